@@ -1,0 +1,3 @@
+#include "shell/program_entry.h"
+
+int main(int argc, char** argv) { return zeb::gf_programMain(argc, argv); }
