@@ -64,6 +64,17 @@ std::string TestFolder::read(const fs::path& file) {
     return s.str();
 }
 
+std::vector<std::string> readLines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 fs::path sourceDir() {
     const char* v = std::getenv("DVTN_SOURCE_DIR");
     return v ? fs::path(v) : fs::current_path();

@@ -4,6 +4,7 @@
 // user's machine. Everything is restored and the folder removed when the object goes away.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,9 @@ class FolderTest : public ::testing::Test {
 protected:
     TestFolder folder;
 };
+
+// Reads a text file as lines, without their line ends (LF or CR LF); empty when it cannot be read.
+std::vector<std::string> readLines(const std::filesystem::path& file);
 
 // The source tree (for fixtures under data/ or tests/), from the build's environment.
 std::filesystem::path sourceDir();

@@ -1,0 +1,83 @@
+#include "shell/errors.h"
+
+#include <new>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "shell/exit_restart.h"
+#include "shell/log.h"
+#include "shell/message_line.h"
+#include "support/test_folder.h"
+
+using dvtn_test::FolderTest;
+
+TEST(ErrorTypesTest, TextsCarryTheCode) {
+    EXPECT_STREQ(zeb::UserErrorException(99, "plain").what(), "plain");
+    EXPECT_STREQ(zeb::UserErrorException(41, "abc").what(), "41: abc");
+    EXPECT_STREQ(zeb::SysErrorException(23, "x").what(), "sys error 23: x");
+}
+
+namespace {
+// Reports the exception that throwIt raises, as a thread body's catch-all does.
+template <typename F>
+void lf_report(F throwIt, std::string_view name = "mainLoop") {
+    try {
+        throwIt();
+    } catch (...) {
+        zeb::lf_reportException(name);
+    }
+}
+
+std::vector<std::string> lf_logLines() {
+    zeb::gf_closeLog();
+    auto lines = dvtn_test::readLines("Log.txt");
+    lines.erase(lines.begin());
+    return lines;
+}
+}  // namespace
+
+class ReportExceptionTest : public FolderTest {
+protected:
+    void SetUp() override { zeb::gf_openLog(); }
+};
+
+TEST_F(ReportExceptionTest, SystemErrorIsShownWithTheNameAndRequestsSystemErrorExit) {
+    lf_report([] { throw zeb::SysErrorException(23, "x"); });
+    EXPECT_TRUE(zeb::exitingFlag.load());
+    EXPECT_EQ(zeb::exitReason.load(), zeb::ExitReason::SystemError);
+    const std::vector<std::string> expected = {"Error mainLoop: sys error 23: x", "Exiting: SYSTEM ERROR"};
+    EXPECT_EQ(lf_logLines(), expected);
+}
+
+TEST_F(ReportExceptionTest, OtherStandardExceptionsAlsoRequestSystemError) {
+    struct Case {
+        void (*throwIt)();
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {[] { throw std::bad_alloc(); }, "FinalExit: std::bad_alloc"},
+        {[] { throw std::out_of_range("oor"); }, "FinalExit: oor"},
+        {[] { throw std::logic_error("logic"); }, "FinalExit: logic"},
+    };
+    for (const auto& c : cases) {
+        zeb::exitingFlag = false;
+        zeb::gf_clearError();
+        lf_report(c.throwIt, "FinalExit");
+        EXPECT_TRUE(zeb::exitingFlag.load()) << c.text;
+    }
+    const auto lines = lf_logLines();
+    ASSERT_EQ(lines.size(), 6u);
+    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(lines[2 * i], "Error " + cases[i].text);
+}
+
+TEST_F(ReportExceptionTest, UserFormatAndUnknownErrorsAreShownWithoutExit) {
+    lf_report([] { throw zeb::UserErrorException(41, "abc"); });
+    lf_report([] { throw fmt::format_error("bad spec"); });
+    lf_report([] { throw 7; });
+    EXPECT_FALSE(zeb::exitingFlag.load());
+    EXPECT_EQ(zeb::exitReason.load(), zeb::ExitReason::NotYetSet);
+    const std::vector<std::string> expected = {"Error 41: abc", "Error std::format error: bad spec",
+                                               "Error Unknown exception"};
+    EXPECT_EQ(lf_logLines(), expected);
+}
