@@ -7,7 +7,7 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config git python3
   libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev libzip-dev libmsgsl-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libfontconfig-dev libpng-dev libx11-dev fonts-dejavu-core
+  libfreetype-dev libfontconfig-dev libpng-dev libx11-dev libxtst-dev fonts-dejavu-core
   xvfb x11-apps zip unzip ca-certificates
 )
 
