@@ -1,0 +1,328 @@
+#include "platform/net/net_socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace zeb {
+
+namespace {
+
+thread_local int tl_lastError = 0;
+std::atomic<int> g_startCount{0};
+
+// Records the error of the failed call that set errno; returns -1 for the callers' returns.
+int lf_fail() {
+    tl_lastError = gf_netErrorFromErrno(errno);
+    return -1;
+}
+
+bool lf_failed() {
+    lf_fail();
+    return false;
+}
+
+sockaddr_in lf_toSockaddr(const NetAddress& a) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(a.ip);
+    sa.sin_port = htons(a.port);
+    return sa;
+}
+
+}  // namespace
+
+int gf_netStartup() {
+    g_startCount.fetch_add(1);
+    return 0;
+}
+
+void gf_netCleanup() {
+    int n = g_startCount.load();
+    while (n > 0 && !g_startCount.compare_exchange_weak(n, n - 1)) {
+    }
+}
+
+int gf_netStartCount() { return g_startCount.load(); }
+
+int gf_netLastError() { return tl_lastError; }
+
+int gf_netErrorFromErrno(int e) {
+    switch (e) {
+        case EINTR: return 10004;
+        case EBADF: return 10009;
+        case EACCES: return 10013;
+        case EFAULT: return 10014;
+        case EINVAL: return 10022;
+        case EMFILE: case ENFILE: return 10024;
+        case EAGAIN: return 10035;
+        case EINPROGRESS: return 10036;
+        case EALREADY: return 10037;
+        case ENOTSOCK: return 10038;
+        case EDESTADDRREQ: return 10039;
+        case EMSGSIZE: return 10040;
+        case EPROTOTYPE: return 10041;
+        case ENOPROTOOPT: return 10042;
+        case EPROTONOSUPPORT: return 10043;
+        case ESOCKTNOSUPPORT: return 10044;
+        case EOPNOTSUPP: return 10045;
+        case EPFNOSUPPORT: return 10046;
+        case EAFNOSUPPORT: return 10047;
+        case EADDRINUSE: return 10048;
+        case EADDRNOTAVAIL: return 10049;
+        case ENETDOWN: return 10050;
+        case ENETUNREACH: return 10051;
+        case ENETRESET: return 10052;
+        case ECONNABORTED: return 10053;
+        case ECONNRESET: case EPIPE: return 10054;
+        case ENOBUFS: case ENOMEM: return 10055;
+        case EISCONN: return 10056;
+        case ENOTCONN: return 10057;
+        case ESHUTDOWN: return 10058;
+        case ETOOMANYREFS: return 10059;
+        case ETIMEDOUT: return 10060;
+        case ECONNREFUSED: return 10061;
+        case ELOOP: return 10062;
+        case ENAMETOOLONG: return 10063;
+        case EHOSTDOWN: return 10064;
+        case EHOSTUNREACH: return 10065;
+        case ENOTEMPTY: return 10066;
+        case EUSERS: return 10068;
+        case EDQUOT: return 10069;
+        case ESTALE: return 10070;
+        case EREMOTE: return 10071;
+        default: return e == 0 ? 0 : 10000 + e;
+    }
+}
+
+int gf_netErrorFromResolver(int code) {
+    switch (code) {
+        case 0: return 0;
+        case EAI_NONAME: return neterr::NAME_NOT_FOUND;
+#ifdef EAI_NODATA
+        case EAI_NODATA: return neterr::NAME_WITHOUT_DATA;
+#endif
+        case EAI_AGAIN: return 11002;
+        case EAI_FAIL: return 11003;
+        case EAI_FAMILY: return 10047;
+        case EAI_SOCKTYPE: return 10044;
+        case EAI_SERVICE: return 10109;
+        case EAI_MEMORY: return 8;
+        case EAI_BADFLAGS: return 10022;
+        case EAI_SYSTEM: return gf_netErrorFromErrno(errno);
+        default: return 11003;
+    }
+}
+
+int gf_netResolvePassive(const std::string& host, const std::string& port, NetAddress& addr) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* list = nullptr;
+    const int rc = getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &list);
+    if (rc != 0) {
+        return gf_netErrorFromResolver(rc);
+    }
+    const auto* sa = reinterpret_cast<const sockaddr_in*>(list->ai_addr);
+    addr.ip = ntohl(sa->sin_addr.s_addr);
+    addr.port = ntohs(sa->sin_port);
+    freeaddrinfo(list);
+    return 0;
+}
+
+NetSocket gf_netUdpSocket() {
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    return s < 0 ? lf_fail() : s;
+}
+
+NetSocket gf_netTcpSocket() {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    return s < 0 ? lf_fail() : s;
+}
+
+bool gf_netSetBlocking(NetSocket s, bool blocking) {
+    const int flags = fcntl(s, F_GETFL, 0);
+    if (flags < 0) {
+        return lf_failed();
+    }
+    const int wanted = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
+    if (fcntl(s, F_SETFL, wanted) < 0) {
+        return lf_failed();
+    }
+    return true;
+}
+
+bool gf_netSetReuseAddress(NetSocket s, bool on) {
+    const int v = on ? 1 : 0;
+    if (setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &v, sizeof v) != 0) {
+        return lf_failed();
+    }
+    return true;
+}
+
+bool gf_netSetNoDelay(NetSocket s, bool on) {
+    const int v = on ? 1 : 0;
+    if (setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &v, sizeof v) != 0) {
+        return lf_failed();
+    }
+    return true;
+}
+
+bool gf_netBind(NetSocket s, const NetAddress& addr) {
+    const sockaddr_in sa = lf_toSockaddr(addr);
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
+        return lf_failed();
+    }
+    return true;
+}
+
+bool gf_netListen(NetSocket s) {
+    if (::listen(s, SOMAXCONN) != 0) {
+        return lf_failed();
+    }
+    return true;
+}
+
+NetAddress gf_netLocalAddress(NetSocket s) {
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+        lf_fail();
+        return {};
+    }
+    return {ntohl(sa.sin_addr.s_addr), ntohs(sa.sin_port)};
+}
+
+int gf_netWaitReadable(NetSocket s, std::chrono::milliseconds timeout) {
+    pollfd p{s, POLLIN, 0};
+    for (;;) {
+        const int rc = ::poll(&p, 1, static_cast<int>(timeout.count()));
+        if (rc < 0 && errno == EINTR) {
+            continue;
+        }
+        if (rc < 0) {
+            return lf_fail();
+        }
+        if (rc > 0 && (p.revents & POLLNVAL) != 0) {
+            tl_lastError = neterr::NOT_SOCKET;
+            return -1;
+        }
+        return rc > 0 ? 1 : 0;
+    }
+}
+
+NetSocket gf_netAccept(NetSocket listening) {
+    for (;;) {
+        const int s = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+        if (s < 0 && errno == EINTR) {
+            continue;
+        }
+        return s < 0 ? lf_fail() : s;
+    }
+}
+
+bool gf_netConnect(NetSocket s, const NetAddress& addr) {
+    const sockaddr_in sa = lf_toSockaddr(addr);
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
+        return lf_failed();
+    }
+    return true;
+}
+
+long gf_netReceive(NetSocket s, char* buf, std::size_t len) {
+    for (;;) {
+        const ssize_t n = ::recv(s, buf, len, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return n < 0 ? lf_fail() : static_cast<long>(n);
+    }
+}
+
+long gf_netReceiveDatagram(NetSocket s, char* buf, std::size_t len) {
+    for (;;) {
+        // MSG_TRUNC makes the receive return the datagram's real length, so that a datagram
+        // longer than the buffer is seen as such instead of silently cut.
+        const ssize_t n = ::recv(s, buf, len, MSG_TRUNC);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return lf_fail();
+        }
+        if (static_cast<std::size_t>(n) > len) {
+            tl_lastError = neterr::MESSAGE_TOO_LONG;
+            return -1;
+        }
+        return static_cast<long>(n);
+    }
+}
+
+long gf_netSend(NetSocket s, const char* data, std::size_t len) {
+    for (;;) {
+        const ssize_t n = ::send(s, data, len, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return n < 0 ? lf_fail() : static_cast<long>(n);
+    }
+}
+
+long gf_netSendTo(NetSocket s, const char* data, std::size_t len, const NetAddress& to) {
+    const sockaddr_in sa = lf_toSockaddr(to);
+    for (;;) {
+        const ssize_t n =
+            ::sendto(s, data, len, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return n < 0 ? lf_fail() : static_cast<long>(n);
+    }
+}
+
+bool gf_netPeerClosed(NetSocket s) {
+    pollfd p{s, POLLIN | POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) <= 0) {
+        return false;
+    }
+    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        return true;
+    }
+    if ((p.revents & POLLRDHUP) != 0) {
+        return true;
+    }
+    if ((p.revents & POLLIN) != 0) {
+        char c;
+        return ::recv(s, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
+    return false;
+}
+
+void gf_netShutdown(NetSocket s) {
+    if (s != INVALID_NET_SOCKET) {
+        ::shutdown(s, SHUT_RDWR);
+    }
+}
+
+bool gf_netClose(NetSocket s) {
+    if (s == INVALID_NET_SOCKET) {
+        return false;
+    }
+    if (::close(s) != 0) {
+        return lf_failed();
+    }
+    return true;
+}
+
+}  // namespace zeb
