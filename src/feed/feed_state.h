@@ -1,5 +1,6 @@
 #pragma once
-// Feed state that the rest of the program reads: the traffic time and the RealTraffic edition.
+// Feed state that the rest of the program reads: the traffic time, the RealTraffic edition, where
+// RealTraffic runs, the two feed statuses and the reader error flag.
 #include <atomic>
 
 namespace zeb {
@@ -11,5 +12,24 @@ extern std::atomic<double> latestFeedTime;
 // The connected RealTraffic is the professional edition: the program's clock then follows the
 // traffic time, and the simulator time is sent to RealTraffic.
 extern std::atomic<bool> rtProfessional;
+
+// RealTraffic runs on this PC (its RealTraffic.jar exists under %APPDATA%\InsideSystems); set
+// once at start-up. Then the readers listen on 127.0.0.1 only and the program serves RealTraffic
+// over its TCP link.
+extern std::atomic<bool> rtOnThisPc;
+
+// Set by a UDP reader thread that stopped with an error; the traffic run and the 30-second timer
+// step turn it into an exit with SYSTEM ERROR. Cleared by a restart.
+extern std::atomic<bool> readerErrorFlag;
+
+// Set when the process starts and by a restart; cleared when the RealTraffic handshake of a
+// traffic run completes. While set, ticking a scan setting in the window scans at once.
+extern std::atomic<bool> scanNowFlag;
+
+// The status of each feed as the main window shows it (while the RealTraffic link is up).
+enum class FeedStatus : int { Receiving = 1, Stalled = 2, Stopped = 3 };
+// Values of FeedStatus as ints; 3 (Stopped) until a reader has bound its socket.
+extern std::atomic<int> trafficStatus;
+extern std::atomic<int> weatherStatus;
 
 }  // namespace zeb
