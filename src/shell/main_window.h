@@ -19,8 +19,9 @@
 //     window's copy of simRunning), userAcText (the user-aircraft label, its title or
 //     "Unknown (encrypted?) aircraft"), userModelKnown (the span-known mark: the user aircraft's
 //     model and half wing span were recognised), userStand;
-//   live traffic feed [StatusBand]: rtLinkUp, rtEditionText, trafficStatus, weatherStatus,
-//     qnhShown;
+//   live traffic feed [StatusBand]: rtLinkUp, rtEditionText, qnhShown; and the two feed
+//     statuses, which live beside the feed's state as zeb::trafficStatus and
+//     zeb::weatherStatus (feed/feed_state.h, FeedStatus values).
 //   airport parking data [ParkBand]: parkAirportName, parkPublisher, handmadeParkFile,
 //     qualityText, standCount, parkTrafficWeek; [SettingsArea]: tbloAirportCount;
 //   traffic manager [ParkBand]: parkIcaoText (the current park airport's icaoAndIata, empty when
@@ -39,9 +40,6 @@
 #include "platform/ui/window.h"
 
 namespace zeb {
-
-// The feed states shown for RealTraffic's traffic and weather datagrams.
-enum FeedStatus : int { FEED_RECEIVING = 1, FEED_STALLED = 2, FEED_STOPPED = 3 };
 
 // The fixed regions of the window's client area, filled and repainted one by one.
 enum class WindowRegion { Header, StatusBand, SettingsArea, ParkBand, MessageStrip };
@@ -124,8 +122,6 @@ public:
     std::atomic<bool> userModelKnown{true};
     std::atomic<bool> softFitShown{false};
     std::atomic<bool> reservedStandFound{false};
-    std::atomic<int> trafficStatus{FEED_STOPPED};
-    std::atomic<int> weatherStatus{FEED_STOPPED};
     std::atomic<bool> ready{false};
 };
 
