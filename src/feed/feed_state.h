@@ -1,7 +1,6 @@
 #pragma once
 // Feed state that the rest of the program reads: the traffic time, the RealTraffic edition, where
-// RealTraffic runs, the reader error flag and the scan-now flag. (The feed statuses and the link
-// state that the window shows are fields of mainWindow, shell/main_window.h.)
+// RealTraffic runs, the two feed statuses and the reader error flag.
 #include <atomic>
 
 namespace zeb {
@@ -26,5 +25,11 @@ extern std::atomic<bool> readerErrorFlag;
 // Set when the process starts and by a restart; cleared when the RealTraffic handshake of a
 // traffic run completes. While set, ticking a scan setting in the window scans at once.
 extern std::atomic<bool> scanNowFlag;
+
+// The status of each feed as the main window shows it (while the RealTraffic link is up).
+enum class FeedStatus : int { Receiving = 1, Stalled = 2, Stopped = 3 };
+// Values of FeedStatus as ints; 3 (Stopped) until a reader has bound its socket.
+extern std::atomic<int> trafficStatus;
+extern std::atomic<int> weatherStatus;
 
 }  // namespace zeb
