@@ -1,6 +1,7 @@
 #pragma once
 // Feed state that the rest of the program reads: the traffic time, the RealTraffic edition, where
-// RealTraffic runs, the two feed statuses and the reader error flag.
+// RealTraffic runs, the two feed statuses (which the main window paints) and the reader error
+// and scan-now flags.
 #include <atomic>
 
 namespace zeb {
