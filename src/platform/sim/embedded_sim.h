@@ -1,0 +1,231 @@
+#pragma once
+// The embedded simulator: the simulator that stands behind the simulator interface
+// (platform/sim/sim_api.h) on this platform. It keeps one user aircraft and the AI objects its
+// clients create, evaluates the data definitions its clients register, and answers requests,
+// events and exceptions only through dispatch, the way the real simulator does.
+//
+// Time moves in simulator ticks, one per frame at the configured frame rate. In stepped mode
+// (tests) time moves only through advance(); in real-time mode (the running program) every
+// dispatch call brings the simulator up to the steady clock, and the objects' state is written
+// to a file once a second.
+//
+// The running program configures it from a scenario file in the program folder (see
+// gf_loadSimScenario); tests configure and script it in-process.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_api.h"
+
+namespace zeb {
+
+// Light bits of the light-state mask.
+inline constexpr std::int64_t SIM_LIGHT_NAV = 0x0001;
+inline constexpr std::int64_t SIM_LIGHT_BEACON = 0x0002;
+inline constexpr std::int64_t SIM_LIGHT_LANDING = 0x0004;
+inline constexpr std::int64_t SIM_LIGHT_TAXI = 0x0008;
+inline constexpr std::int64_t SIM_LIGHT_STROBE = 0x0010;
+inline constexpr std::int64_t SIM_LIGHT_LOGO = 0x0100;
+inline constexpr std::int64_t SIM_LIGHT_CABIN = 0x0200;
+
+// One object of the simulator: the user aircraft or an AI object. Positions in degrees,
+// attitude in radians, altitudes in feet, speeds in knots (vertical speed in feet per second).
+struct EmbeddedObject {
+    std::uint32_t objectId = 0;
+    SimObjectType type = SimObjectType::Aircraft;
+    bool user = false;
+    SimHandle creator = 0;  // the connection that created it; 0 for the simulator's own objects
+    std::string title;
+    std::string atcId;
+    std::string atcModel;
+    double latitude = 0, longitude = 0, altitudeFt = 0;
+    double pitchRad = 0, bankRad = 0, headingRad = 0;
+    double verticalSpeedFps = 0, trueAirspeedKt = 0, groundSpeedKt = 0;
+    bool onGround = true;  // scripted for the user aircraft, derived from the height for AI objects
+    std::int64_t lightStates = 0;
+    // Systems as the client events last set them.
+    std::uint32_t gear = 1, flaps = 0, throttle = 0, spoilers = 0;
+    bool enginesRunning = false;
+    double spoilersHandlePct = 0, throttleLever1Pct = 0, throttleLever2Pct = 0;
+    bool freezeLatLon = false, freezeAltitude = false, freezeAttitude = false;
+    int releaseCount = 0;  // AI control releases received
+    // The flight plan loaded for the object.
+    std::string flightPlanType, departure, destination;
+    double staticCgFt = 9.0, staticPitchRad = 0.01;
+};
+
+struct EmbeddedSimConfig {
+    // Application name and version of the OPEN message: "KittyHawk" for the 2020 generation,
+    // "SunRise" for 2024 (see forGeneration); any other text for tests.
+    std::string applicationName = "KittyHawk";
+    std::uint32_t versionMajor = 11, versionMinor = 0, buildMajor = 282174, buildMinor = 999;
+    float frameRate = 30;
+    double terrainElevationFt = 0;  // flat terrain everywhere
+    std::set<std::string> knownTitles;  // the containers an AI object can be created from
+    bool steppedTime = true;
+    bool running = true;        // the simulator accepts connections
+    bool flightRunning = true;  // a flight runs ("Sim" state 1)
+    EmbeddedObject user;        // the user aircraft (its objectId is the user object id)
+    std::int64_t zuluEpochStart = 1704110400;  // simulator UTC at time 0, seconds since 1970
+    std::filesystem::path stateFile;  // written once a simulator second when not empty
+    std::string flightFileName = "flights\\current.flt";
+    double staticCgFt = 9.0, staticPitchRad = 0.01;  // of every AI object
+
+    static EmbeddedSimConfig forGeneration(int generation);  // 2020 or 2024
+};
+
+// The calls of the interface, as recorded in the call log.
+enum class SimCall : std::uint8_t {
+    Open,
+    Close,
+    SubscribeToSystemEvent,
+    UnsubscribeFromSystemEvent,
+    AddToDataDefinition,
+    ClearDataDefinition,
+    MapClientEventToSimEvent,
+    AddClientEventToNotificationGroup,
+    SetNotificationGroupPriority,
+    RequestDataOnSimObject,
+    RequestDataOnSimObjectType,
+    SetDataOnSimObject,
+    TransmitClientEvent,
+    AICreateNonATCAircraft,
+    AIRemoveObject,
+    AIReleaseControl,
+    AISetAircraftFlightPlan,
+    GetLastSentPacketId,
+    Count
+};
+
+// One call as the simulator received it. a, b, c and text by call:
+//   SubscribeToSystemEvent: a event, text name; UnsubscribeFromSystemEvent: a event;
+//   AddToDataDefinition: a definition, b type, text "variable|unit"; ClearDataDefinition: a;
+//   MapClientEventToSimEvent: a event, text name; AddClientEventToNotificationGroup: a group,
+//   b event, c maskable; SetNotificationGroupPriority: a group, b priority;
+//   RequestDataOnSimObject: a request, b definition, c object, text period (decimal);
+//   RequestDataOnSimObjectType: a request, b definition, c radius in metres;
+//   SetDataOnSimObject: a definition, b object, c unit size; TransmitClientEvent: a object,
+//   b event, c data, text group (decimal); AICreateNonATCAircraft: a request,
+//   text "title|tail number"; AIRemoveObject / AIReleaseControl: a object, b request;
+//   AISetAircraftFlightPlan: a object, b request, text path.
+struct SimCallRecord {
+    SimHandle handle = 0;
+    SimCall call = SimCall::Open;
+    std::uint32_t sendId = 0;  // packet id, 0 for calls that send no packet
+    std::uint32_t a = 0, b = 0, c = 0;
+    std::string text;
+    SimCode result = SIM_OK;
+};
+
+class EmbeddedSim {
+public:
+    EmbeddedSim();
+    ~EmbeddedSim();
+    EmbeddedSim(const EmbeddedSim&) = delete;
+    EmbeddedSim& operator=(const EmbeddedSim&) = delete;
+
+    // Starts the simulator anew from the configuration: connections, objects, requests and the
+    // call log are dropped, time returns to 0.
+    void configure(const EmbeddedSimConfig& config);
+    bool configured() const;
+
+    // --- scripting ---
+    // Moves time on by ms milliseconds (ticks at the frame rate happen on the way).
+    void advance(int ms);
+    std::uint64_t timeMs() const;
+    // The simulator application starts (accepts connections) / quits (QUIT to every connection,
+    // which then fails every request).
+    void start();
+    void quit();
+    // Loads a flight with the given user aircraft: "Sim" state 1 and, when a flight was already
+    // running, the FlightLoaded file-name event.
+    void loadFlight(const EmbeddedObject& user);
+    // The flight ends: "Sim" state 0, the user aircraft back at 0, 0.
+    void endFlight();
+    void setUser(const EmbeddedObject& user);  // changes the user aircraft in place
+    void setUserPosition(double latitude, double longitude);
+    void setFrameRate(float frameRate);
+    void pauseFrames(bool paused);  // no Frame events while paused; other work goes on
+    void setTerrainElevation(double feet);
+    void setApplicationName(const std::string& name);  // for the next connections
+    void addKnownTitle(const std::string& title);
+    void refuseCreations(int count);  // the next count creations fail
+    // The next count calls of that kind return SIM_FAIL without any effect.
+    void failCalls(SimCall call, int count);
+    // An exception message to every open connection.
+    void injectException(SimException code, std::uint32_t sendId, std::uint32_t index);
+    // A bare message with an arbitrary id to every open connection.
+    void injectMessage(std::uint32_t id);
+    // An object the simulator itself adds (other traffic); returns its object id.
+    std::uint32_t addOwnObject(const EmbeddedObject& object);
+    void removeOwnObject(std::uint32_t objectId);
+
+    // --- inspection ---
+    EmbeddedObject user() const;
+    std::vector<EmbeddedObject> aiObjects() const;
+    std::optional<EmbeddedObject> aiObject(std::uint32_t objectId) const;
+    std::optional<EmbeddedObject> aiObjectByAtcId(const std::string& atcId) const;
+    std::vector<SimCallRecord> callLog() const;
+    void clearCallLog();
+    std::size_t openConnections() const;
+    std::size_t waitingMessages() const;  // over every connection
+    bool flightRunning() const;
+    void writeStateFile(const std::filesystem::path& file) const;
+
+    // --- the interface (sim_api.cpp forwards here) ---
+    SimCode open(SimHandle& handle, const char* name, std::uint32_t configIndex);
+    SimCode close(SimHandle handle);
+    SimCode callDispatch(SimHandle handle, SimDispatchProc proc, void* context);
+    SimCode subscribeToSystemEvent(SimHandle handle, std::uint32_t eventId, const char* name);
+    SimCode unsubscribeFromSystemEvent(SimHandle handle, std::uint32_t eventId);
+    SimCode addToDataDefinition(SimHandle handle, std::uint32_t defineId, const char* datumName,
+                                const char* unitsName, SimDataType type);
+    SimCode clearDataDefinition(SimHandle handle, std::uint32_t defineId);
+    SimCode mapClientEventToSimEvent(SimHandle handle, std::uint32_t eventId, const char* eventName);
+    SimCode addClientEventToNotificationGroup(SimHandle handle, std::uint32_t groupId, std::uint32_t eventId,
+                                              bool maskable);
+    SimCode setNotificationGroupPriority(SimHandle handle, std::uint32_t groupId, std::uint32_t priority);
+    SimCode requestDataOnSimObject(SimHandle handle, std::uint32_t requestId, std::uint32_t defineId,
+                                   std::uint32_t objectId, SimPeriod period);
+    SimCode requestDataOnSimObjectType(SimHandle handle, std::uint32_t requestId, std::uint32_t defineId,
+                                       std::uint32_t radiusMeters, SimObjectType type);
+    SimCode setDataOnSimObject(SimHandle handle, std::uint32_t defineId, std::uint32_t objectId,
+                               std::uint32_t arrayCount, std::uint32_t unitSize, const void* data);
+    SimCode transmitClientEvent(SimHandle handle, std::uint32_t objectId, std::uint32_t eventId,
+                                std::uint32_t data, std::uint32_t groupId);
+    SimCode aiCreateNonAtcAircraft(SimHandle handle, const char* title, const char* tailNumber,
+                                   const SimInitPosition& initPos, std::uint32_t requestId);
+    SimCode aiRemoveObject(SimHandle handle, std::uint32_t objectId, std::uint32_t requestId);
+    SimCode aiReleaseControl(SimHandle handle, std::uint32_t objectId, std::uint32_t requestId);
+    SimCode aiSetAircraftFlightPlan(SimHandle handle, std::uint32_t objectId, const char* path,
+                                    std::uint32_t requestId);
+    SimCode getLastSentPacketId(SimHandle handle, std::uint32_t& sendId);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The process's embedded simulator. When nothing has configured it by the first connection, it
+// configures itself from the scenario file of the working directory (gf_loadSimScenario).
+EmbeddedSim& gf_embeddedSim();
+
+// The scenario file of the program folder.
+inline constexpr const char* SIM_SCENARIO_FILE = "sim_scenario.json";
+inline constexpr const char* SIM_STATE_FILE = "sim_state.txt";
+
+// Reads a scenario (JSON: "generation" 2020 or 2024, "frameRate", "terrainElevationFt",
+// "community" folder, "user" {"lat", "lon", "altitudeFt", "headingDeg", "groundSpeedKt",
+// "onGround", "title", "atcModel", "lights"}) into a real-time configuration whose state file
+// lies beside it. A missing file gives the defaults; a file that cannot be parsed throws
+// std::runtime_error naming the file.
+EmbeddedSimConfig gf_loadSimScenario(const std::filesystem::path& file);
+
+// The titles of the [fltsim.N] sections of every aircraft.cfg below a folder.
+std::set<std::string> gf_scanSimTitles(const std::filesystem::path& folder);
+
+}  // namespace zeb

@@ -1,0 +1,450 @@
+#include "platform/sim/embedded_sim.h"
+
+#include <cstring>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "platform/sim/sim_variables.h"
+#include "support/test_folder.h"
+
+using namespace zeb;
+
+namespace {
+
+// One received message, flattened for the checks.
+struct Got {
+    SimRecvId id{};
+    std::uint32_t a = 0, b = 0, c = 0, d = 0;  // per kind: see collect()
+    std::string text;
+    std::vector<std::byte> data;
+    float rate = 0;
+};
+
+void collect(const SimRecv* m, std::uint32_t, void* ctx) {
+    auto& out = *static_cast<std::vector<Got>*>(ctx);
+    Got g;
+    g.id = static_cast<SimRecvId>(m->id);
+    switch (g.id) {
+    case SimRecvId::Open: {
+        auto* o = static_cast<const SimRecvOpen*>(m);
+        g.text = o->applicationName;
+        g.a = o->applicationVersionMajor;
+        break;
+    }
+    case SimRecvId::Exception: {
+        auto* e = static_cast<const SimRecvException*>(m);
+        g.a = e->exception;
+        g.b = e->sendId;
+        g.c = e->index;
+        break;
+    }
+    case SimRecvId::Event: {
+        auto* e = static_cast<const SimRecvEvent*>(m);
+        g.a = e->eventId;
+        g.b = e->data;
+        break;
+    }
+    case SimRecvId::EventObjectAddRemove: {
+        auto* e = static_cast<const SimRecvEventObjectAddRemove*>(m);
+        g.a = e->eventId;
+        g.b = e->data;
+        g.c = static_cast<std::uint32_t>(e->objectType);
+        break;
+    }
+    case SimRecvId::EventFilename: g.text = static_cast<const SimRecvEventFilename*>(m)->fileName; break;
+    case SimRecvId::EventFrame: g.rate = static_cast<const SimRecvEventFrame*>(m)->frameRate; break;
+    case SimRecvId::SimObjectData:
+    case SimRecvId::SimObjectDataByType: {
+        auto* d = static_cast<const SimRecvObjectData*>(m);
+        g.a = d->requestId;
+        g.b = d->objectId;
+        g.c = d->entryNumber;
+        g.d = d->outOf;
+        g.data.assign(d->data, d->data + d->dataSize);
+        break;
+    }
+    case SimRecvId::AssignedObjectId: {
+        auto* a = static_cast<const SimRecvAssignedObjectId*>(m);
+        g.a = a->requestId;
+        g.b = a->objectId;
+        break;
+    }
+    default: break;
+    }
+    out.push_back(std::move(g));
+}
+
+template <typename T>
+T at(const std::vector<std::byte>& d, std::size_t offset) {
+    T v;
+    std::memcpy(&v, d.data() + offset, sizeof(T));
+    return v;
+}
+
+class EmbeddedSimTest : public dvtn_test::FolderTest {
+protected:
+    EmbeddedSim sim;
+    SimHandle h = 0;
+    std::vector<Got> got;
+
+    void SetUp() override {
+        EmbeddedSimConfig c;
+        c.knownTitles = {"Airliner Blue"};
+        c.terrainElevationFt = 100;
+        c.user.latitude = 50;
+        c.user.longitude = 8;
+        c.user.altitudeFt = 108;
+        c.user.headingRad = 1.5;
+        c.user.title = "User Jet";
+        c.user.atcModel = "A320";
+        sim.configure(c);
+        ASSERT_EQ(sim.open(h, "Tester", 0), SIM_OK);
+        dispatch();
+        got.clear();
+    }
+    std::vector<Got>& dispatch() {
+        got.clear();
+        sim.callDispatch(h, collect, &got);
+        return got;
+    }
+    std::vector<Got> of(SimRecvId id) {
+        std::vector<Got> r;
+        for (const auto& g : got)
+            if (g.id == id) r.push_back(g);
+        return r;
+    }
+    std::uint32_t createAt(const char* title, const char* tail, double lat, double lon, bool onGround = true) {
+        SimInitPosition p;
+        p.latitude = lat;
+        p.longitude = lon;
+        p.altitude = 3000;
+        p.onGround = onGround ? 1 : 0;
+        EXPECT_EQ(sim.aiCreateNonAtcAircraft(h, title, tail, p, 104), SIM_OK);
+        std::uint32_t sendId = 0;
+        sim.getLastSentPacketId(h, sendId);
+        return sendId;
+    }
+};
+
+}  // namespace
+
+TEST(EmbeddedSimOpen, OpenMessageFirstByGenerationAndNothingInsideCalls) {
+    for (int gen : {2020, 2024}) {
+        EmbeddedSim sim;
+        auto cfg = EmbeddedSimConfig::forGeneration(gen);
+        cfg.running = false;
+        sim.configure(cfg);
+        SimHandle h = 0;
+        EXPECT_EQ(sim.open(h, "Tester", 0), SIM_FAIL);
+        sim.start();
+        ASSERT_EQ(sim.open(h, "Tester", 0), SIM_OK);
+        EXPECT_NE(h, 0u);
+        sim.subscribeToSystemEvent(h, 201, "Sim");
+        std::vector<Got> got;
+        ASSERT_EQ(sim.waitingMessages(), 2u);  // queued, not delivered inside the calls
+        sim.callDispatch(h, collect, &got);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0].id, SimRecvId::Open);
+        EXPECT_EQ(got[0].text, gen == 2020 ? "KittyHawk" : "SunRise");
+        EXPECT_EQ(got[1].id, SimRecvId::Event);
+        EXPECT_EQ(got[1].b, 1u);  // the "Sim" state as subscribed
+    }
+}
+
+TEST_F(EmbeddedSimTest, SimStateFlightLoadedAndQuit) {
+    sim.subscribeToSystemEvent(h, 201, "Sim");
+    sim.subscribeToSystemEvent(h, 205, "FlightLoaded");
+    sim.endFlight();
+    EmbeddedObject u = sim.user();
+    EXPECT_EQ(u.latitude, 0);
+    u.latitude = 51;
+    sim.loadFlight(u);  // from the menu: Sim 1 only
+    sim.loadFlight(u);  // over a running flight: the file-name event
+    dispatch();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[1].b, 0u);
+    EXPECT_EQ(got[2].b, 1u);
+    EXPECT_EQ(got[3].id, SimRecvId::EventFilename);
+    EXPECT_FALSE(got[3].text.empty());
+
+    sim.quit();
+    dispatch();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].id, SimRecvId::Quit);
+    EXPECT_EQ(sim.requestDataOnSimObject(h, 1, 1, 0, SimPeriod::Once), SIM_FAIL);
+    SimHandle h2 = 0;
+    EXPECT_EQ(sim.open(h2, "Again", 0), SIM_FAIL);
+}
+
+TEST_F(EmbeddedSimTest, FramesAndPeriods) {
+    sim.subscribeToSystemEvent(h, 204, "Frame");
+    sim.addToDataDefinition(h, 9, "SIM ON GROUND", "Bool", SimDataType::Int64);
+    sim.requestDataOnSimObject(h, 108, 9, SIM_OBJECT_ID_USER, SimPeriod::Second);
+    sim.requestDataOnSimObject(h, 111, 9, SIM_OBJECT_ID_USER, SimPeriod::SimFrame);
+    sim.requestDataOnSimObject(h, 109, 9, SIM_OBJECT_ID_USER, SimPeriod::Once);
+    dispatch();
+    EXPECT_TRUE(got.empty());  // answers come with the next frame
+    sim.advance(3000);
+    dispatch();
+    EXPECT_EQ(of(SimRecvId::EventFrame).size(), 90u);
+    EXPECT_FLOAT_EQ(of(SimRecvId::EventFrame)[0].rate, 30);
+    int second = 0, frame = 0, once = 0;
+    for (const auto& g : of(SimRecvId::SimObjectData)) {
+        second += g.a == 108;
+        frame += g.a == 111;
+        once += g.a == 109;
+        EXPECT_EQ(at<std::int64_t>(g.data, 0), 1);
+    }
+    EXPECT_EQ(second, 3);
+    EXPECT_EQ(frame, 90);
+    EXPECT_EQ(once, 1);
+
+    sim.requestDataOnSimObject(h, 111, 9, SIM_OBJECT_ID_USER, SimPeriod::Never);
+    sim.setFrameRate(10);
+    sim.pauseFrames(true);
+    sim.advance(1000);
+    dispatch();
+    EXPECT_TRUE(of(SimRecvId::EventFrame).empty());
+    EXPECT_EQ(of(SimRecvId::SimObjectData).size(), 1u);  // the one-second request goes on
+    sim.pauseFrames(false);
+    sim.advance(1000);
+    dispatch();
+    EXPECT_EQ(of(SimRecvId::EventFrame).size(), 10u);
+}
+
+TEST_F(EmbeddedSimTest, UserDataBlockInDefinitionOrder) {
+    for (const char* v : {"Plane Latitude", "Plane Longitude"}) sim.addToDataDefinition(h, 3, v, "degree", SimDataType::Float64);
+    for (const char* v : {"Plane Pitch degrees", "Plane Bank degrees", "Plane Heading degrees true"})
+        sim.addToDataDefinition(h, 3, v, "radians", SimDataType::Float64);
+    sim.addToDataDefinition(h, 3, "Plane Altitude", "feet", SimDataType::Float64);
+    sim.addToDataDefinition(h, 3, "Plane Alt Above Ground", "feet", SimDataType::Float64);
+    sim.addToDataDefinition(h, 3, "ZULU DAY OF YEAR", "Number", SimDataType::Int64);
+    sim.addToDataDefinition(h, 3, "ZULU YEAR", "Number", SimDataType::Int64);
+    sim.addToDataDefinition(h, 3, "ATC MODEL", nullptr, SimDataType::String32);
+    sim.addToDataDefinition(h, 3, "TITLE", nullptr, SimDataType::StringV);
+    sim.addToDataDefinition(h, 3, "NO SUCH VARIABLE", "feet", SimDataType::Float64);
+    sim.requestDataOnSimObject(h, 109, 3, SIM_OBJECT_ID_USER, SimPeriod::Once);
+    sim.advance(100);
+    dispatch();
+    ASSERT_EQ(of(SimRecvId::Exception).size(), 1u);
+    EXPECT_EQ(of(SimRecvId::Exception)[0].a, static_cast<std::uint32_t>(SimException::NameUnrecognized));
+    const auto d = of(SimRecvId::SimObjectData).at(0);
+    EXPECT_EQ(d.b, 1u);  // the user aircraft's object id
+    ASSERT_EQ(d.data.size(), 7 * 8 + 2 * 8 + 32 + std::string("User Jet").size() + 1);
+    EXPECT_DOUBLE_EQ(at<double>(d.data, 0), 50);
+    EXPECT_DOUBLE_EQ(at<double>(d.data, 32), 1.5);
+    EXPECT_DOUBLE_EQ(at<double>(d.data, 48), 8);  // height above the flat terrain
+    EXPECT_EQ(at<std::int64_t>(d.data, 56), 1);   // 1 January
+    EXPECT_EQ(at<std::int64_t>(d.data, 64), 2024);
+    EXPECT_STREQ(reinterpret_cast<const char*>(d.data.data() + 72), "A320");
+    EXPECT_STREQ(reinterpret_cast<const char*>(d.data.data() + 104), "User Jet");
+}
+
+TEST_F(EmbeddedSimTest, CreationRefusalsAndTheObjectsState) {
+    sim.subscribeToSystemEvent(h, 202, "ObjectAdded");
+    sim.subscribeToSystemEvent(h, 203, "ObjectRemoved");
+    const auto unknown = createAt("Nobody Knows", "ABC1", 50, 8);
+    const auto tooLong = createAt("Airliner Blue", "ABCDEFGHIJKLM", 50, 8);
+    sim.refuseCreations(1);
+    const auto refused = createAt("Airliner Blue", "ABC2", 50, 8);
+    createAt("Airliner Blue", "ABCDEFGHIJKL", 50.01, 8);
+    sim.advance(50);
+    dispatch();
+    const auto ex = of(SimRecvId::Exception);
+    ASSERT_EQ(ex.size(), 3u);
+    EXPECT_EQ(ex[0].a, static_cast<std::uint32_t>(SimException::CreateObjectFailed));
+    EXPECT_EQ(ex[0].b, unknown);
+    EXPECT_EQ(ex[1].b, tooLong);
+    EXPECT_EQ(ex[2].b, refused);
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[3].id, SimRecvId::EventObjectAddRemove);  // ObjectAdded before the assigned id
+    EXPECT_EQ(got[3].a, 202u);
+    EXPECT_EQ(got[4].id, SimRecvId::AssignedObjectId);
+    const std::uint32_t id = got[4].b;
+    EXPECT_EQ(got[3].b, id);
+    EXPECT_GT(id, 2u);
+    auto o = sim.aiObject(id);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->atcId, "ABCDEFGHIJKL");
+    EXPECT_TRUE(o->onGround);
+    EXPECT_DOUBLE_EQ(o->altitudeFt, 100 + o->staticCgFt);
+
+    // Pose, systems and freezes as the client sets them.
+    const double pose[8] = {50.02, 8.01, 0.05, -0.1, 3.0, 2000, -10, 180};
+    for (const char* v : {"Plane Latitude", "Plane Longitude"}) sim.addToDataDefinition(h, 2, v, "degree", SimDataType::Float64);
+    for (const char* v : {"Plane Pitch degrees", "Plane Bank degrees", "Plane Heading degrees true"})
+        sim.addToDataDefinition(h, 2, v, "radians", SimDataType::Float64);
+    sim.addToDataDefinition(h, 2, "Plane Altitude", "feet", SimDataType::Float64);
+    sim.addToDataDefinition(h, 2, "Vertical Speed", "feet per second", SimDataType::Float64);
+    sim.addToDataDefinition(h, 2, "Airspeed True", "knots", SimDataType::Float64);
+    EXPECT_EQ(sim.setDataOnSimObject(h, 2, id, 0, sizeof pose, pose), SIM_OK);
+    sim.mapClientEventToSimEvent(h, 219, "GEAR_SET");
+    sim.mapClientEventToSimEvent(h, 207, "NAV_LIGHTS_SET");
+    sim.mapClientEventToSimEvent(h, 213, "ALL_LIGHTS_TOGGLE");
+    sim.mapClientEventToSimEvent(h, 214, "FREEZE_LATITUDE_LONGITUDE_SET");
+    sim.transmitClientEvent(h, id, 219, 0, 301);
+    sim.transmitClientEvent(h, id, 207, 1, 301);
+    sim.transmitClientEvent(h, id, 213, 0, 301);
+    sim.transmitClientEvent(h, id, 214, 1, 301);
+    sim.aiReleaseControl(h, id, 103);
+    o = sim.aiObject(id);
+    EXPECT_DOUBLE_EQ(o->latitude, 50.02);
+    EXPECT_DOUBLE_EQ(o->headingRad, 3.0);
+    EXPECT_DOUBLE_EQ(o->altitudeFt, 2000);
+    EXPECT_FALSE(o->onGround);
+    EXPECT_EQ(o->gear, 0u);
+    EXPECT_EQ(o->lightStates & SIM_LIGHT_NAV, 0);  // on, then toggled off with all the others
+    EXPECT_NE(o->lightStates & SIM_LIGHT_BEACON, 0);
+    EXPECT_TRUE(o->freezeLatLon);
+    EXPECT_EQ(o->releaseCount, 1);
+
+    // A flight plan from a file; a file that cannot be loaded is an exception.
+    folder.write("plan.pln",
+                 "<?xml version=\"1.0\"?>\n<SimBase.Document Type=\"AceXML\" version=\"4,3\">\n<FlightPlan.FlightPlan>\n"
+                 "<FPType>IFR</FPType>\n<DepartureID>EGLL</DepartureID>\n<DestinationID>KJFK</DestinationID>\n"
+                 "</FlightPlan.FlightPlan>\n</SimBase.Document>\n");
+    sim.aiSetAircraftFlightPlan(h, id, (folder.path() / "plan.pln").c_str(), 110);
+    folder.write("bad.pln", "<FPType>IFR & co</FPType>");
+    sim.aiSetAircraftFlightPlan(h, id, (folder.path() / "bad.pln").c_str(), 110);
+    EXPECT_EQ(sim.aiObject(id)->departure, "EGLL");
+    EXPECT_EQ(sim.aiObject(id)->destination, "KJFK");
+
+    // Removal: ObjectRemoved at the next tick; an unknown object is an exception.
+    sim.aiRemoveObject(h, id, 105);
+    sim.aiRemoveObject(h, 9999, 105);
+    sim.advance(50);
+    dispatch();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].a, static_cast<std::uint32_t>(SimException::LoadFlightplanFailed));
+    EXPECT_EQ(got[1].id, SimRecvId::EventObjectAddRemove);
+    EXPECT_EQ(got[1].a, 203u);
+    EXPECT_EQ(got[1].b, id);
+    EXPECT_EQ(got[2].a, static_cast<std::uint32_t>(SimException::UnrecognizedId));
+    EXPECT_FALSE(sim.aiObject(id));
+}
+
+TEST_F(EmbeddedSimTest, ByTypeRequestsWithinTheRadius) {
+    sim.addToDataDefinition(h, 4, "Plane Alt Above Ground", "feet", SimDataType::Float64);
+    sim.addToDataDefinition(h, 4, "ATC ID", nullptr, SimDataType::String32);
+    createAt("Airliner Blue", "NEAR1", 50.05, 8);  // about 5.6 km
+    createAt("Airliner Blue", "FAR1", 51, 8);      // about 111 km
+    EmbeddedObject boat;
+    boat.type = SimObjectType::Boat;
+    boat.latitude = 50;
+    boat.longitude = 8;
+    sim.addOwnObject(boat);
+    EmbeddedObject other;
+    other.latitude = 50;
+    other.longitude = 8.01;
+    other.atcId = std::string(40, 'X');  // longer than the text field
+    sim.addOwnObject(other);
+    sim.advance(50);
+    sim.requestDataOnSimObjectType(h, 101, 4, 10000, SimObjectType::Aircraft);
+    sim.requestDataOnSimObjectType(h, 101, 4, 200001, SimObjectType::Aircraft);
+    std::uint32_t tooFar = 0;
+    sim.getLastSentPacketId(h, tooFar);
+    sim.advance(50);
+    dispatch();
+    const auto ex = of(SimRecvId::Exception);
+    ASSERT_EQ(ex.size(), 1u);
+    EXPECT_EQ(ex[0].a, static_cast<std::uint32_t>(SimException::OutOfBounds));
+    EXPECT_EQ(ex[0].b, tooFar);
+    const auto replies = of(SimRecvId::SimObjectDataByType);
+    ASSERT_EQ(replies.size(), 3u);  // the user, NEAR1 and the other aircraft
+    std::set<std::string> ids;
+    bool fullField = false;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(replies[i].a, 101u);
+        EXPECT_EQ(replies[i].c, i + 1);
+        EXPECT_EQ(replies[i].d, 3u);
+        ASSERT_EQ(replies[i].data.size(), 40u);
+        ids.insert(std::string(reinterpret_cast<const char*>(replies[i].data.data() + 8), 32).c_str());
+        fullField = fullField || replies[i].data[39] == std::byte{'X'};
+    }
+    EXPECT_TRUE(ids.count("NEAR1"));
+    // A field full to the brim carries no NUL: readers must bound it by its size.
+    EXPECT_TRUE(fullField);
+}
+
+TEST_F(EmbeddedSimTest, FailedCallsInjectedMessagesAndCallLog) {
+    sim.failCalls(SimCall::TransmitClientEvent, 1);
+    EXPECT_EQ(sim.transmitClientEvent(h, 1, 207, 1, 301), SIM_FAIL);
+    EXPECT_EQ(sim.transmitClientEvent(h, 1, 207, 1, 301), SIM_OK);  // and an exception: not mapped
+    sim.injectException(SimException::VersionMismatch, 7, 3);
+    sim.injectMessage(10);
+    dispatch();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].a, static_cast<std::uint32_t>(SimException::UnrecognizedId));
+    EXPECT_EQ(got[1].a, 5u);
+    EXPECT_EQ(got[1].c, 3u);
+    EXPECT_EQ(static_cast<std::uint32_t>(got[2].id), 10u);
+    const auto log = sim.callLog();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[log.size() - 2].result, SIM_FAIL);
+    EXPECT_EQ(log.back().call, SimCall::TransmitClientEvent);
+    EXPECT_EQ(log.back().b, 207u);
+}
+
+TEST_F(EmbeddedSimTest, HandlerExceptionLeavesTheRestWaiting) {
+    sim.injectMessage(10);
+    sim.injectMessage(11);
+    auto thrower = [](const SimRecv*, std::uint32_t, void*) { throw std::runtime_error("stop"); };
+    EXPECT_THROW(sim.callDispatch(h, thrower, nullptr), std::runtime_error);
+    dispatch();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(static_cast<std::uint32_t>(got[0].id), 11u);
+}
+
+TEST(EmbeddedSimScenario, ScenarioFileTitlesAndStateFile) {
+    dvtn_test::TestFolder folder;
+    folder.write("simulator/Community/pkg/SimObjects/Airplanes/a/aircraft.cfg",
+                 "[VERSION]\ntitle=not a livery\n[FLTSIM.0]\ntitle = \"Airliner Red\" ; comment\n"
+                 "[fltsim.1]\ntitle=Airliner Green\n[GENERAL]\natc_type=x\n");
+    folder.write("sim_scenario.json",
+                 R"({"generation": 2024, "frameRate": 20, "terrainElevationFt": 1400,
+                     "user": {"lat": 47.5, "lon": 8.5, "altitudeFt": 1406, "headingDeg": 90,
+                              "title": "My Jet", "atcModel": "B738"}})");
+    auto cfg = gf_loadSimScenario(folder.path() / "sim_scenario.json");
+    EXPECT_EQ(cfg.applicationName, "SunRise");
+    EXPECT_FLOAT_EQ(cfg.frameRate, 20);
+    EXPECT_EQ(cfg.knownTitles, (std::set<std::string>{"Airliner Red", "Airliner Green"}));
+    EXPECT_DOUBLE_EQ(cfg.user.headingRad, std::numbers::pi / 2);
+    EXPECT_FALSE(cfg.steppedTime);
+    EXPECT_EQ(cfg.stateFile, folder.path() / SIM_STATE_FILE);
+
+    cfg.steppedTime = true;
+    EmbeddedSim sim;
+    sim.configure(cfg);
+    EmbeddedObject other;
+    other.atcId = "OTHER1";
+    sim.addOwnObject(other);
+    sim.advance(999);
+    EXPECT_FALSE(std::filesystem::exists(cfg.stateFile));
+    sim.advance(1);
+    const std::string state = dvtn_test::TestFolder::read(cfg.stateFile);
+    EXPECT_NE(state.find("My Jet"), std::string::npos);
+    EXPECT_NE(state.find("OTHER1"), std::string::npos);
+
+    folder.write("broken.json", "{ not json");
+    EXPECT_THROW(gf_loadSimScenario(folder.path() / "broken.json"), std::runtime_error);
+}
+
+TEST(EmbeddedSimZulu, DatePartsOfEpochSeconds) {
+    struct Case {
+        std::int64_t epoch, sod, doy, year;
+    } cases[] = {
+        {1704110400, 43200, 1, 2024},  // 2024-01-01 12:00
+        {1709251200, 0, 61, 2024},     // 2024-03-01, after 29 February
+        {1703980800, 0, 365, 2023},    // 2023-12-31
+        {951782400, 0, 60, 2000},      // 2000-02-29
+        {0, 0, 1, 1970},
+    };
+    for (const auto& c : cases) {
+        std::int64_t sod = -1, doy = -1, year = -1;
+        simvars::zuluParts(c.epoch, sod, doy, year);
+        EXPECT_EQ(sod, c.sod) << c.epoch;
+        EXPECT_EQ(doy, c.doy) << c.epoch;
+        EXPECT_EQ(year, c.year) << c.epoch;
+    }
+}
