@@ -1,0 +1,34 @@
+// Edit-field write-back: the setting's value shown again in its field. The control repaints
+// itself at the window's next paint.
+#include "shell/edit_fields.h"
+
+#include <fmt/format.h>
+
+#include "platform/os/utf_convert.h"
+#include "shell/log.h"
+#include "shell/main_window.h"
+#include "shell/util/clocks.h"
+
+namespace zeb {
+
+namespace {
+
+void lf_setEditText(const GuiControl& field, const std::string& text)
+{
+    try {
+        field.setControlText(gf_utf8ToWide(text));
+        gf_invalidateRegion(WindowRegion::SettingsArea);
+    } catch (const std::exception& e) {
+        gf_log(e.what());
+    }
+}
+
+}  // namespace
+
+void gf_refreshIntEdit(GuiNumParameter<int>& field) { lf_setEditText(field, fmt::format("{}", field.value.load())); }
+
+void gf_refreshFloatEdit(GuiNumParameter<float>& field) { lf_setEditText(field, gf_hoursText(field.value)); }
+
+void gf_refreshStringEdit(GuiStringParameter& field) { lf_setEditText(field, field.getValue()); }
+
+}  // namespace zeb
