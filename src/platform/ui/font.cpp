@@ -43,6 +43,7 @@ std::string lf_findFontFile(int* index) {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
+  FcFini();  // fontconfig is needed only for this one look-up; release all it holds
   return file;
 }
 
