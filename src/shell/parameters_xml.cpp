@@ -30,17 +30,6 @@ std::recursive_mutex& lf_fileMutex()
     return mutex;
 }
 
-bool lf_appendParameter(pugi::xml_node node, std::string_view name, std::string_view value)
-{
-    if (node.type() != pugi::node_document && node.type() != pugi::node_element) return false;
-    pugi::xml_node element = node.append_child("parameter");
-    if (!element) return false;
-    pugi::xml_attribute n = element.append_attribute("name");
-    pugi::xml_attribute v = element.append_attribute("value");
-    return n && v && n.set_value(std::string(name).c_str()) &&
-           v.set_value(std::string(value).c_str());
-}
-
 // The first top-level element "parameters", or a null node.
 pugi::xml_node lf_parametersElement(const pugi::xml_document& doc)
 {
@@ -110,17 +99,17 @@ std::string gf_parameterXPath(std::string_view name)
 
 bool gf_appendStringParameter(pugi::xml_node node, std::string_view name, std::string_view value)
 {
-    return lf_appendParameter(node, name, value);
+    return gf_appendNameValue(node, "parameter", name, value);
 }
 
 bool gf_appendBoolParameter(pugi::xml_node node, std::string_view name, bool value)
 {
-    return lf_appendParameter(node, name, value ? "true" : "false");
+    return gf_appendNameValue(node, "parameter", name, value ? "true" : "false");
 }
 
 bool gf_appendIntParameter(pugi::xml_node node, std::string_view name, std::int32_t value)
 {
-    return lf_appendParameter(node, name, fmt::format("{}", value));
+    return gf_appendNameValue(node, "parameter", name, fmt::format("{}", value));
 }
 
 pugi::xml_node gf_findParameterElement(const pugi::xml_document& doc, const std::string& name)

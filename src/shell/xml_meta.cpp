@@ -30,15 +30,21 @@ std::string gf_metaXPath(std::string_view name)
     return fmt::format("/meta/info[@name='{}']", name);
 }
 
-bool gf_appendInfo(pugi::xml_node metaElement, std::string_view name, std::string_view value)
+bool gf_appendNameValue(pugi::xml_node parent, const char* elementName, std::string_view name,
+                        std::string_view value)
 {
-    if (!lf_canHoldChildren(metaElement)) return false;
-    pugi::xml_node info = metaElement.append_child("info");
-    if (!info) return false;
-    pugi::xml_attribute n = info.append_attribute("name");
-    pugi::xml_attribute v = info.append_attribute("value");
+    if (!lf_canHoldChildren(parent)) return false;
+    pugi::xml_node element = parent.append_child(elementName);
+    if (!element) return false;
+    pugi::xml_attribute n = element.append_attribute("name");
+    pugi::xml_attribute v = element.append_attribute("value");
     return n && v && n.set_value(std::string(name).c_str()) &&
            v.set_value(std::string(value).c_str());
+}
+
+bool gf_appendInfo(pugi::xml_node metaElement, std::string_view name, std::string_view value)
+{
+    return gf_appendNameValue(metaElement, "info", name, value);
 }
 
 std::string gf_metaDateText(std::time_t moment)

@@ -38,6 +38,11 @@ std::optional<std::string> gf_readMetaItem(pugi::xml_node node, const StringPara
 // "/meta/info[@name='NAME']".
 std::string gf_metaXPath(std::string_view name);
 
+// Appends <ELEMENT name="NAME" value="VALUE"/> (the attributes in that order) to a document or
+// element node; false when parent is neither, or an append fails.
+bool gf_appendNameValue(pugi::xml_node parent, const char* elementName, std::string_view name,
+                        std::string_view value);
+
 // Appends <info name="NAME" value="VALUE"/>; false when metaElement is not a document or element
 // node, or an append fails.
 bool gf_appendInfo(pugi::xml_node metaElement, std::string_view name, std::string_view value);
