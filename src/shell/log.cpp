@@ -29,7 +29,12 @@ void lf_writeLine(std::string_view prefix, std::string_view text) {
     // Tested under the mutex, so that a close on another thread cannot come between the test and
     // the write.
     if (!out.is_open()) return;
-    out << prefix << text << logLineEnd;
+    out << prefix;
+    if (text.find('\n') == std::string_view::npos)
+        out << text;
+    else
+        out << os::toTextMode(text);
+    out << logLineEnd;
     out.flush();
 }
 

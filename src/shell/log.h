@@ -8,18 +8,21 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/text_mode.h"
+
 namespace zeb {
 
 // The stream of Log.txt: closed until gf_openLog, closed again by gf_closeLog at the end of the
 // run. Code that writes a line itself must hold logMutex, test is_open() under it, write the line
-// with logLineEnd and flush; gf_log does all of that.
+// (line ends inside it as os::toTextMode gives them) with logLineEnd and flush; gf_log does all
+// of that.
 extern std::ofstream& logStream;
 // Taken around every write to logStream. Always the innermost lock: never take another mutex
 // while holding it.
 extern std::mutex logMutex;
 
-// Log.txt is written as the program writes its text files: every line ends in CR LF.
-inline constexpr std::string_view logLineEnd = "\r\n";
+// Log.txt is written in text mode, as the program's other text files: every line end is CR LF.
+inline constexpr std::string_view logLineEnd = os::textLineEnd;
 
 // Keeps two previous generations of a file: X0.ext := X.ext's old X0.ext copied to X00.ext, then
 // X.ext copied to X0.ext. A name without an extension dot is left alone. Copy failures raise
@@ -38,7 +41,8 @@ void gf_closeLog();
 // True while Log.txt is open.
 bool gf_logIsOpen();
 
-// Line writers: one line each, flushed; nothing while Log.txt is not open.
+// Line writers: one line each, flushed; nothing while Log.txt is not open. Line ends inside the
+// text are written as CR LF too.
 void gf_log(std::string_view text);
 void gf_logLine(const std::string& text);
 void gf_logHighlighted(std::string_view text);  // "===> " before the text

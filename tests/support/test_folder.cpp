@@ -1,9 +1,15 @@
 #include "support/test_folder.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -78,6 +84,23 @@ std::vector<std::string> readLines(const fs::path& file) {
 fs::path sourceDir() {
     const char* v = std::getenv("DVTN_SOURCE_DIR");
     return v ? fs::path(v) : fs::current_path();
+}
+
+fs::path programPath() { return DVTN_PROGRAM_PATH; }
+
+int runProgram(const fs::path& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argStrings{program.string()};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace dvtn_test

@@ -45,4 +45,11 @@ std::vector<std::string> readLines(const std::filesystem::path& file);
 // The source tree (for fixtures under data/ or tests/), from the build's environment.
 std::filesystem::path sourceDir();
 
+// The program's executable of this build.
+std::filesystem::path programPath();
+
+// Runs a program with arguments in the current working directory and environment, waits for it
+// and returns its exit status (0..255), or -1 when it could not be started or was killed.
+int runProgram(const std::filesystem::path& program, const std::vector<std::string>& args = {});
+
 }  // namespace dvtn_test
