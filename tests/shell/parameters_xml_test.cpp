@@ -77,8 +77,9 @@ TEST_F(SettingsTest, FreshStartWritesEveryDefaultInOrderBetweenBanners)
 
     const std::string log = logText();
     // The banners carry their own line end: an empty line before the first, after the second.
-    const std::string open = "\r\n\n" + std::string(34, '*') + " parameters " + std::string(34, '*') + "\r\n";
-    const std::string close = "\r\n" + std::string(80, '*') + "\n\r\n";
+    // Log.txt is written in text mode, so that line end is CR LF too.
+    const std::string open = "\r\n\r\n" + std::string(34, '*') + " parameters " + std::string(34, '*') + "\r\n";
+    const std::string close = "\r\n" + std::string(80, '*') + "\r\n\r\n";
     const auto from = log.find(open);
     const auto to = log.find(close);
     ASSERT_NE(from, std::string::npos) << log;
