@@ -2,7 +2,6 @@
 // lateral range.
 #include "shell/parameters_xml.h"
 
-#include <cstdlib>
 #include <mutex>
 #include <system_error>
 
@@ -10,6 +9,7 @@
 
 #include "shell/config_params.h"
 #include "shell/edit_fields.h"
+#include "shell/folders.h"
 #include "shell/log.h"
 #include "shell/message_line.h"
 #include "shell/util/version.h"
@@ -81,8 +81,7 @@ void lf_checkVersionUpdate()
     if (!(stored < running)) return;
 
     gf_log(fmt::format("This is a version update from {} -> {}", stored.text(), running.text()));
-    const std::filesystem::path installer = "install_new_version.exe";
-    if (std::filesystem::exists(installer)) std::filesystem::remove(installer);
+    if (std::filesystem::exists(installerFile())) std::filesystem::remove(installerFile());
     for (GuiBoolParameter* scan : {&SCAN_LIVERIES, &SCAN_AIRPORTS}) {
         scan->value = true;
         scan->save();
@@ -121,12 +120,7 @@ pugi::xml_node gf_findParameterElement(const pugi::xml_document& doc, const std:
     }
 }
 
-std::filesystem::path gf_parametersFile()
-{
-    // The settings folder: the user's roaming settings folder joined with "Dorvantine".
-    const char* appData = std::getenv("APPDATA");
-    return std::filesystem::path(appData ? appData : "") / "Dorvantine" / "parameters.xml";
-}
+std::filesystem::path gf_parametersFile() { return parametersPath(); }
 
 std::filesystem::path gf_badParametersFile()
 {
