@@ -44,8 +44,11 @@ namespace zeb {
 // The fixed regions of the window's client area, filled and repainted one by one.
 enum class WindowRegion { Header, StatusBand, SettingsArea, ParkBand, MessageStrip };
 
+// The window is 880 x 516 pixels with its caption; its client area holds the five regions.
 inline constexpr int kWindowWidth = 880;
 inline constexpr int kWindowHeight = 516;
+inline constexpr int kClientWidth = 880;
+inline constexpr int kClientHeight = 476;
 
 // Client rectangle of a region, left-top to right-bottom (right and bottom exclusive).
 constexpr ui::Rect gf_regionRect(WindowRegion region)
@@ -137,5 +140,19 @@ void gf_setWindowText(std::string MainWindow::*field, std::string text, WindowRe
 
 // Copy of one status text, taken under messageMutex.
 std::string gf_windowText(std::string MainWindow::*field);
+
+// Creates and shows the main window at the saved MAIN_WINDOW_X, MAIN_WINDOW_Y (a saved value at
+// a limit is reset to its default and saved) with the window procedure installed; title is the
+// caption. False when the window object never became ready or the window cannot be made.
+// GUI thread, once.
+bool initInstance(const std::u16string& title);
+
+// The whole painting of the window (the window procedure's paint handler). GUI thread.
+void lf_paintWindow(ui::Canvas& canvas);
+
+// Saves the window's position when the program quits: the left and top edges of rect, clamped
+// to the limits; an edge at a limit (a window minimised or moved off every screen) keeps the
+// previously saved value.
+void gf_saveWindowPosition(const ui::Rect& rect);
 
 }  // namespace zeb

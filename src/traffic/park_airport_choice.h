@@ -1,0 +1,15 @@
+#pragma once
+// The state of the park airport that other threads read while the traffic manager changes it.
+#include <atomic>
+
+namespace zeb {
+
+// The park airport's park file has been read (its stands are loaded); cleared when the traffic
+// manager leaves the park airport. Written on the main loop thread, read anywhere.
+extern std::atomic<bool> parkAirportLoaded;
+
+// The static parking is being computed or created; while it is set the window's parking
+// controls are disabled and its parking label reads "Airport parking active".
+extern std::atomic<bool> staticParkingBusy;
+
+}  // namespace zeb

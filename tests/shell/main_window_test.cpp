@@ -1,0 +1,512 @@
+// The main window's painting, read back from the window's image: region colours, the colour of
+// each status box, and every text compared with the same text drawn alone at its place.
+#include "shell/main_window.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+#include <string>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include "feed/feed_state.h"
+#include "platform/os/utf_convert.h"
+#include "platform/ui/canvas.h"
+#include "shell/config_params.h"
+#include "shell/log.h"
+#include "shell/message_line.h"
+#include "shell/parameters_xml.h"
+#include "support/test_folder.h"
+#include "traffic/park_airport_choice.h"
+
+namespace zeb {
+namespace {
+
+constexpr ui::Colour kBlack{0, 0, 0};
+constexpr ui::Colour kWhite{255, 255, 255};
+constexpr ui::Colour kLightBlue{153, 204, 255};
+constexpr ui::Colour kLime{50, 205, 50};
+constexpr ui::Colour kYellow{255, 255, 0};
+constexpr ui::Colour kRed{255, 0, 0};
+constexpr ui::Colour kGrey{160, 160, 160};
+
+std::string lf_colourText(ui::Colour c) { return fmt::format("({}, {}, {})", c.r, c.g, c.b); }
+
+// The snapshot shows `text` at (x, y) in `colour` over `background`: the text's box matches the
+// same text drawn alone on that background.
+::testing::AssertionResult textAt(const ui::Image& shot, int x, int y, const std::string& text,
+                                  ui::Colour colour, ui::Colour background)
+{
+    ui::Image alone(shot.width(), shot.height(), background);
+    ui::Canvas canvas(alone);
+    const int right = canvas.drawText(ui::Point{x, y}, gf_utf8ToWide(text), colour);
+    const int bottom = y + ui::gf_textLineHeight();
+    int differences = 0;
+    std::string first;
+    for (int py = y; py < bottom; ++py)
+        for (int px = x; px < right; ++px)
+            if (shot.pixel(px, py) != alone.pixel(px, py) && differences++ == 0)
+                first = fmt::format("at ({}, {}) the window has {}, the text alone {}", px, py,
+                                    lf_colourText(shot.pixel(px, py)), lf_colourText(alone.pixel(px, py)));
+    if (differences == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << text << "\" at (" << x << ", " << y << ") in "
+                                         << lf_colourText(colour) << ": " << differences
+                                         << " pixels differ, first " << first;
+}
+
+// Every pixel of the area has the colour (nothing is drawn there).
+::testing::AssertionResult plainArea(const ui::Image& shot, const ui::Rect& area, ui::Colour colour)
+{
+    for (int py = area.top; py < area.bottom; ++py)
+        for (int px = area.left; px < area.right; ++px)
+            if (shot.pixel(px, py) != colour)
+                return ::testing::AssertionFailure()
+                       << "(" << px << ", " << py << ") is " << lf_colourText(shot.pixel(px, py))
+                       << ", not " << lf_colourText(colour);
+    return ::testing::AssertionSuccess();
+}
+
+// The area a text of that length would take at (x, y); for checking that nothing is drawn.
+ui::Rect lf_textBox(int x, int y, const std::string& text)
+{
+    return ui::Rect{x, y, x + ui::gf_textWidth(gf_utf8ToWide(text)), y + ui::gf_textLineHeight()};
+}
+
+// A headless main window created as the program creates it, in a fresh folder with Log.txt.
+class MainWindowTest : public dvtn_test::FolderTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ui::gf_fontAvailable()) << "the window font is needed to compare texts";
+        setenv("DVTN_DISPLAY", "headless", 1);
+        gf_openLog();
+        ASSERT_TRUE(initInstance(u"Dorvantine"));
+        window = mainWindow.hwnd.load();
+        ASSERT_NE(window, nullptr);
+    }
+
+    ui::Image paint()
+    {
+        window->pumpUntilIdle();
+        return window->snapshot();
+    }
+
+    ui::Window* window = nullptr;
+};
+
+TEST_F(MainWindowTest, AFreshWindowPaintsItsRegionsHeaderAndEmptyStatus)
+{
+    const ui::Image shot = paint();
+    ASSERT_EQ(shot.width(), 880);
+    ASSERT_EQ(shot.height(), 476);
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 0, 880, 6}, kBlack));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{300, 30, 396, 34}, kBlack));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 114, 880, 118}, kLightBlue));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 393, 880, 448}, kBlack));  // no park airport
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 448, 880, 476}, kLime));   // no message
+    for (int y : {28, 113, 392})
+        EXPECT_TRUE(plainArea(shot, ui::Rect{0, y, 880, y + 1}, kWhite)) << "y " << y;
+    // The line at 449 lies inside the message strip, which is painted after it.
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 449, 880, 450}, kLime));
+    // Row separators: the middle five stop at the column line.
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 140, 880, 141}, kBlack));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 168, 642, 169}, kBlack));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{643, 168, 880, 169}, kLightBlue));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{642, 141, 643, 308}, kBlack));
+
+    EXPECT_TRUE(textAt(shot, 3, 7, "Version 10.9.8", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 390, 7, "Dorvantine", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 632, 7, "(c) 2026 the Dorvantine authors", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 5, 35, "MSFS 2020 mode", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 5, 91, "# liveries: ...", kRed, kBlack));
+    EXPECT_TRUE(textAt(shot, 141, 91, "# parvolan: ...", kYellow, kBlack));
+    EXPECT_TRUE(textAt(shot, 278, 91, "# thirdp: ...", kYellow, kBlack));
+    // Sim box red (not connected), RT box black (no traffic run yet), each with its name.
+    EXPECT_TRUE(plainArea(shot, ui::Rect{397, 30, 425, 60}, kRed));
+    EXPECT_TRUE(textAt(shot, 398, 63, "Sim", kBlack, kRed));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{426, 30, 453, 60}, kBlack));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{458, 30, 880, 112}, kBlack));  // link down: no feed texts
+}
+
+TEST_F(MainWindowTest, OnlyInvalidatedRegionsAreRepainted)
+{
+    paint();
+    mainWindow.liveryCount.store(5);
+    mainWindow.thirdpCount.store(2);
+    mainWindow.parvolanCount.store(31);
+    ui::Image shot = paint();
+    EXPECT_TRUE(textAt(shot, 5, 91, "# liveries: ...", kRed, kBlack)) << "repainted without a request";
+    gf_invalidateRegion(WindowRegion::StatusBand);
+    shot = paint();
+    EXPECT_TRUE(textAt(shot, 5, 91, "# liveries: 5", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 141, 91, "# parvolan: 31", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 278, 91, "# thirdp: 2", kLime, kBlack));
+}
+
+TEST_F(MainWindowTest, SimBoxFollowsConnectionFlightAndUserAircraft)
+{
+    struct Case {
+        bool connected, running;
+        const char* userAc;
+        bool modelKnown;
+        ui::Colour box, userText;
+    };
+    const Case cases[] = {
+        {true, false, "Airbus A320", true, kYellow, kYellow},
+        {true, true, "Airbus A320", true, kLime, kLime},
+        {true, true, "", true, kYellow, kYellow},
+        {true, true, "Mystery jet", false, kLime, kYellow},
+        {false, true, "Airbus A320", true, kRed, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("connected {} running {} user '{}' known {}", c.connected, c.running,
+                                 c.userAc, c.modelKnown));
+        mainWindow.simConnected.store(c.connected);
+        mainWindow.flightRunning.store(c.running);
+        mainWindow.userModelKnown.store(c.modelKnown);
+        gf_setWindowText(&MainWindow::simName, "MSFS 2024", WindowRegion::StatusBand);
+        gf_setWindowText(&MainWindow::userStand, "V155", WindowRegion::StatusBand);
+        gf_setWindowText(&MainWindow::userAcText, c.userAc, WindowRegion::StatusBand);
+        const ui::Image shot = paint();
+        EXPECT_TRUE(plainArea(shot, ui::Rect{397, 30, 425, 60}, c.box));
+        EXPECT_TRUE(textAt(shot, 398, 63, "Sim", kBlack, c.box));
+        if (c.connected) {
+            EXPECT_TRUE(textAt(shot, 5, 35, "MSFS 2024, user stand V155", c.box, kBlack));
+            EXPECT_TRUE(textAt(shot, 5, 63, c.userAc, c.userText, kBlack));
+        } else {
+            EXPECT_TRUE(textAt(shot, 5, 35, "MSFS 2020 mode", kLime, kBlack));
+            EXPECT_TRUE(plainArea(shot, ui::Rect{5, 63, 390, 85}, kBlack));
+        }
+    }
+    // Not connected with MSFS 2020 off; connected without a stand shows the simulator alone.
+    MSFS_2020.value = false;
+    mainWindow.simConnected.store(false);
+    gf_invalidateRegion(WindowRegion::StatusBand);
+    EXPECT_TRUE(textAt(paint(), 5, 35, "MSFS 2024 mode", kLime, kBlack));
+    mainWindow.simConnected.store(true);
+    mainWindow.flightRunning.store(false);
+    gf_setWindowText(&MainWindow::userStand, "", WindowRegion::StatusBand);
+    const ui::Image shot = paint();
+    EXPECT_TRUE(textAt(shot, 5, 35, "MSFS 2024", kYellow, kBlack));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{80, 35, 390, 50}, kBlack));
+}
+
+TEST_F(MainWindowTest, RtBoxAndFeedValuesFollowTheLinkAndTheFeeds)
+{
+    struct Case {
+        bool pending, linkUp;
+        int traffic, weather, qnh;
+        ui::Colour box;
+    };
+    const Case cases[] = {
+        {true, true, 1, 1, 1013, kBlack},  // no traffic run has started yet
+        {false, true, 1, 1, 1013, kLime},
+        {false, true, 2, 2, 998, kYellow},
+        {false, true, 3, 3, 1013, kYellow},
+        {false, true, 1, 1, 0, kLime},
+        {false, false, 1, 1, 1013, kRed},
+    };
+    mainWindow.liveCount.store(7);
+    gf_setWindowText(&MainWindow::rtEditionText, "RT9 edition: professional", WindowRegion::StatusBand);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("pending {} link {} traffic {} weather {} qnh {}", c.pending, c.linkUp,
+                                 c.traffic, c.weather, c.qnh));
+        mainWindow.trafficRunPending.store(c.pending);
+        mainWindow.rtLinkUp.store(c.linkUp);
+        trafficStatus.store(c.traffic);
+        weatherStatus.store(c.weather);
+        mainWindow.qnhShown.store(c.qnh);
+        gf_invalidateRegion(WindowRegion::StatusBand);
+        const ui::Image shot = paint();
+        EXPECT_TRUE(plainArea(shot, ui::Rect{426, 30, 453, 60}, c.box));
+        EXPECT_TRUE(textAt(shot, 430, 63, "RT", kBlack, c.box));
+        if (!c.linkUp) {
+            EXPECT_TRUE(plainArea(shot, ui::Rect{458, 30, 880, 112}, kBlack));
+            continue;
+        }
+        EXPECT_TRUE(textAt(shot, 458, 35, "RT9 edition: professional", kLime, kBlack));
+        const ui::Colour feedColour = c.traffic == 1 ? kLime : kYellow;
+        if (c.weather == 3) {
+            EXPECT_TRUE(plainArea(shot, lf_textBox(458, 63, "Weather"), kBlack));
+            EXPECT_TRUE(plainArea(shot, lf_textBox(458, 91, "Traffic"), kBlack));
+            EXPECT_TRUE(plainArea(shot, ui::Rect{642, 63, 880, 112}, kBlack));
+            continue;
+        }
+        EXPECT_TRUE(textAt(shot, 458, 63, "Weather", feedColour, kBlack));
+        EXPECT_TRUE(textAt(shot, 458, 91, "Traffic", feedColour, kBlack));
+        if (c.qnh > 0)
+            EXPECT_TRUE(textAt(shot, 642, 63, fmt::format("qnh: {:4}", c.qnh), kLime, kBlack));
+        else
+            EXPECT_TRUE(plainArea(shot, ui::Rect{642, 63, 880, 80}, kBlack));
+        EXPECT_TRUE(textAt(shot, 642, 91, "live:   7", kLime, kBlack));
+    }
+}
+
+TEST_F(MainWindowTest, SettingsLabelsFollowTheirColourRules)
+{
+    struct Expect {
+        int x, y;
+        std::string text;
+        ui::Colour colour;
+    };
+    auto check = [&](const std::vector<Expect>& expected) {
+        gf_invalidateRegion(WindowRegion::SettingsArea);
+        const ui::Image shot = paint();
+        for (const Expect& e : expected)
+            EXPECT_TRUE(textAt(shot, e.x, e.y, e.text, e.colour, kLightBlue));
+    };
+    // Defaults.
+    check({{672, 203, "Aerowinx", kBlack},
+           {672, 147, "Log", kBlack},
+           {768, 203, "GUID changes", kBlack},
+           {768, 231, "objectids", kBlack},
+           {25, 119, "Install path:", kBlack},
+           {25, 147, "Scan for liveries", kYellow},
+           {25, 175, "Scan for addon airports", kYellow},
+           {5, 203, "Max aircraft matching depth", kBlack},
+           {343, 203, "Light aircraft", kBlack},
+           {260, 231, "nm,  or", kBlack},
+           {430, 231, "ah:", kBlack},
+           {510, 231, "ft", kBlack},
+           {5, 315, "Airport parking", kBlack},
+           {217, 315, "generic max park:", kGrey},
+           {536, 315, "max live:", kGrey},
+           {672, 315, "Straight push backs only", kGrey},
+           {139, 343, "destination:", kBlack},
+           {621, 343, "ft", kBlack},
+           {264, 371, "wanted: ", kBlack},
+           {450, 371, "ILO", kBlack},
+           {506, 371, "Max fit:", kBlack}});
+
+    AEROWINX.value = true;
+    GUID_CHANGES.value = false;
+    MSFS_2020.value = false;
+    SCAN_LIVERIES.value = false;
+    AUTO_RANGE.value = false;
+    MAX_LIVE.value = 25;
+    CUSTOM_MAX_PARK.value = 100;
+    STRAIGHT_PBS_ONLY.value = true;
+    INITIAL_LOAD_ONLY.value = true;
+    staticParkingBusy.store(true);
+    mainWindow.tbloAirportCount.store(1);
+    // A disabled check box greys its label.
+    LIGHT_AIRCRAFT.createCheckBox(*window, 323);
+    LIGHT_AIRCRAFT.enable(false);
+    check({{672, 203, "Aerowinx", kYellow},
+           {768, 203, "GUID changes", kYellow},
+           {768, 231, "objectids", kGrey},
+           {25, 119, "Install path:", kGrey},
+           {25, 147, "Scan for liveries", kBlack},
+           {217, 175, "1 airport in TBLO folder", kYellow},
+           {343, 203, "Light aircraft", kGrey},
+           {450, 203, "Helicopters", kBlack},
+           {430, 231, "ah:", kGrey},
+           {510, 231, "ft", kGrey},
+           {5, 315, "Airport parking active", kYellow},
+           {217, 315, "generic max park:", kYellow},
+           {536, 315, "max live:", kYellow},
+           {672, 315, "Straight push backs only", kBlack},
+           {450, 371, "ILO", kYellow}});
+    mainWindow.tbloAirportCount.store(3);
+    check({{217, 175, "3 airports in TBLO folder", kYellow}});
+}
+
+TEST_F(MainWindowTest, ConditionalSettingsTextsShowOnlyWhenTheirStateAsksForThem)
+{
+    // The object id shows only while the field holds a callsign.
+    gf_setWindowText(&MainWindow::objectIdText, "= 4711", WindowRegion::SettingsArea);
+    mainWindow.minutesToRenewal.store(7);
+    ui::Image shot = paint();
+    EXPECT_TRUE(plainArea(shot, lf_textBox(561, 259, "= 4711"), kLightBlue));
+    EXPECT_TRUE(plainArea(shot, lf_textBox(5, 343, "(next in 7 min)"), kLightBlue));  // no park airport
+
+    CALLSIGN_2_OBJECTID.value = "DLH4AB";
+    parkAirportLoaded.store(true);
+    gf_invalidateRegion(WindowRegion::SettingsArea);
+    shot = paint();
+    EXPECT_TRUE(textAt(shot, 561, 259, "= 4711", kBlack, kLightBlue));
+    EXPECT_TRUE(textAt(shot, 5, 343, "(next in 7 min)", kBlack, kLightBlue));
+
+    for (int minutes : {0, 20}) {
+        mainWindow.minutesToRenewal.store(minutes);
+        gf_invalidateRegion(WindowRegion::SettingsArea);
+        EXPECT_TRUE(plainArea(paint(), lf_textBox(5, 343, "(next in 20 min)"), kLightBlue)) << minutes;
+    }
+    mainWindow.minutesToRenewal.store(19);
+    INITIAL_LOAD_ONLY.value = true;
+    gf_invalidateRegion(WindowRegion::SettingsArea);
+    EXPECT_TRUE(plainArea(paint(), lf_textBox(5, 343, "(next in 19 min)"), kLightBlue));
+}
+
+TEST_F(MainWindowTest, ParkRowsShowTheParkAirportAndItsParking)
+{
+    gf_setWindowText(&MainWindow::parkIcaoText, "EDDF (FRA)", WindowRegion::ParkBand);
+    ui::Image shot = paint();
+    // The file is not read yet: the airport alone, in yellow.
+    EXPECT_TRUE(textAt(shot, 5, 399, "EDDF (FRA)", kYellow, kBlack));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{85, 393, 880, 448}, kBlack));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 420, 880, 448}, kBlack));
+
+    MainWindow& w = mainWindow;
+    w.parkFileRead.store(true);
+    gf_setWindowText(&MainWindow::parkAirportName, "Frankfurt Main", WindowRegion::ParkBand);
+    gf_setWindowText(&MainWindow::parkPublisher, "stock", WindowRegion::ParkBand);
+    gf_setWindowText(&MainWindow::qualityText, "80/45", WindowRegion::ParkBand);
+    gf_setWindowText(&MainWindow::reservedStandText, "V155", WindowRegion::ParkBand);
+    w.parkTrafficWeek.store(12);
+    w.parkUpdates.store(42);
+    w.standCount.store(317);
+    w.parkedLiveCount.store(9);
+    gf_invalidateRegion(WindowRegion::ParkBand);
+    shot = paint();
+    EXPECT_TRUE(textAt(shot, 5, 399, "EDDF (FRA)", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 85, 399, " Frankfurt Main, stock, wk=12", kLime, kBlack));
+    EXPECT_TRUE(plainArea(shot, lf_textBox(370, 399, "*S*"), kBlack));
+    EXPECT_TRUE(textAt(shot, 430, 399, "qf: 80/45", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 571, 399, "reserved stand: V155", kRed, kBlack));
+    EXPECT_TRUE(textAt(shot, 748, 399, "# updates:   42", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 5, 427, "# stands: 317", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 111, 427, "parked live:   9", kLime, kBlack));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{249, 427, 707, 447}, kBlack));  // no averages, no statics
+    EXPECT_TRUE(textAt(shot, 708, 427, "no max park live", kLime, kBlack));
+
+    w.handmadeParkFile.store(true);
+    w.softFitShown.store(true);
+    w.reservedStandFound.store(true);
+    w.avgLiveParkedHours.store(10.5f);
+    w.avgStaticHours.store(3.0f);
+    w.maxParkCount.store(95);
+    w.maxParkPercent.store(30);
+    w.parkedStaticCount.store(88);
+    gf_invalidateRegion(WindowRegion::ParkBand);
+    shot = paint();
+    EXPECT_TRUE(textAt(shot, 85, 399, " Frankfurt Main, stock (h), wk=12", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 370, 399, "*S*", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 571, 399, "reserved stand: V155", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 249, 427, "average fit: 10.5", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 430, 427, "parked static:  88", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 571, 427, "average fit: 3", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 708, 427, "max park:  95 (=30 %)", kLime, kBlack));
+
+    // With WEEK on the statics' average is not shown.
+    WEEK.value = true;
+    gf_invalidateRegion(WindowRegion::ParkBand);
+    EXPECT_TRUE(plainArea(paint(), lf_textBox(571, 427, "average fit: 3"), kBlack));
+}
+
+TEST_F(MainWindowTest, MessageStripShowsMessagesAndErrors)
+{
+    gf_showMessage("Scanning liveries ...", false);
+    ui::Image shot = paint();
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 450, 880, 454}, kLime));
+    EXPECT_TRUE(textAt(shot, 3, 455, "Scanning liveries ...", kYellow, kLime));
+
+    gf_showError("65: no Community folder");
+    shot = paint();
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 450, 880, 454}, kRed));
+    EXPECT_TRUE(textAt(shot, 3, 455, "65: no Community folder", kYellow, kRed));
+    gf_showMessage("hidden", false);
+    EXPECT_TRUE(textAt(paint(), 3, 455, "65: no Community folder", kYellow, kRed));
+
+    gf_clearError();
+    EXPECT_TRUE(plainArea(paint(), ui::Rect{0, 450, 880, 476}, kLime));
+
+    // A text that is not UTF-8 is not drawn: the strip keeps its colour and the log says why.
+    gf_showMessage("bad \xff text", false);
+    EXPECT_TRUE(plainArea(paint(), ui::Rect{0, 450, 880, 476}, kLime));
+    gf_closeLog();
+    const std::string log = dvtn_test::TestFolder::read("Log.txt");
+    EXPECT_NE(log.find("bad \xff text conversion exception"), std::string::npos);
+}
+
+// Reads one setting's value text from parameters.xml; "missing" when there is none.
+std::string lf_savedValue(const std::string& name)
+{
+    pugi::xml_document doc;
+    if (!doc.load_file(gf_parametersFile().c_str()))
+        return "missing";
+    const pugi::xml_node element = gf_findParameterElement(doc, name);
+    return element ? element.attribute("value").value() : "missing";
+}
+
+void lf_writeParameters(const std::string& x, const std::string& y)
+{
+    std::filesystem::create_directories(gf_parametersFile().parent_path());
+    std::ofstream(gf_parametersFile()) << "<?xml version=\"1.0\"?>\n<parameters>\n"
+                                       << "<parameter name=\"LOG\" value=\"true\" />\n"
+                                       << "<parameter name=\"MAIN_WINDOW_X\" value=\"" << x << "\" />\n"
+                                       << "<parameter name=\"MAIN_WINDOW_Y\" value=\"" << y << "\" />\n"
+                                       << "</parameters>\n";
+}
+
+class WindowPositionTest : public dvtn_test::FolderTest {
+protected:
+    void SetUp() override
+    {
+        setenv("DVTN_DISPLAY", "headless", 1);
+        gf_openLog();
+    }
+};
+
+TEST_F(WindowPositionTest, TheWindowOpensAtTheSavedPositionUnlessItLiesAtALimit)
+{
+    struct Case {
+        const char *x, *y;
+        int left, top;
+        const char *savedX, *savedY;
+    };
+    const Case cases[] = {
+        {"123", "-456", 123, -456, "123", "-456"},
+        {"30000", "-30000", 400, 20, "400", "20"},
+        {"-30000", "30000", 400, 20, "400", "20"},
+        {"99999", "-99999", 400, 20, "400", "20"},  // beyond the limits: clamped, then reset
+        {"50", "30000", 50, 20, "50", "20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("x {} y {}", c.x, c.y));
+        lf_writeParameters(c.x, c.y);
+        MAIN_WINDOW_X.value = MAIN_WINDOW_X.defaultValue;
+        MAIN_WINDOW_Y.value = MAIN_WINDOW_Y.defaultValue;
+        ASSERT_TRUE(initInstance(u"Dorvantine"));
+        const ui::Rect rect = mainWindow.hwnd.load()->rect();
+        EXPECT_EQ(rect.left, c.left);
+        EXPECT_EQ(rect.top, c.top);
+        EXPECT_EQ(rect.width(), 880);
+        EXPECT_EQ(lf_savedValue("MAIN_WINDOW_X"), c.savedX);
+        EXPECT_EQ(lf_savedValue("MAIN_WINDOW_Y"), c.savedY);
+        EXPECT_EQ(lf_savedValue("LOG"), "true");  // the rest of the file stays
+    }
+}
+
+TEST_F(WindowPositionTest, WithoutParametersTheWindowOpensAtTheDefaults)
+{
+    ASSERT_TRUE(initInstance(u"Dorvantine"));
+    EXPECT_EQ(mainWindow.hwnd.load()->rect(), ui::Rect::fromSize(400, 20, 880, 476));
+    EXPECT_EQ(lf_savedValue("MAIN_WINDOW_X"), "missing");
+}
+
+TEST_F(WindowPositionTest, QuittingSavesThePositionButNeverOneAtALimit)
+{
+    lf_writeParameters("100", "200");
+    ASSERT_TRUE(initInstance(u"Dorvantine"));
+    gf_saveWindowPosition(ui::Rect::fromSize(250, 60, 880, 476));
+    EXPECT_EQ(lf_savedValue("MAIN_WINDOW_X"), "250");
+    EXPECT_EQ(lf_savedValue("MAIN_WINDOW_Y"), "60");
+    // A minimised window lies far off the screen: both edges keep their previous values.
+    gf_saveWindowPosition(ui::Rect::fromSize(-32000, -32000, 160, 28));
+    EXPECT_EQ(lf_savedValue("MAIN_WINDOW_X"), "250");
+    EXPECT_EQ(lf_savedValue("MAIN_WINDOW_Y"), "60");
+    // One edge at a limit, the other one saved.
+    gf_saveWindowPosition(ui::Rect::fromSize(30000, -75, 880, 476));
+    EXPECT_EQ(lf_savedValue("MAIN_WINDOW_X"), "250");
+    EXPECT_EQ(lf_savedValue("MAIN_WINDOW_Y"), "-75");
+    LOG.value = false;  // the other settings of the file are untouched by these saves
+    EXPECT_EQ(lf_savedValue("LOG"), "true");
+}
+
+}  // namespace
+}  // namespace zeb
