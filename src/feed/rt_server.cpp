@@ -1,0 +1,289 @@
+#include "feed/rt_server.h"
+
+#include <cstring>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "shell/errors.h"
+#include "shell/exit_restart.h"
+#include "shell/log.h"
+#include "shell/util/clocks.h"
+
+namespace zeb {
+
+RtServer rtServer;
+
+namespace {
+
+constexpr auto waitSlice = std::chrono::milliseconds(100);
+
+bool lf_exitRequested() { return exitingFlag.load() || userClosedFlag.load(); }
+
+void lf_closeSocket(NetSocket s) {
+    if (s != INVALID_NET_SOCKET) {
+        gf_netShutdown(s);
+        gf_netClose(s);
+    }
+}
+
+// True when the text read so far is a whole reply: it holds a line end, or it starts with a
+// JSON object whose closing brace has arrived.
+bool lf_replyComplete(const char* text, std::size_t n) {
+    int depth = 0;
+    bool inString = false, escaped = false, started = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            return true;
+        }
+        if (!started) {
+            if (c == ' ' || c == '\t' || c == '\r') {
+                continue;
+            }
+            if (c != '{') {
+                // Not an object: only a line end (or the time-out) ends it.
+                for (std::size_t j = i; j < n; ++j) {
+                    if (text[j] == '\n') return true;
+                }
+                return false;
+            }
+            started = true;
+        }
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth == 0) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string gf_wsaErrorText(int code) {
+    const char* text = "Unknown errror code";
+    switch (code) {
+        case 10004: text = "Interrupted system call"; break;
+        case 10009: text = "Bad file number"; break;
+        case 10013: text = "Permission denied"; break;
+        case 10014: text = "Bad address"; break;
+        case 10022: text = "Invalid argument"; break;
+        case 10024: text = "Too many open sockets"; break;
+        case 10035: text = "Operation would block"; break;
+        case 10036: text = "Operation now in progress"; break;
+        case 10037: text = "Operation already in progress"; break;
+        case 10038: text = "Socket operation on non-socket"; break;
+        case 10039: text = "Destination address required"; break;
+        case 10040: text = "Messenger too long"; break;
+        case 10041: text = "Protocol wrong type for socket"; break;
+        case 10042: text = "Bad protocol option"; break;
+        case 10043: text = "Protocol not supported"; break;
+        case 10044: text = "Socket type not supported"; break;
+        case 10045: text = "Operation not supported on socket"; break;
+        case 10046: text = "Protocol family not supported"; break;
+        case 10047: text = "Address family not supported"; break;
+        case 10048: text = "Address already in use"; break;
+        case 10049: text = "Can't assign requested address"; break;
+        case 10050: text = "Network is down"; break;
+        case 10051: text = "Network is unreachable"; break;
+        case 10052: text = "Net connection reset"; break;
+        case 10053: text = "Software caused connection abort"; break;
+        case 10054: text = "Connection reset by peer"; break;
+        case 10055: text = "No buffer space available"; break;
+        case 10056: text = "Socket is already connected"; break;
+        case 10057: text = "Socket is not connected"; break;
+        case 10058: text = "Can't send numLines socket shutdown"; break;
+        case 10059: text = "Too many references, can't splice"; break;
+        case 10060: text = "Connection timed out"; break;
+        case 10061: text = "Connection refused"; break;
+        case 10062: text = "Too many levels of symbolic links"; break;
+        case 10063: text = "File name too long"; break;
+        case 10064: text = "Host is down"; break;
+        case 10065: text = "No route to host"; break;
+        case 10066: text = "Directory not empty"; break;
+        case 10067: text = "Too many processes"; break;
+        case 10068: text = "Too many users"; break;
+        case 10069: text = "Disc quota exceeded"; break;
+        case 10070: text = "Stale NFS file handle"; break;
+        case 10071: text = "Too many levels of remote in path"; break;
+        case 10091: text = "Network system is unavailable"; break;
+        case 10092: text = "Winsock version out of range"; break;
+        case 10093: text = "WSAStartup not yet called"; break;
+        case 10101: text = "Graceful shutdown in progress"; break;
+        case 11001: text = "Host not found"; break;
+        case 11004: text = "No host data of that type was found"; break;
+        default: break;
+    }
+    return fmt::format("{} {}", code, text);
+}
+
+void RtServer::start(const std::string& port) {
+    // A listening socket of an earlier run that was not closed would hold the port.
+    lf_closeSocket(listeningSocket.exchange(INVALID_NET_SOCKET));
+    listeningPort.store(0);
+
+    if (const int rc = gf_netStartup(); rc != 0) {
+        throw SysErrorException(0, fmt::format("WSAStartup failed with error {}", rc));
+    }
+    netStarted.store(true);
+    auto fail = [this](NetSocket s, int code, const std::string& text) {
+        lf_closeSocket(s);
+        gf_netCleanup();
+        netStarted.store(false);
+        throw SysErrorException(code, text);
+    };
+    // Only RealTraffic on this PC is served: the server listens on the loopback address.
+    NetAddress address;
+    if (const int rc = gf_netResolvePassive("127.0.0.1", port, address); rc != 0) {
+        fail(INVALID_NET_SOCKET, 1, fmt::format("getaddrinfo failed with error {}", rc));
+    }
+    const NetSocket s = gf_netTcpSocket();
+    if (s == INVALID_NET_SOCKET) {
+        fail(s, 2, "socket failed with error " + gf_wsaErrorText(gf_netLastError()));
+    }
+    if (!gf_netSetBlocking(s, true)) {
+        fail(s, 3, "ioctlsocket failed with error " + gf_wsaErrorText(gf_netLastError()));
+    }
+    if (!gf_netSetReuseAddress(s, true)) {
+        fail(s, 4, "setsockopt(SO_REUSEADDR) failed");
+    }
+    if (!gf_netBind(s, address)) {
+        fail(s, 5, "Bind failed at port " + port + " with error " + gf_wsaErrorText(gf_netLastError()));
+    }
+    if (!gf_netListen(s)) {
+        fail(s, 6, "listen failed with error " + gf_wsaErrorText(gf_netLastError()));
+    }
+    listeningPort.store(gf_netLocalAddress(s).port);
+    listeningSocket.store(s);
+}
+
+bool RtServer::waitForClient() {
+    if (connected.load()) {
+        return false;
+    }
+    NetSocket accepted = INVALID_NET_SOCKET;
+    while (accepted == INVALID_NET_SOCKET) {
+        if (lf_exitRequested()) {
+            return false;
+        }
+        const NetSocket ls = listeningSocket.load();
+        if (ls == INVALID_NET_SOCKET) {
+            return false;
+        }
+        const int ready = gf_netWaitReadable(ls, waitSlice);
+        if (ready < 0) {
+            return false;
+        }
+        if (ready == 0) {
+            continue;
+        }
+        accepted = gf_netAccept(ls);
+        if (accepted == INVALID_NET_SOCKET) {
+            // Also the end of a wait whose listening socket was closed meanwhile.
+            return false;
+        }
+    }
+    if (!gf_netSetNoDelay(accepted, true)) {
+        const std::string why = fmt::format("{} setsockopt failed with error {}", gf_utcClock(),
+                                            gf_wsaErrorText(gf_netLastError()));
+        gf_log(fmt::format("waitForClient interrupted: {}", why));
+        lf_closeSocket(accepted);
+        return false;
+    }
+    std::lock_guard lock(rtServerMutex);
+    if (listeningSocket.load() == INVALID_NET_SOCKET) {
+        // The server was closed while the client was being accepted.
+        lf_closeSocket(accepted);
+        return false;
+    }
+    clientSocket = accepted;
+    connected.store(true);
+    return true;
+}
+
+std::string RtServer::receive() {
+    NetSocket s;
+    {
+        std::lock_guard lock(rtServerMutex);
+        s = clientSocket;
+    }
+    if (s == INVALID_NET_SOCKET) {
+        return {};
+    }
+    // The buffer is used by this one caller (the thread that makes the handshake).
+    const auto deadline = std::chrono::steady_clock::now() + replyTimeout.load();
+    std::size_t n = 0;
+    while (n < bufferSize && !lf_exitRequested()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        const int ready = gf_netWaitReadable(s, std::min(left, waitSlice));
+        if (ready == 0) {
+            continue;
+        }
+        const long got = ready < 0 ? -1 : gf_netReceive(s, buffer + n, bufferSize - n);
+        if (got < 0) {
+            gf_log(fmt::format("receive: {}", gf_wsaErrorText(gf_netLastError())));
+            return {};
+        }
+        if (got == 0) {
+            break;  // the peer closed the link
+        }
+        n += static_cast<std::size_t>(got);
+        if (lf_replyComplete(buffer, n)) {
+            break;
+        }
+    }
+    buffer[n] = '\0';
+    return std::string(buffer, std::strlen(buffer));
+}
+
+void RtServer::dropClientLocked() {
+    connected.store(false);
+    lf_closeSocket(std::exchange(clientSocket, INVALID_NET_SOCKET));
+    gf_log("RealTraffic client socket closed");
+}
+
+bool RtServer::sendLocked(const std::string& text) {
+    // A peer that has closed its end is found before the send: the first send to such a link
+    // would otherwise still succeed and the loss would show only one message later.
+    const bool gone = clientSocket != INVALID_NET_SOCKET && gf_netPeerClosed(clientSocket);
+    const long sent = gone ? -1 : gf_netSend(clientSocket, text.data(), text.size());
+    if (sent >= 0) {
+        return true;
+    }
+    const int error = gone ? neterr::CONNECTION_RESET : gf_netLastError();
+    gf_log(fmt::format("sendDataPacket to RealTraffic failed: {}", gf_wsaErrorText(error)));
+    dropClientLocked();
+    return false;
+}
+
+bool RtServer::sendDataPacket(const std::string& text) {
+    std::lock_guard lock(rtServerMutex);
+    return sendLocked(text);
+}
+
+void RtServer::close() {
+    std::lock_guard lock(rtServerMutex);
+    if (connected.load()) {
+        sendLocked("exit\r\n");
+    }
+    lf_closeSocket(listeningSocket.exchange(INVALID_NET_SOCKET));
+    lf_closeSocket(std::exchange(clientSocket, INVALID_NET_SOCKET));
+    listeningPort.store(0);
+    if (netStarted.exchange(false)) {
+        gf_netCleanup();
+    }
+    connected.store(false);
+}
+
+}  // namespace zeb
