@@ -1,0 +1,100 @@
+#include "feed/rt_link.h"
+
+#include <charconv>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "feed/feed_state.h"
+#include "feed/feed_status.h"
+#include "feed/rt_server.h"
+#include "shell/exit_restart.h"
+#include "shell/log.h"
+#include "shell/main_window.h"
+#include "shell/message_line.h"
+#include "shell/util/clocks.h"
+#include "shell/util/geodesy.h"
+
+namespace zeb {
+
+namespace {
+
+void lf_setLinkUp(bool up) {
+    mainWindow.rtLinkUp.store(up);
+    gf_invalidateRegion(WindowRegion::StatusBand);
+}
+
+// The shortest text that reads back as the same double (fixed unless scientific is shorter).
+std::string lf_shortest(double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+std::string gf_userPositionMessage(double pitch, double bank, double heading, double altitude,
+                                   double groundSpeed, double latDeg, double lonDeg) {
+    return fmt::format("Qs121={};{};{:.6f};{};{};{:.6f};{:.6f}\r\n", std::llround(pitch * 100000),
+                       std::llround(bank * 100000), heading, std::llround(altitude * 1000),
+                       lf_shortest(groundSpeed * 1000), latDeg * degToRad, lonDeg * degToRad);
+}
+
+void lf_readRtVersion(const std::string& reply) {
+    if (reply.empty()) {
+        gf_showMessage("No RealTraffic version received?", true);
+        rtProfessional.store(false);
+        return;
+    }
+    const nlohmann::json doc = nlohmann::json::parse(reply);
+    const auto& object = doc.get_ref<const nlohmann::json::object_t&>();
+    auto member = [&](const char* key) {
+        const auto it = object.find(key);
+        return it == object.end() ? nlohmann::json() : it->second;
+    };
+    auto isEmpty = [](const nlohmann::json& v) {
+        return v.is_null() || ((v.is_object() || v.is_array()) && v.empty());
+    };
+    const nlohmann::json version = member("version");
+    const nlohmann::json level = member("level");
+    const std::string versionText = isEmpty(version) ? "?" : version.get<std::string>();
+    const bool professional = isEmpty(level) || level.get<int>() == 2;
+    rtProfessional.store(professional);
+    gf_setWindowText(&MainWindow::rtEditionText,
+                     fmt::format("RT{} edition: {}", professional ? " prof" : " stnd", versionText),
+                     WindowRegion::StatusBand);
+}
+
+void lf_connectRealTraffic() {
+    if (!rtOnThisPc.load()) {
+        return;
+    }
+    struct ClearMessage {
+        ~ClearMessage() { gf_clearMessage(); }
+    } clearAtEnd;
+    gf_showMessage(fmt::format("Waiting for RealTraffic to connect to {} ...", "Dorvantine"), true);
+    gf_resetFeedState();
+    if (rtServer.waitForClient()) {
+        rtServer.sendDataPacket("Qs999=version\r\n");
+        lf_readRtVersion(rtServer.receive());
+        lf_setLinkUp(true);
+        scanNowFlag.store(false);
+        gf_log("RealTraffic connected");
+    }
+}
+
+void lf_sendSimTime(std::int64_t epochSeconds) {
+    if (rtServer.isConnected() && epochSeconds > 0) {
+        rtServer.sendDataPacket(fmt::format("Qs123={}\r\n", epochSeconds * 1000));
+    }
+}
+
+void gf_readerStopped(bool trafficReader, std::string_view text) {
+    gf_showMessage(fmt::format("The {} has stopped with an error: {}", trafficReader ? "TrafficReader " : "WeatherReader",
+                               text),
+                   true);
+    readerErrorFlag.store(true);
+}
+
+}  // namespace zeb

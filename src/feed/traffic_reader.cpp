@@ -1,0 +1,347 @@
+#include "feed/traffic_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "feed/feed_state.h"
+#include "shell/errors.h"
+#include "shell/log.h"
+#include "shell/main_window.h"
+#include "shell/auto_range.h"
+#include "shell/parameters_xml.h"
+#include "traffic/ai_tick.h"
+#include "traffic/park_airport.h"
+
+namespace zeb {
+
+TrafficReader trafficReader;
+std::deque<TrafficRecord> trafficQueue;
+bool acceptTrafficFlag = false;
+std::mutex trafficQueueMutex;
+
+namespace {
+
+constexpr std::int32_t dueDelayTicks = 3000;  // a report is due 30 s after it arrived
+
+// The longest prefix of the field that forms a decimal number (or inf, infinity, nan), without
+// a leading blank or plus sign; false when there is none or it lies outside a double's range.
+bool lf_toDouble(std::string_view f, double& value) {
+    const auto r = std::from_chars(f.data(), f.data() + f.size(), value);
+    return r.ec == std::errc();
+}
+
+double lf_number(std::string_view f, int code, std::string_view format) {
+    double v;
+    if (!lf_toDouble(f, v)) {
+        throw SysErrorException(code, lf_fieldErrorText(format, f));
+    }
+    return v;
+}
+
+bool lf_isNull(std::string_view f) { return f == "null"; }
+
+bool lf_inZeroBox(double lat, double lon) { return lat >= 0 && lat <= 0.0009 && lon >= 0 && lon <= 0.05; }
+
+// The kind of an ADS-B report whose true heading may be used: "adsb_icao", bare or with a
+// provider prefix ("X_adsb_icao", "ID_adsb_icao" for interpolated data).
+bool lf_isAdsbIcao(std::string_view kind) {
+    constexpr std::string_view adsb = "adsb_icao";
+    if (kind == adsb) {
+        return true;
+    }
+    if (kind.size() <= adsb.size() + 1 || !kind.ends_with(adsb)) {
+        return false;
+    }
+    const std::string_view prefix = kind.substr(0, kind.size() - adsb.size() - 1);
+    if (kind[prefix.size()] != '_') {
+        return false;
+    }
+    for (char c : prefix) {
+        if (!(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+double lf_tasFromAltitude(double altitude) {
+    if (altitude <= 2000) return 180;
+    if (altitude <= 5000) return 220;
+    if (altitude <= 10000) return 250;
+    if (altitude <= 20000) return 350;
+    return 430;
+}
+
+}  // namespace
+
+std::string lf_fieldErrorText(std::string_view format, std::string_view field) {
+    return fmt::format(fmt::runtime(format), field);
+}
+
+std::string lf_altitudeErrorText(std::string_view format, std::string_view field4, std::string_view datagram) {
+    return fmt::format(fmt::runtime(format), field4, datagram);
+}
+
+std::string lf_headingErrorText(std::string_view format, double heading) {
+    return fmt::format(fmt::runtime(format), heading);
+}
+
+bool AcIdentity::isWantedAircraft(std::string_view category) const {
+    static const std::unordered_set<std::string_view> unwantedTypes = {"GRND", "GLID", "SERV", "BALL",
+                                                                       "PARA", "SHIP", "EMER"};
+    // ADS-B emitter categories: glider, lighter-than-air, ultralight or hang-glider, emergency
+    // and service surface vehicles.
+    if (category == "B1" || category == "B2" || category == "B4" || category == "C1" || category == "C2") {
+        return false;
+    }
+    if (type.empty() || type.size() > 4) {
+        return false;
+    }
+    return !unwantedTypes.contains(type);
+}
+
+TrafficReader::TrafficReader() { fields.reserve(64); }
+
+void TrafficReader::setParkAirport(const std::string& icao, GeoPos pos) {
+    std::lock_guard lock(parkAirportMutex_);
+    parkAirportIcao_ = icao;
+    parkAirportPos_ = pos;
+}
+
+void TrafficReader::clearParkAirport() { setParkAirport({}, {}); }
+
+std::string TrafficReader::parkAirportIcao() const {
+    std::lock_guard lock(parkAirportMutex_);
+    return parkAirportIcao_;
+}
+
+void TrafficReader::setParkAirportElevation(std::optional<double> feet) {
+    parkAirportElevation_.store(feet ? *feet : std::numeric_limits<double>::quiet_NaN());
+}
+
+std::optional<double> TrafficReader::parkAirportElevation() const {
+    const double e = parkAirportElevation_.load();
+    return std::isnan(e) ? std::nullopt : std::optional<double>(e);
+}
+
+void TrafficReader::onMessage() {
+    if (message.find(" VEH") != std::string_view::npos) {
+        return;  // a ground vehicle
+    }
+    fields.clear();
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = message.find(',', start)) != std::string_view::npos; start = comma + 1) {
+        fields.push_back(message.substr(start, comma - start));
+    }
+    if (start < message.size()) {
+        fields.push_back(message.substr(start));
+    }
+    processLine();
+}
+
+bool TrafficReader::takeRegistration(AcIdentity& id) {
+    const std::string_view reg = field(11);
+    if (reg.size() <= 12 && !lf_isNull(reg)) {
+        id.registration.assign(reg);
+    } else {
+        id.registration.clear();
+    }
+    return !(id.registration.empty() && field(15) == "F");
+}
+
+bool TrafficReader::takeCallsign(AcIdentity& id) {
+    const std::string_view cs = field(9);
+    if (lf_isNull(cs) || cs.find('@') != std::string_view::npos) {
+        id.callsign.clear();
+    } else {
+        id.callsign.assign(cs);
+    }
+    return id.callsign != "ERARMTR0";
+}
+
+bool TrafficReader::readRecord(TrafficRecord& rec) {
+    PosReport& pos = rec.pos;
+    // 1. Time stamp.
+    {
+        double stamp;
+        if (!lf_toDouble(field(14), stamp)) {
+            throw SysErrorException(741, lf_fieldErrorText("timestamp:{}", field(14)));
+        }
+        latestFeedTime.store(stamp);
+        rec.timeStamp = stamp;
+    }
+    // 2. Registration.
+    if (!takeRegistration(rec)) {
+        return false;
+    }
+    // 3. Position.
+    pos.lat = lf_number(field(2), 742, "lat:{}");
+    pos.lon = lf_number(field(3), 743, "lon:{}");
+    if (!(pos.lat >= -90 && pos.lat <= 90 && pos.lon >= -180 && pos.lon <= 180) || lf_inZeroBox(pos.lat, pos.lon)) {
+        throw SysErrorException(744, fmt::format("lalo:{}", gf_posText({pos.lat, pos.lon})));
+    }
+    // 4. Range around the user.
+    if (gf_distanceNm(referencePos.load(), {pos.lat, pos.lon}) > lateralRangeNm) {
+        return false;
+    }
+    // 5. Callsigns of the traffic in range, while the static parking collects them.
+    if (collectCallsigns.load()) {
+        const std::string_view cs = field(9);
+        if (!cs.empty() && !lf_isNull(cs) && cs.find('@') == std::string_view::npos) {
+            std::lock_guard lock(trafficQueueMutex);
+            liveCallsigns.emplace(cs);
+        }
+    }
+    // 6. Type.
+    rec.opr.clear();
+    rec.type.clear();
+    if (const std::string_view t = field(10); t != "null" && t != "0" && t != "ZZZZ") {
+        rec.type.assign(t);
+    }
+    // 7. Category filter.
+    if (field(28).empty() || !rec.isWantedAircraft(field(28))) {
+        return false;
+    }
+    // 8. True heading of an ADS-B report.
+    pos.trueHeading.reset();
+    pos.headingFromAdsb = false;
+    if (lf_isAdsbIcao(field(17))) {
+        const double h = lf_number(field(25), 745, "true heading:{}");
+        if (h == 0) {
+            pos.trueHeading = twoPi;
+        } else if (h > 0 && h <= 360) {
+            pos.trueHeading = h * degToRad;
+        } else if (h > 360) {
+            throw SysErrorException(746, lf_headingErrorText("true heading:{:.2F}", h));
+        }
+        pos.headingFromAdsb = pos.trueHeading.has_value();
+    }
+    // 9. Aircraft number.
+    {
+        const std::string_view f = field(1);
+        std::uint32_t id = 0;
+        const auto r = std::from_chars(f.data(), f.data() + f.size(), id);
+        if (r.ec != std::errc() || f.empty() || f[0] < '0' || f[0] > '9') {
+            throw SysErrorException(640, lf_fieldErrorText("hexid incorrect{}", f));
+        }
+        if (id <= 10000) {
+            return false;  // the numbers of the program's own static aircraft
+        }
+        rec.hexid = id;
+    }
+    // 10. Ground speed.
+    pos.groundSpeed = lf_number(field(8), 747, "gs:{}");
+    // 11. Altitude and the ground decision.
+    {
+        double alt;
+        if (!lf_toDouble(field(4), alt)) {
+            throw SysErrorException(641, lf_altitudeErrorText("altitude {} incorrect, from: {}", field(4), message));
+        }
+        if (!(alt > 0)) {
+            alt = 0;
+        } else if (alt < 14000) {
+            const double e = parkAirportElevation().value_or(-1000.0);
+            const double d = alt - e;
+            const double gs = pos.groundSpeed;
+            if (d <= 0 || (std::abs(d) <= 45 && gs <= 120) || (std::abs(d) <= 90 && gs <= 80) ||
+                (std::abs(d) <= 120 && gs <= 43)) {
+                alt = 0;
+            }
+        }
+        if (pos.groundSpeed <= 35 && alt > 0) {
+            alt = 0;
+        }
+        pos.altitude = alt;
+        pos.airborne = alt != 0;
+    }
+    // 12. Near a loaded park airport with the 10 nm automatic range, only the traffic low
+    // around it.
+    if (pos.airborne && autoRange10.load() && parkAirportLoaded.load()) {
+        if (pos.altitude - parkAirportElevation().value_or(0.0) > 3000) {
+            return false;
+        }
+    }
+    // 13. Callsign.
+    if (!takeCallsign(rec)) {
+        return false;
+    }
+    // 14. An aircraft needs a registration or a callsign.
+    if (rec.registration.empty() && rec.callsign.empty()) {
+        return false;
+    }
+    // 15. Aircraft on the ground are shown only around the park airport.
+    if (!pos.airborne) {
+        GeoPos apt;
+        {
+            std::lock_guard lock(parkAirportMutex_);
+            if (parkAirportIcao_.empty()) {
+                return false;
+            }
+            apt = parkAirportPos_;
+        }
+        if (gf_distanceNm(apt, {pos.lat, pos.lon}) > 5) {
+            return false;
+        }
+    }
+    // 16. Track.
+    if (field(7).empty()) {
+        pos.track = 0;
+    } else if (!lf_toDouble(field(7), pos.track)) {
+        throw SysErrorException(648, lf_fieldErrorText("track incorrect {}", field(7)));
+    }
+    if (pos.track == 0 && pos.trueHeading) {
+        pos.track = *pos.trueHeading * radToDeg;
+    }
+    // 17. Vertical speed.
+    pos.verticalSpeed = lf_number(field(5), 748, "vs:{}");
+    // 18. Origin and destination.
+    rec.origin.assign(lf_isNull(field(12)) ? std::string_view() : field(12));
+    rec.destination.assign(lf_isNull(field(13)) ? std::string_view() : field(13));
+    // 19. Roll of an airborne report.
+    pos.roll.reset();
+    if (pos.airborne) {
+        const double roll = lf_number(field(23), 750, "roll:{}");
+        if (roll != -1 && roll != 0) {
+            pos.roll = -roll * degToRad;
+        }
+    }
+    // 20. True airspeed.
+    pos.tas = lf_number(field(20), 691, "TAS incorrect{}");
+    if (pos.tas == -1) {
+        pos.tas = lf_tasFromAltitude(pos.altitude);
+    }
+    // 21.
+    pos.stopped = false;
+    return true;
+}
+
+void TrafficReader::processLine() {
+    try {
+        TrafficRecord rec;
+        if (!readRecord(rec)) {
+            return;
+        }
+        std::lock_guard lock(trafficQueueMutex);
+        if (acceptTrafficFlag) {
+            rec.pos.dueTick = aiTick.load() + dueDelayTicks;
+            trafficQueue.push_back(std::move(rec));
+        }
+    } catch (const SysErrorException&) {
+        // A report with a field that does not convert is lost; the next one follows soon.
+    } catch (const std::exception& e) {
+        gf_log(fmt::format("exception in processLine: {}", e.what()));
+    }
+}
+
+void TrafficReader::onStop() {
+    trafficStatus.store(static_cast<int>(FeedStatus::Stopped));
+    gf_invalidateRegion(WindowRegion::StatusBand);
+    gf_log("Traffic Reader has stopped");
+}
+
+void gf_trafficReaderThread(uint16_t port) { gf_runUdpReader(trafficReader, port, true); }
+
+}  // namespace zeb

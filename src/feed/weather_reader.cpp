@@ -1,0 +1,89 @@
+#include "feed/weather_reader.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "feed/feed_state.h"
+#include "shell/log.h"
+#include "shell/main_window.h"
+
+namespace zeb {
+
+std::atomic<int> qnhHpa{1013};
+WeatherReader weatherReader;
+
+namespace {
+
+bool lf_isEmptyValue(const nlohmann::json& v) {
+    return v.is_null() || ((v.is_object() || v.is_array()) && v.empty());
+}
+
+}  // namespace
+
+void WeatherReader::onMessage() {
+    try {
+        const nlohmann::json doc = nlohmann::json::parse(message);
+        const auto& object = doc.get_ref<const nlohmann::json::object_t&>();
+        const auto it = object.find("QNH");
+        const nlohmann::json value = it == object.end() ? nlohmann::json() : it->second;
+        if (lf_isEmptyValue(value)) {
+            gf_log(fmt::format("no QNH {}", message));
+            return;
+        }
+        int v = 1013;
+        if (value.is_number_unsigned()) {
+            v = static_cast<int>(static_cast<std::uint32_t>(value.get<std::uint64_t>()));
+        } else if (value.is_number_integer()) {
+            v = static_cast<int>(static_cast<std::uint32_t>(value.get<std::int64_t>()));
+        } else if (value.is_number_float()) {
+            const float f = static_cast<float>(value.get<double>());
+            // A value that is not finite or far beyond any pressure is implausible as it is;
+            // it must not reach the rounding to an int.
+            if (!std::isfinite(f) || std::abs(f) > 1.0e6f) {
+                gf_log(fmt::format("? Strange QNH {} found in {}", value.dump(), message));
+                return;
+            }
+            v = static_cast<int>(std::lround(f));
+        } else if (value.is_string()) {
+            try {
+                v = std::stoi(value.get<std::string>());
+            } catch (const std::invalid_argument& e) {
+                gf_logHighlighted(fmt::format("QNH string invalid arg: {}", e.what()));
+                v = 1013;
+            } catch (const std::out_of_range& e) {
+                gf_logHighlighted(fmt::format("QNH string out of range: {}", e.what()));
+                v = 1013;
+            }
+        } else {
+            gf_log(fmt::format("no QNH {}", message));
+            v = 1013;
+        }
+        if (v > 1080) {
+            v = static_cast<int>(std::lround(v * 0.33865307));  // hundredths of inHg to hPa
+        }
+        if (v < 930 || v > 1080) {
+            gf_log(fmt::format("? Strange QNH {} found in {}", v, message));
+            return;
+        }
+        if (v != lastQnh.load() || v == 1013) {
+            lastQnh.store(v);
+            qnhHpa.store(v);
+            mainWindow.qnhShown.store(v);
+            int stalled = 2;
+            weatherStatus.compare_exchange_strong(stalled, 1);
+            gf_invalidateRegion(WindowRegion::StatusBand);
+        }
+    } catch (const std::exception& e) {
+        gf_log(fmt::format("Exception {}, in {}", e.what(), message));
+    }
+}
+
+void WeatherReader::onStop() { gf_log("QNH Reader has stopped"); }
+
+void gf_weatherReaderThread(uint16_t port) { gf_runUdpReader(weatherReader, port, false); }
+
+}  // namespace zeb

@@ -1,0 +1,7 @@
+#include "traffic/ai_tick.h"
+
+namespace zeb {
+
+std::atomic<std::int32_t> aiTick{0};
+
+}  // namespace zeb

@@ -1,0 +1,7 @@
+#include "traffic/park_airport.h"
+
+namespace zeb {
+
+std::atomic<bool> parkAirportLoaded{false};
+
+}  // namespace zeb
