@@ -12,7 +12,7 @@
 #include "shell/auto_range.h"
 #include "shell/parameters_xml.h"
 #include "traffic/ai_tick.h"
-#include "traffic/park_airport.h"
+#include "traffic/park_airport_choice.h"
 #include "shell/util/geodesy.h"
 
 using namespace zeb;

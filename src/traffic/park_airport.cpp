@@ -1,7 +1,0 @@
-#include "traffic/park_airport.h"
-
-namespace zeb {
-
-std::atomic<bool> parkAirportLoaded{false};
-
-}  // namespace zeb
