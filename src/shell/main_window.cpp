@@ -413,7 +413,9 @@ bool initInstance(const std::u16string& title)
     gf_installWindowProcedure(*window);
     mainWindow.hwnd.store(window.get(), std::memory_order_release);
     lf_windowOwner().window = std::move(window);
+    // Shown and painted before anything else is handled.
     mainWindow.hwnd.load()->invalidateAll();
+    mainWindow.hwnd.load()->pumpUntilIdle();
     return true;
 }
 
