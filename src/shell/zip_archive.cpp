@@ -112,11 +112,15 @@ ZipWriter::~ZipWriter() {
 
 bool ZipWriter::addFile(const std::string& name, const std::string& content) {
     if (archive_ == nullptr) return false;
-    // The source copies nothing: it keeps a copy of its own made here.
-    void* copy = std::malloc(content.size() == 0 ? 1 : content.size());
-    if (copy == nullptr) return false;
-    std::memcpy(copy, content.data(), content.size());
-    zip_source_t* source = zip_source_buffer(archive_, copy, content.size(), 1);
+    // The source copies nothing: it keeps a copy of its own made here. An empty entry needs no
+    // buffer (libzip does not free a buffer of length 0).
+    void* copy = nullptr;
+    if (!content.empty()) {
+        copy = std::malloc(content.size());
+        if (copy == nullptr) return false;
+        std::memcpy(copy, content.data(), content.size());
+    }
+    zip_source_t* source = zip_source_buffer(archive_, copy, content.size(), copy != nullptr ? 1 : 0);
     if (source == nullptr) {
         std::free(copy);
         return false;
