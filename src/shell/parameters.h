@@ -15,7 +15,9 @@
 //     that lock. Never hold a reference into a setting's text.
 //   - Assigning `value` does not save. `save()` (and StringParameter::setValue) writes the
 //     current value into parameters.xml; every save is a load-modify-save under one process-wide
-//     lock, written to a temporary file that then replaces parameters.xml.
+//     lock, written to a temporary file that then replaces parameters.xml. Do not save while
+//     holding the main window's messageMutex or the log's mutex (a save logs, and may show a
+//     message).
 //   - defaultValue, minValue and maxValue never change after construction.
 //
 // The objects are globals with static storage duration, created before main and never copied;
