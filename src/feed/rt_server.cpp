@@ -1,6 +1,7 @@
 #include "feed/rt_server.h"
 
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
@@ -19,6 +20,18 @@ namespace {
 constexpr auto waitSlice = std::chrono::milliseconds(100);
 
 bool lf_exitRequested() { return exitingFlag.load() || userClosedFlag.load(); }
+
+// Counts one call that uses a socket without holding the server's mutex.
+class SocketUse {
+public:
+    explicit SocketUse(std::atomic<int>& users) : users_(users) { users_.fetch_add(1); }
+    ~SocketUse() { users_.fetch_sub(1); }
+    SocketUse(const SocketUse&) = delete;
+    SocketUse& operator=(const SocketUse&) = delete;
+
+private:
+    std::atomic<int>& users_;
+};
 
 void lf_closeSocket(NetSocket s) {
     if (s != INVALID_NET_SOCKET) {
@@ -168,6 +181,7 @@ bool RtServer::waitForClient() {
     if (connected.load()) {
         return false;
     }
+    SocketUse use(socketUsers);
     NetSocket accepted = INVALID_NET_SOCKET;
     while (accepted == INVALID_NET_SOCKET) {
         if (lf_exitRequested()) {
@@ -209,6 +223,7 @@ bool RtServer::waitForClient() {
 }
 
 std::string RtServer::receive() {
+    SocketUse use(socketUsers);
     NetSocket s;
     {
         std::lock_guard lock(rtServerMutex);
@@ -273,17 +288,30 @@ bool RtServer::sendDataPacket(const std::string& text) {
 }
 
 void RtServer::close() {
-    std::lock_guard lock(rtServerMutex);
-    if (connected.load()) {
-        sendLocked("exit\r\n");
-    }
-    lf_closeSocket(listeningSocket.exchange(INVALID_NET_SOCKET));
-    lf_closeSocket(std::exchange(clientSocket, INVALID_NET_SOCKET));
+    // The listening socket first: a client accepted from now on is not kept.
+    const NetSocket listening = listeningSocket.exchange(INVALID_NET_SOCKET);
     listeningPort.store(0);
+    NetSocket client;
+    {
+        std::lock_guard lock(rtServerMutex);
+        if (connected.load()) {
+            sendLocked("exit\r\n");
+        }
+        client = std::exchange(clientSocket, INVALID_NET_SOCKET);
+        connected.store(false);
+    }
+    // Wake a waiting accept or receive, and close the sockets once they have let go of them.
+    gf_netShutdown(client);
+    gf_netShutdown(listening);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (socketUsers.load() > 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    gf_netClose(client);
+    gf_netClose(listening);
     if (netStarted.exchange(false)) {
         gf_netCleanup();
     }
-    connected.store(false);
 }
 
 }  // namespace zeb

@@ -57,6 +57,9 @@ private:
     std::atomic<uint16_t> listeningPort{0};
     std::atomic<bool> netStarted{false};
     std::atomic<std::chrono::milliseconds> replyTimeout{std::chrono::milliseconds(5000)};
+    // Calls that use a socket outside rtServerMutex (the client wait and the reply receive);
+    // close shuts the sockets down, which ends those calls, and closes them once none is left.
+    std::atomic<int> socketUsers{0};
     char buffer[bufferSize + 1] = {};
 };
 

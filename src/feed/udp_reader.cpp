@@ -1,6 +1,8 @@
 #include "feed/udp_reader.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -83,15 +85,25 @@ void UdpReader::receiveLoop() {
 }
 
 void UdpReader::closeSocket() {
+    std::lock_guard lock(socketMutex_);
     const NetSocket s = socket.exchange(INVALID_NET_SOCKET);
     if (s != INVALID_NET_SOCKET) {
-        gf_netShutdown(s);
         gf_netClose(s);
     }
 }
 
 void UdpReader::requestStop() {
     stopRequested.store(true);
+    {
+        std::lock_guard lock(socketMutex_);
+        gf_netShutdown(socket.load());
+    }
+    // The woken reader closes its socket at once; one that is not receiving (or does not
+    // wake) has its socket closed here.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    while (socket.load() != INVALID_NET_SOCKET && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     closeSocket();
 }
 

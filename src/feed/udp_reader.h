@@ -4,6 +4,7 @@
 // Each reader runs on its own detached thread and hands every datagram to its onMessage.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -30,10 +31,12 @@ public:
     void bindPort(uint16_t port);
     // Receives datagrams until stopRequested, then closes the socket and calls onStop.
     void receiveLoop();
-    // The exit sequence's stop: sets stopRequested, takes the socket and closes it, which wakes
-    // the blocked receive. The reader closes only a socket it still holds itself.
+    // The exit sequence's stop: sets stopRequested and shuts the socket down, which wakes the
+    // blocked receive; the reader then takes the socket and closes it. When the reader has not
+    // taken it within a short wait, the stopping side takes and closes it itself. Each side
+    // takes the socket with one exchange and closes only what it took.
     void requestStop();
-    // Closes the socket when this reader still holds it.
+    // Takes the socket and closes it when this reader still holds it.
     void closeSocket();
 
     // The port the socket is bound to; 0 before the bind.
@@ -54,6 +57,10 @@ protected:
 
 private:
     std::atomic<uint16_t> boundPort_{0};
+    // Held around the stopping side's shutdown and each side's take-and-close, so that the
+    // shutdown never reaches a socket number that was closed meanwhile. Never held while
+    // receiving.
+    std::mutex socketMutex_;
 };
 
 // The body of a reader thread: socket, bind, the statuses and "connected" line, the receive
