@@ -12,8 +12,15 @@ Canvas::Canvas(Image& image, Rect clip) : image_(&image), clip_(clip.intersected
 
 void Canvas::fillRect(const Rect& r, Colour c) {
   const Rect area = r.intersected(clip_);
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) image_->setPixel(x, y, c);
+  for (int y = area.top; y < area.bottom; ++y) {
+    std::uint8_t* p = image_->data() + (static_cast<size_t>(y) * static_cast<size_t>(image_->width()) +
+                                        static_cast<size_t>(area.left)) * 3;
+    for (int x = area.left; x < area.right; ++x, p += 3) {
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+    }
+  }
 }
 
 void Canvas::frameRect(const Rect& r, Colour c) {
@@ -56,10 +63,10 @@ int Canvas::drawText(Point at, std::u16string_view text, Colour c) {
 
 int Canvas::drawText(Point at, std::u16string_view text, Colour c, const Rect& box) {
   const Rect area = box.intersected(clip_);
-  const int baseline = at.y + font::ascent();
+  const int baseline = at.y + font::gf_ascent();
   int penX = at.x;
-  for (char32_t cp : font::decodeUtf16(text)) {
-    const font::Glyph& g = font::glyph(cp);
+  for (char32_t cp : font::gf_decodeUtf16(text)) {
+    const font::Glyph& g = font::gf_glyph(cp);
     const int left = penX + g.left;
     const int top = baseline - g.top;
     for (int y = 0; y < g.rows; ++y) {
@@ -80,12 +87,12 @@ int Canvas::drawText(Point at, std::u16string_view text, Colour c, const Rect& b
 
 int gf_textWidth(std::u16string_view text) {
   int width = 0;
-  for (char32_t cp : font::decodeUtf16(text)) width += font::glyph(cp).advance;
+  for (char32_t cp : font::gf_decodeUtf16(text)) width += font::gf_glyph(cp).advance;
   return width;
 }
 
-int gf_textLineHeight() { return font::lineHeight(); }
+int gf_textLineHeight() { return font::gf_lineHeight(); }
 
-bool gf_fontAvailable() { return font::available(); }
+bool gf_fontAvailable() { return font::gf_available(); }
 
 }  // namespace zeb::ui

@@ -46,7 +46,7 @@ void lf_drawEdit(Canvas& canvas, const ControlView& v, Colour background) {
 
 }  // namespace
 
-void drawControl(Canvas& canvas, const ControlView& view, Colour editBackground) {
+void gf_drawControl(Canvas& canvas, const ControlView& view, Colour editBackground) {
   switch (view.kind) {
     case ControlKind::CheckBox: lf_drawCheckBox(canvas, view); break;
     case ControlKind::Button: lf_drawButton(canvas, view); break;
@@ -54,7 +54,7 @@ void drawControl(Canvas& canvas, const ControlView& view, Colour editBackground)
   }
 }
 
-void editKey(std::u16string& text, size_t& caret, const KeyPress& key) {
+void gf_editKey(std::u16string& text, size_t& caret, const KeyPress& key) {
   caret = std::min(caret, text.size());
   switch (key.key) {
     case Key::Character:

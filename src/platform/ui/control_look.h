@@ -30,9 +30,9 @@ struct ControlView {
   size_t caret;
 };
 
-void drawControl(Canvas& canvas, const ControlView& view, Colour editBackground);
+void gf_drawControl(Canvas& canvas, const ControlView& view, Colour editBackground);
 
 // What an edit field does with a key its hook left to it.
-void editKey(std::u16string& text, size_t& caret, const KeyPress& key);
+void gf_editKey(std::u16string& text, size_t& caret, const KeyPress& key);
 
 }  // namespace zeb::ui::look

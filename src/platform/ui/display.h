@@ -31,6 +31,7 @@ class Display {
   virtual void present(const Image& image, Rect area, std::uint64_t frame) = 0;
   virtual void setCaption(std::u16string_view caption) = 0;
   virtual void setStayOnTop(bool onTop) = 0;
+  virtual void move(Point topLeft) = 0;
   // Waits until the frame numbered `frame` (or a later one) is on the screen.
   virtual bool waitUntilShown(std::uint64_t frame, std::chrono::milliseconds timeout) = 0;
 };

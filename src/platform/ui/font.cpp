@@ -95,7 +95,7 @@ Glyph lf_render(FT_Face face, char32_t codePoint) {
 
 }  // namespace
 
-const Glyph& glyph(char32_t codePoint) {
+const Glyph& gf_glyph(char32_t codePoint) {
   FontState& s = lf_state();
   std::lock_guard lock(s.mutex);
   if (!s.face) return s.empty;
@@ -104,16 +104,16 @@ const Glyph& glyph(char32_t codePoint) {
   return it->second;  // element references survive rehashing
 }
 
-bool available() {
+bool gf_available() {
   FontState& s = lf_state();
   std::lock_guard lock(s.mutex);
   return s.face != nullptr;
 }
 
-int ascent() { return lf_state().ascent; }
-int lineHeight() { return lf_state().lineHeight; }
+int gf_ascent() { return lf_state().ascent; }
+int gf_lineHeight() { return lf_state().lineHeight; }
 
-std::u32string decodeUtf16(std::u16string_view text) {
+std::u32string gf_decodeUtf16(std::u16string_view text) {
   std::u32string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {

@@ -19,14 +19,14 @@ struct Glyph {
 
 // The glyph of a code point, rendered once and kept; the reference stays valid for the
 // process. A code point the font lacks yields the font's missing-glyph box. Any thread.
-const Glyph& glyph(char32_t codePoint);
+const Glyph& gf_glyph(char32_t codePoint);
 // Whether the font was found and loaded.
-bool available();
+bool gf_available();
 // Pixels from the line box's top to the baseline, and the whole line box height.
-int ascent();
-int lineHeight();
+int gf_ascent();
+int gf_lineHeight();
 
 // Decodes UTF-16 into code points; a lone surrogate becomes U+FFFD.
-std::u32string decodeUtf16(std::u16string_view text);
+std::u32string gf_decodeUtf16(std::u16string_view text);
 
 }  // namespace zeb::ui::font

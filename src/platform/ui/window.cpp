@@ -213,7 +213,7 @@ struct Window::Impl {
       hook = s.hook;
     }
     if (hook && hook(key)) return;
-    changeControl(id, [&](ControlState& s) { look::editKey(s.text, s.caret, key); });
+    changeControl(id, [&](ControlState& s) { look::gf_editKey(s.text, s.caret, key); });
   }
 
   // ---- Painting (GUI thread).
@@ -234,7 +234,7 @@ struct Window::Impl {
                                           s.enabled, focus == id, s.caret});
       }
     }
-    for (const auto& v : views) look::drawControl(canvas, v, editColour);
+    for (const auto& v : views) look::gf_drawControl(canvas, v, editColour);
     std::lock_guard lock(frontMutex);
     front.copyArea(back, area);
     ++frame;
@@ -266,9 +266,14 @@ struct Window::Impl {
     return false;
   }
 
-  bool waitForWork(std::chrono::steady_clock::time_point until) {
+  // Waits for an event or an invalid area, at most until `until` when given.
+  void waitForWork(std::optional<std::chrono::steady_clock::time_point> until) {
     std::unique_lock lock(mutex);
-    return wake.wait_until(lock, until, [&] { return !queue.empty() || !dirty.empty(); });
+    auto ready = [&] { return !queue.empty() || !dirty.empty(); };
+    if (until)
+      wake.wait_until(lock, *until, ready);
+    else
+      wake.wait(lock, ready);
   }
 };
 
@@ -339,9 +344,9 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     };
     std::string why;
     auto screen = display::gf_openX11(options.displayName, options.rect, options.caption, sink, &why);
-    if (!screen && options.display == DisplayMode::X11) {
+    if (!screen) {
       if (error) *error = why;
-      return nullptr;
+      if (options.display == DisplayMode::X11) return nullptr;
     }
     std::lock_guard lock(impl->frontMutex);
     impl->screen = std::move(screen);
@@ -402,6 +407,15 @@ Rect Window::rect() const {
   std::lock_guard lock(impl_->mutex);
   return Rect::fromSize(impl_->position.x, impl_->position.y, impl_->initialRect.width(),
                         impl_->initialRect.height());
+}
+
+void Window::move(Point topLeft) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->position = topLeft;
+  }
+  std::lock_guard lock(impl_->frontMutex);
+  if (impl_->screen) impl_->screen->move(topLeft);
 }
 
 int Window::width() const { return impl_->initialRect.width(); }
@@ -503,7 +517,7 @@ void Window::invalidateAll() { impl_->invalidate(impl_->bounds()); }
 int Window::runMessageLoop() {
   for (;;) {
     if (auto quit = pumpUntilIdle()) return *quit;
-    impl_->waitForWork(std::chrono::steady_clock::time_point::max());
+    impl_->waitForWork(std::nullopt);
   }
 }
 

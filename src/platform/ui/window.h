@@ -91,7 +91,8 @@ class Window {
   struct Impl;
 
   // Creates the window (shown at once when there is a display). Returns null when a real
-  // window was required and cannot be made; *error then says why.
+  // window was required and cannot be made; *error then says why. When DisplayMode::Automatic
+  // falls back to headless, the window is returned and *error says why no display was used.
   static std::unique_ptr<Window> create(const WindowOptions& options, std::string* error = nullptr);
   ~Window();
   Window(const Window&) = delete;
@@ -117,6 +118,8 @@ class Window {
   bool stayOnTop() const;
   // The window's rectangle on the screen (moves when the user moves a real window).
   Rect rect() const;
+  // Moves the window's left-top corner on the screen.
+  void move(Point topLeft);
   // Size of the drawing area (the client area).
   int width() const;
   int height() const;

@@ -30,7 +30,8 @@ constexpr int kXKeyPressEvent = KeyPress;
 namespace zeb::ui::display {
 namespace {
 
-// Xlib's default error handler ends the process; a failed request is not worth that.
+// Xlib's default error handler ends the process; a failed request is not worth that. (A lost
+// connection to the server still ends it, as it does for every X client.)
 int lf_ignoreXError(::Display*, XErrorEvent*) { return 0; }
 
 std::string lf_utf8(std::u16string_view text) {
@@ -173,6 +174,14 @@ class X11Display final : public Display {
     wakeThread();
   }
 
+  void move(Point topLeft) override {
+    {
+      std::lock_guard lock(mutex_);
+      moveTo_ = topLeft;
+    }
+    wakeThread();
+  }
+
   bool waitUntilShown(std::uint64_t frame, std::chrono::milliseconds timeout) override {
     std::unique_lock lock(mutex_);
     return shown_.wait_for(lock, timeout, [&] { return shownFrame_ >= frame || stop_; }) && shownFrame_ >= frame;
@@ -202,7 +211,10 @@ class X11Display final : public Display {
   std::string open(const std::string& name) {
     XSetErrorHandler(lf_ignoreXError);
     dpy_ = XOpenDisplay(name.empty() ? nullptr : name.c_str());
-    if (!dpy_) return "cannot open the X display " + (name.empty() ? std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") : name);
+    if (!dpy_) {
+      const char* fromEnvironment = std::getenv("DISPLAY");
+      return "cannot open the X display " + (name.empty() && fromEnvironment ? std::string(fromEnvironment) : name);
+    }
     const int screen = DefaultScreen(dpy_);
     Visual* visual = DefaultVisual(dpy_, screen);
     const int depth = DefaultDepth(dpy_, screen);
@@ -274,9 +286,11 @@ class X11Display final : public Display {
     std::uint64_t frame = 0;
     std::optional<std::string> caption;
     std::optional<bool> onTop;
+    std::optional<Point> moveTo;
     {
       std::lock_guard lock(mutex_);
       if (stop_) return false;
+      std::swap(moveTo, moveTo_);
       if (!pendingArea_.empty()) {
         area = pendingArea_;
         frame = pendingFrame_;
@@ -288,7 +302,8 @@ class X11Display final : public Display {
       if (onTop_ != shownOnTop_) onTop = onTop_;
       shownOnTop_ = onTop_;
     }
-    if (area.empty() && !caption && !onTop) return false;
+    if (area.empty() && !caption && !onTop && !moveTo) return false;
+    if (moveTo) XMoveWindow(dpy_, win_, moveTo->x, moveTo->y);
     if (caption) {
       const Atom utf8 = XInternAtom(dpy_, "UTF8_STRING", False);
       const auto* data = reinterpret_cast<const unsigned char*>(caption->data());
@@ -390,6 +405,7 @@ class X11Display final : public Display {
   std::u16string caption_;
   bool captionChanged_ = false;
   bool onTop_ = false;
+  std::optional<Point> moveTo_;
   bool stop_ = false;
 
   // The display's thread alone.

@@ -72,11 +72,13 @@ class Xvfb {
     name_ = ":" + number;
     return true;
   }
-  ~Xvfb() {
+  ~Xvfb() { stop(); }
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
   }
   const std::string& name() const { return name_; }
 
@@ -214,6 +216,20 @@ TEST_F(X11WindowTest, ClicksAndKeysThroughTheServerAndTheScreenMatchesTheSnapsho
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(name), items), "Dorvantine \xc3\xa9");
   XFree(name);
+
+  // The program moves the window; the server follows.
+  window->move(Point{150, 60});
+  const Rect moved = Rect::fromSize(150, 60, 880, 516);
+  bool atNewPlace = false;
+  for (int i = 0; i < 250 && !atNewPlace; ++i) {
+    window->pumpUntil([] { return false; }, std::chrono::milliseconds(20));
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(dpy, ours, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    atNewPlace = x == moved.left && y == moved.top;
+  }
+  EXPECT_TRUE(atNewPlace);
+  EXPECT_EQ(window->rect(), moved);
   XCloseDisplay(dpy);
 
   // What the server shows is exactly the window's own image.
@@ -221,7 +237,7 @@ TEST_F(X11WindowTest, ClicksAndKeysThroughTheServerAndTheScreenMatchesTheSnapsho
   ASSERT_TRUE(window->waitUntilShown());
   const std::string command = "xwd -root -silent -display " + server.name() + " -out screen.xwd";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  const Image screen = lf_readXwd("screen.xwd", r);
+  const Image screen = lf_readXwd("screen.xwd", moved);
   ASSERT_FALSE(screen.empty());
   const Image snapshot = window->snapshot();
   EXPECT_EQ(snapshot.pixel(870, 460), (Colour{50, 205, 50}));
@@ -241,8 +257,10 @@ TEST(X11WindowFallback, AnUnreachableDisplayFailsOrFallsBackToHeadless) {
   EXPECT_EQ(Window::create(options, &error), nullptr);
   EXPECT_FALSE(error.empty());
   options.display = DisplayMode::Automatic;
-  auto window = Window::create(options);
+  error.clear();
+  auto window = Window::create(options, &error);
   ASSERT_TRUE(window);
+  EXPECT_NE(error.find(":9999"), std::string::npos) << error;
   EXPECT_FALSE(window->hasDisplay());
   EXPECT_TRUE(window->waitUntilShown());
 }
