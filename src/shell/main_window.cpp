@@ -18,7 +18,9 @@
 #include "shell/log.h"
 #include "shell/util/clocks.h"
 #include "shell/util/version.h"
+#include "traffic/aircraft_records.h"
 #include "traffic/park_airport_choice.h"
+#include "traffic/parked_time_stats.h"
 
 namespace zeb {
 
@@ -417,6 +419,27 @@ bool initInstance(const std::u16string& title)
     mainWindow.hwnd.load()->invalidateAll();
     mainWindow.hwnd.load()->pumpUntilIdle();
     return true;
+}
+
+void gf_refreshCounters()
+{
+    MainWindow& w = mainWindow;
+    const auto parkedLive = static_cast<std::uint64_t>(gf_countLiveParked(true));
+    std::uint64_t moving = 0;
+    for (const LiveAc& ac : liveAcs)
+        if (ac.simState == SimState::InSim && ac.motionState != MotionState::Parked)
+            ++moving;
+    if (moving != w.liveCount.load(std::memory_order_relaxed)) {
+        w.liveCount.store(moving, std::memory_order_relaxed);
+        gf_invalidateRegion(WindowRegion::StatusBand);
+    }
+    const auto parkedStatic = static_cast<std::uint64_t>(gf_countStatics(true));
+    if (parkedStatic != w.parkedStaticCount.load(std::memory_order_relaxed) ||
+        parkedLive != w.parkedLiveCount.load(std::memory_order_relaxed)) {
+        w.parkedStaticCount.store(parkedStatic, std::memory_order_relaxed);
+        w.parkedLiveCount.store(parkedLive, std::memory_order_relaxed);
+        gf_invalidateRegion(WindowRegion::ParkBand);
+    }
 }
 
 void gf_saveWindowPosition(const ui::Rect& rect)

@@ -150,6 +150,11 @@ bool initInstance(const std::u16string& title);
 // The whole painting of the window (the window procedure's paint handler). GUI thread.
 void lf_paintWindow(ui::Canvas& canvas);
 
+// Recounts the aircraft shown in the window and repaints what changed: the live aircraft in the
+// simulator that are not parked (status band), the parked live and static aircraft (park band).
+// Once a second on the main loop thread, which owns the lists it counts.
+void gf_refreshCounters();
+
 // Saves the window's position when the program quits: the left and top edges of rect, clamped
 // to the limits; an edge at a limit (a window minimised or moved off every screen) keeps the
 // previously saved value.

@@ -20,6 +20,7 @@
 #include "shell/message_line.h"
 #include "shell/parameters_xml.h"
 #include "support/test_folder.h"
+#include "traffic/aircraft_records.h"
 #include "traffic/park_airport_choice.h"
 
 namespace zeb {
@@ -396,6 +397,32 @@ TEST_F(MainWindowTest, ParkRowsShowTheParkAirportAndItsParking)
     WEEK.value = true;
     gf_invalidateRegion(WindowRegion::ParkBand);
     EXPECT_TRUE(plainArea(paint(), lf_textBox(571, 427, "average fit: 3"), kBlack));
+}
+
+TEST_F(MainWindowTest, CountersFollowTheLiveAircraftAndRepaintTheirBands)
+{
+    mainWindow.trafficRunPending.store(false);
+    mainWindow.rtLinkUp.store(true);
+    trafficStatus.store(1);
+    mainWindow.parkFileRead.store(true);
+    gf_setWindowText(&MainWindow::parkIcaoText, "EDDF (FRA)", WindowRegion::ParkBand);
+    liveAcs = {{SimState::InSim, MotionState::Taxi},      {SimState::InSim, MotionState::Airborne},
+               {SimState::InSim, MotionState::Parked},    {SimState::Buffered, MotionState::Taxi},
+               {SimState::Removing, MotionState::Parked}, {SimState::CreateQueued, MotionState::New}};
+    gf_refreshCounters();
+    EXPECT_EQ(mainWindow.liveCount.load(), 2u);
+    EXPECT_EQ(mainWindow.parkedLiveCount.load(), 1u);
+    EXPECT_EQ(mainWindow.parkedStaticCount.load(), 0u);
+    ui::Image shot = paint();
+    EXPECT_TRUE(textAt(shot, 642, 91, "live:   2", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 111, 427, "parked live:   1", kLime, kBlack));
+
+    liveAcs[0].motionState = MotionState::Parked;
+    gf_refreshCounters();
+    shot = paint();
+    EXPECT_TRUE(textAt(shot, 642, 91, "live:   1", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 111, 427, "parked live:   2", kLime, kBlack));
+    liveAcs.clear();
 }
 
 TEST_F(MainWindowTest, MessageStripShowsMessagesAndErrors)

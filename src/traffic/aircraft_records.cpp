@@ -1,0 +1,7 @@
+#include "traffic/aircraft_records.h"
+
+namespace zeb {
+
+std::vector<LiveAc> liveAcs;
+
+}  // namespace zeb
