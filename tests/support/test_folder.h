@@ -48,8 +48,4 @@ std::filesystem::path sourceDir();
 // The program's executable of this build.
 std::filesystem::path programPath();
 
-// Runs a program with arguments in the current working directory and environment, waits for it
-// and returns its exit status (0..255), or -1 when it could not be started or was killed.
-int runProgram(const std::filesystem::path& program, const std::vector<std::string>& args = {});
-
 }  // namespace dvtn_test

@@ -2,6 +2,7 @@
 // The program's notion of "now" for the weekly stand use, its week slots and its clock texts.
 // "Now" is the PC's clock, or the traffic time while RealTraffic's professional edition is
 // connected and traffic has arrived, so that traffic and week slot belong to the same moment.
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -16,6 +17,7 @@ struct DaySlot {
     std::int32_t slot = 0;
     friend bool operator==(const DaySlot&, const DaySlot&) = default;
 };
+static_assert(sizeof(DaySlot) == 8 && std::atomic<DaySlot>::is_always_lock_free);
 
 inline constexpr int slotsPerDay = 48;
 inline constexpr int slotsPerWeek = 7 * slotsPerDay;
