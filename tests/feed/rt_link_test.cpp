@@ -1,0 +1,114 @@
+// The RealTraffic link as the program drives it, against a RealTraffic client on loopback.
+#include "feed/rt_link.h"
+
+#include <future>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "feed/feed_state.h"
+#include "feed/rt_server.h"
+#include "feed/traffic_reader.h"
+#include "feed/weather_reader.h"
+#include "feed_test_support.h"
+#include "shell/exit_restart.h"
+#include "shell/main_window.h"
+
+using namespace zeb;
+using namespace std::chrono_literals;
+using feed_test::RtClient;
+using feed_test::waitFor;
+
+namespace {
+
+class RtLinkTest : public feed_test::LoggedTest {
+protected:
+    RtLinkTest() {
+        rtOnThisPc = true;
+        rtServer.setReplyTimeout(300ms);
+        rtServer.start("0");
+    }
+    ~RtLinkTest() override { rtServer.close(); }
+
+    // Runs the handshake with a client that answers the version request with the reply (no
+    // answer when the reply is empty).
+    void handshake(const std::string& reply) {
+        auto connect = std::async(std::launch::async, [] { lf_connectRealTraffic(); });
+        client = std::make_unique<RtClient>(rtServer.port());
+        ASSERT_TRUE(client->connected());
+        ASSERT_EQ(client->readLine(), "Qs999=version");
+        if (!reply.empty()) {
+            client->send(reply);
+        }
+        connect.get();
+    }
+    static std::string edition() { return gf_windowText(&MainWindow::rtEditionText); }
+
+    std::unique_ptr<RtClient> client;
+};
+
+}  // namespace
+
+TEST_F(RtLinkTest, HandshakeReadsEditionAndVersion) {
+    latestFeedTime = 12.0;  // the handshake starts the feed anew
+    handshake(R"({"version":"9.0.1","level":2})" "\r\n");
+    EXPECT_TRUE(rtProfessional.load());
+    EXPECT_EQ(edition(), "RT prof edition: 9.0.1");
+    EXPECT_TRUE(mainWindow.rtLinkUp.load());
+    EXPECT_FALSE(scanNowFlag.load());
+    EXPECT_EQ(latestFeedTime.load(), 0.0);
+    EXPECT_TRUE(logHas("Waiting for RealTraffic to connect to Dorvantine ..."));
+    EXPECT_TRUE(logHas("RealTraffic connected"));
+}
+
+TEST_F(RtLinkTest, StandardEditionAndMissingValues) {
+    handshake(R"({"version":"8.2","level":1})");
+    EXPECT_FALSE(rtProfessional.load());
+    EXPECT_EQ(edition(), "RT stnd edition: 8.2");
+
+    lf_readRtVersion(R"({"version":null})");
+    EXPECT_TRUE(rtProfessional.load());
+    EXPECT_EQ(edition(), "RT prof edition: ?");
+    lf_readRtVersion(R"({"version":[],"level":{}})");
+    EXPECT_EQ(edition(), "RT prof edition: ?");
+
+    EXPECT_THROW(lf_readRtVersion("9.0.1"), nlohmann::json::exception);
+    EXPECT_THROW(lf_readRtVersion("[1,2]"), nlohmann::json::exception);
+    EXPECT_THROW(lf_readRtVersion(R"({"version":9})"), nlohmann::json::exception);
+    EXPECT_THROW(lf_readRtVersion(R"({"level":"two"})"), nlohmann::json::exception);
+}
+
+TEST_F(RtLinkTest, SilentClientGivesNoVersion) {
+    rtProfessional = true;
+    handshake("");
+    EXPECT_FALSE(rtProfessional.load());
+    EXPECT_TRUE(logHas("No RealTraffic version received?"));
+    EXPECT_TRUE(mainWindow.rtLinkUp.load());
+}
+
+TEST_F(RtLinkTest, SimulatorTimeAndReaderStop) {
+    handshake(R"({"version":"9.0.1","level":2})");
+    lf_sendSimTime(0);
+    lf_sendSimTime(1704110400);
+    EXPECT_EQ(client->readLine(), "Qs123=1704110400000");
+
+    gf_readerStopped(true, "sys error 32: x");
+    EXPECT_TRUE(logHas("The TrafficReader  has stopped with an error: sys error 32: x"));
+    EXPECT_TRUE(readerErrorFlag.load());
+}
+
+TEST_F(RtLinkTest, NoHandshakeWithoutRealTrafficOnThisPc) {
+    rtOnThisPc = false;
+    lf_connectRealTraffic();  // returns at once
+    EXPECT_FALSE(mainWindow.rtLinkUp.load());
+    EXPECT_FALSE(logHas("Waiting for RealTraffic"));
+}
+
+TEST(RtLinkMessage, UserPositionFields) {
+    EXPECT_EQ(gf_userPositionMessage(0.05, -0.1, 1.5, 35000, 450.5, 52.3, 4.76),
+              "Qs121=5000;-10000;1.500000;35000000;450500;0.912807;0.083078\r\n");
+    EXPECT_EQ(gf_userPositionMessage(0, 0, 0, 0, 200, -33.9, 151.2),
+              "Qs121=0;0;0.000000;0;2e+05;-0.591667;2.638938\r\n");
+    EXPECT_EQ(gf_userPositionMessage(-0.000004, 0, 6.2, 12.3456, 0, 1, 1),
+              "Qs121=0;0;6.200000;12346;0;0.017453;0.017453\r\n");
+}
