@@ -112,3 +112,13 @@ TEST(RtLinkMessage, UserPositionFields) {
     EXPECT_EQ(gf_userPositionMessage(-0.000004, 0, 6.2, 12.3456, 0, 1, 1),
               "Qs121=0;0;6.200000;12346;0;0.017453;0.017453\r\n");
 }
+
+TEST_F(RtLinkTest, ExitWhileWaitingForRealTrafficEndsTheHandshake) {
+    auto connect = std::async(std::launch::async, [] { lf_connectRealTraffic(); });
+    EXPECT_EQ(connect.wait_for(150ms), std::future_status::timeout);
+    exitingFlag = true;
+    ASSERT_EQ(connect.wait_for(2s), std::future_status::ready);
+    connect.get();
+    EXPECT_FALSE(mainWindow.rtLinkUp.load());
+    EXPECT_FALSE(logHas("RealTraffic connected"));
+}
