@@ -45,6 +45,13 @@ ZipArchive::~ZipArchive() { close(); }
 bool ZipArchive::open() {
     close();
     openError_.clear();
+    // libzip takes an empty file for an empty archive; a download that came back empty is no
+    // archive at all.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path_, ec) && std::filesystem::file_size(path_, ec) == 0) {
+        openError_ = "empty file";
+        return false;
+    }
     int error = 0;
     archive_ = zip_open(path_.string().c_str(), ZIP_RDONLY, &error);
     if (archive_ == nullptr) {

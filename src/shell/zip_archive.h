@@ -46,7 +46,8 @@ public:
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
-    // Opens the archive read-only, without a consistency check. True when it is open.
+    // Opens the archive read-only, without a consistency check. True when it is open; an empty
+    // file is no archive.
     bool open();
     bool isOpen() const { return archive_ != nullptr; }
     void close();

@@ -54,7 +54,8 @@ TEST_F(ZipArchiveTest, CapsTheSizeOfAnEntry) {
 
 TEST_F(ZipArchiveTest, RejectsWhatIsNoZip) {
     folder.write("nozip.zip", "<html>not found</html>");
-    for (const char* name : {"nozip.zip", "missing.zip"}) {
+    folder.write("empty.zip", "");
+    for (const char* name : {"nozip.zip", "empty.zip", "missing.zip"}) {
         ZipArchive z(name);
         EXPECT_FALSE(z.open()) << name;
         EXPECT_FALSE(z.openError().empty()) << name;

@@ -82,6 +82,11 @@ std::vector<std::string> HttpTestServer::requests() const {
     return requests_;
 }
 
+std::vector<std::string> HttpTestServer::userAgents() const {
+    std::lock_guard lock(mutex_);
+    return userAgents_;
+}
+
 void HttpTestServer::acceptLoop() {
     for (;;) {
         {
@@ -116,10 +121,16 @@ void HttpTestServer::handle(int fd) {
     if (first == std::string::npos || second == std::string::npos) return;
     const std::string path = request.substr(first + 1, second - first - 1);
 
+    std::string userAgent;
+    if (const auto at = request.find("\r\nUser-Agent: "); at != std::string::npos) {
+        const auto start = at + 14;
+        userAgent = request.substr(start, request.find("\r\n", start) - start);
+    }
     Route route{404, "not found", false};
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(path);
+        userAgents_.push_back(userAgent);
         if (auto it = routes_.find(path); it != routes_.end()) route = it->second;
     }
     const std::size_t announced = route.body.size() + (route.stall ? 100000 : 0);

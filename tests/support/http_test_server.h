@@ -34,6 +34,8 @@ public:
     void stall(const std::string& path, std::string firstPart);
     // Paths requested so far, in order. An unknown path is answered with 404.
     std::vector<std::string> requests() const;
+    // The User-Agent header of every request, in order.
+    std::vector<std::string> userAgents() const;
 
 private:
     void acceptLoop();
@@ -46,6 +48,7 @@ private:
     bool stopping_ = false;
     std::map<std::string, Route> routes_;
     std::vector<std::string> requests_;
+    std::vector<std::string> userAgents_;
     std::vector<std::thread> workers_;
     std::thread acceptor_;
 };

@@ -1,0 +1,30 @@
+#pragma once
+// Queries of the airport parking data on the publisher and third party airport tables of the
+// model database.
+#include <string>
+
+namespace zeb {
+
+// True when the whole text matches ".*" + name + ".*" (ECMAScript, ignoring case). The name is
+// put into the pattern as it stands; an invalid pattern, or any failure of the expression,
+// gives false.
+bool gf_publisherNameMatches(const std::string& text, const std::string& name);
+
+// The first name of the first publisher group one of whose names occurs in the text (byte for
+// byte, or by gf_publisherNameMatches); "unknown" when none does.
+std::string gf_publisherOf(const std::string& text);
+
+// A test of one airport entry (ICAO code followed by a stand count, as EDDF250) of a third
+// party publisher: false when the entry does not begin with the ICAO code; otherwise the
+// number after the code goes into standCount and the result is true. When that number cannot
+// be read, the failure is logged, standCount is left as it was, and the result is still true.
+struct gf_matchArptEntry {
+    gf_matchArptEntry(std::string publisher, std::string icao, int& standCount);
+    bool operator()(const std::string& entry) const;
+
+    std::string publisher;
+    std::string icao;
+    int& standCount;
+};
+
+}  // namespace zeb
