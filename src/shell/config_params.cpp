@@ -77,6 +77,7 @@ GuiBoolParameter STRAIGHT_PBS_ONLY("STRAIGHT_PBS_ONLY", false, 32856, 315);
 GuiButton REREAD_BUTTON("Re-read", 32838, 341);
 NumParameter<int> MAIN_WINDOW_X("MAIN_WINDOW_X", 400, -30000, 30000);
 NumParameter<int> MAIN_WINDOW_Y("MAIN_WINDOW_Y", 20, -30000, 30000);
+StringParameter DOWNLOAD_SERVER("DOWNLOAD_SERVER", "https://downloads.dorvantine.invalid/downloads/");
 
 const std::array<StringParameter*, 10> libraryFolders = {&lfolder0, &lfolder1, &lfolder2, &lfolder3,
                                                          &lfolder4, &lfolder5, &lfolder6, &lfolder7,
@@ -100,7 +101,7 @@ ParameterLoadLists gf_parameterLoadLists()
     lists.texts = {&PROGRAM_VERSION, &MSFS_INSTALL_PATH, &PORT_NUMBER, &lfolder0, &lfolder1,
                    &lfolder2, &lfolder3, &lfolder4, &lfolder5, &lfolder6, &lfolder7, &lfolder8,
                    &lfolder9, &PROGRAM_INSTALL_PATH, &MYPARVOLAN24_VERSION,
-                   &MSFS_2024_INSTALL_PATH, &DESTINATION};
+                   &MSFS_2024_INSTALL_PATH, &DESTINATION, &DOWNLOAD_SERVER};
     // Texts added by later features go here, at the end of the list.
     lists.editTexts = {&BLOCK_CALLSIGN};
     return lists;

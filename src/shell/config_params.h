@@ -155,6 +155,9 @@ extern GuiButton REREAD_BUTTON;
 extern NumParameter<int> MAIN_WINDOW_X;
 // saved y position of the main window.
 extern NumParameter<int> MAIN_WINDOW_Y;
+// base address of the download server, ending in "/downloads/": https, or file:// for a local
+// mirror folder (shell/downloader.h). The default points nowhere.
+extern StringParameter DOWNLOAD_SERVER;
 
 // The library folders lfolder0..lfolder9 in order.
 extern const std::array<StringParameter*, 10> libraryFolders;

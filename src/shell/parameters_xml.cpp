@@ -81,11 +81,16 @@ void lf_checkVersionUpdate()
     if (!(stored < running)) return;
 
     gf_log(fmt::format("This is a version update from {} -> {}", stored.text(), running.text()));
-    if (std::filesystem::exists(installerFile())) std::filesystem::remove(installerFile());
+    // The rescans are forced first, so an installer that cannot be removed does not cost them.
     for (GuiBoolParameter* scan : {&SCAN_LIVERIES, &SCAN_AIRPORTS}) {
         scan->value = true;
         scan->save();
         scan->showValue();
+    }
+    const std::filesystem::path& installer = installerFile();
+    std::error_code ec;
+    if (std::filesystem::exists(installer, ec) && !std::filesystem::remove(installer, ec)) {
+        gf_logHighlighted(fmt::format("{} could not be removed: {}", installer.string(), ec.message()));
     }
 }
 

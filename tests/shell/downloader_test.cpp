@@ -11,24 +11,14 @@
 #include "shell/zip_archive.h"
 #include "support/http_test_server.h"
 #include "support/logged_folder_test.h"
+#include "support/zip_bytes.h"
 
 namespace fs = std::filesystem;
 using namespace zeb;
+using dvtn_test::zipBytes;
 
 namespace {
 
-std::string zipBytes(const std::vector<std::pair<std::string, std::string>>& files,
-                     const std::vector<std::string>& folders = {}) {
-    {
-        ZipWriter w("fixture.zip.tmp");
-        for (const auto& f : folders) EXPECT_TRUE(w.addFolder(f));
-        for (const auto& [name, text] : files) EXPECT_TRUE(w.addFile(name, text));
-        EXPECT_TRUE(w.commit());
-    }
-    std::string bytes = dvtn_test::TestFolder::read("fixture.zip.tmp");
-    fs::remove("fixture.zip.tmp");
-    return bytes;
-}
 
 class DownloaderTest : public dvtn_test::LoggedFolderTest {
 protected:

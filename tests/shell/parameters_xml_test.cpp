@@ -67,6 +67,7 @@ const std::vector<ParamElement> defaultFile = {
     {"MYPARVOLAN24_VERSION", "", true},
     {"MSFS_2024_INSTALL_PATH", "", true},
     {"DESTINATION", "", true},
+    {"DOWNLOAD_SERVER", "https://downloads.dorvantine.invalid/downloads/", true},
     {"BLOCK_CALLSIGN", "", true},
 };
 

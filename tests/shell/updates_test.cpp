@@ -11,25 +11,17 @@
 #include "shell/folders.h"
 #include "shell/zip_archive.h"
 #include "support/http_test_server.h"
+#include "settings_fixture.h"
 #include "support/logged_folder_test.h"
+#include "support/zip_bytes.h"
 
 namespace fs = std::filesystem;
 using namespace zeb;
+using dvtn_test::zipBytes;
+using dvtn_test::SettingsTest;
 
 namespace {
 
-std::string zipBytes(const std::vector<std::pair<std::string, std::string>>& files,
-                     const std::vector<std::string>& folders = {}) {
-    {
-        ZipWriter w("fixture.zip.tmp");
-        for (const auto& f : folders) EXPECT_TRUE(w.addFolder(f));
-        for (const auto& [name, text] : files) EXPECT_TRUE(w.addFile(name, text));
-        EXPECT_TRUE(w.commit());
-    }
-    std::string bytes = dvtn_test::TestFolder::read("fixture.zip.tmp");
-    fs::remove("fixture.zip.tmp");
-    return bytes;
-}
 
 bool lf_contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -168,6 +160,18 @@ TEST_F(PackageTest, NoVersionOnTheServer) {
     EXPECT_FALSE(gf_updateMyParvolan());
     EXPECT_EQ(logLines().back(), "===> No myparvolan version info found at the DVTN server?");
     EXPECT_EQ(packageDownloads(), 0);
+}
+
+// After a program update the old installer goes; when it cannot, the rescans are still forced.
+TEST_F(SettingsTest, OldInstallerThatCannotBeRemovedDoesNotStopTheRescans) {
+    writeParamElements("<parameter name=\"PROGRAM_VERSION\" value=\"10.9.7\"/>\n"
+                       "<parameter name=\"SCAN_LIVERIES\" value=\"false\"/>\n"
+                       "<parameter name=\"SCAN_AIRPORTS\" value=\"false\"/>\n");
+    folder.write("install_new_version.exe/inside", "a folder that is not empty");
+    EXPECT_NO_THROW(gf_readParameters());
+    EXPECT_TRUE(SCAN_LIVERIES.value);
+    EXPECT_TRUE(SCAN_AIRPORTS.value);
+    EXPECT_NE(logText().find("===> install_new_version.exe could not be removed"), std::string::npos);
 }
 
 }  // namespace
