@@ -146,7 +146,9 @@ TEST_F(DownloaderTest, DownloadAndUnzip) {
         EXPECT_FALSE(gf_downloadDbase("input/temp2.xml")) << f.body;
         EXPECT_FALSE(fs::exists("dbase.zip"));
         EXPECT_EQ(logLines().back(), f.log);
-        if (f.status == 200) EXPECT_FALSE(fs::exists("input/temp2.xml")) << f.body;
+        if (f.status == 200) {
+            EXPECT_FALSE(fs::exists("input/temp2.xml")) << f.body;
+        }
     }
     // An archive with only folders holds nothing to unpack.
     server.serve("/downloads/dbase.zip", zipBytes({}, {"a", "a/b"}));

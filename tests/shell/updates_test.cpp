@@ -94,6 +94,7 @@ protected:
         UpdatesTest::SetUp();
         server.serve("/downloads/myparvolan24/version.json", "1.0.0");
         MYPARVOLAN24_VERSION.value = "";
+        fs::create_directories(folder.appData() / "Dorvantine");  // where the new version is saved
     }
     void servePackage(const std::string& bytes) { server.serve("/downloads/myparvolan24/my_parvolan2024.zip", bytes); }
     int packageDownloads() const {
@@ -111,7 +112,8 @@ TEST_F(PackageTest, FirstInstallUnpacksLinkFilesFlat) {
                            {"bad name!.txt", "skipped"}},
                           {"sub"}));
     EXPECT_TRUE(gf_updateMyParvolan());
-    EXPECT_EQ(dvtn_test::TestFolder::read("airports/my_parvolan/EHAM.txt"), "archive/parvolan/EHAM.xml\n");
+    // Written as the program writes its text files, with CR LF line ends.
+    EXPECT_EQ(dvtn_test::TestFolder::read("airports/my_parvolan/EHAM.txt"), "archive/parvolan/EHAM.xml\r\n");
     EXPECT_TRUE(fs::exists("airports/my_parvolan/EDDM.txt"));
     EXPECT_TRUE(fs::exists("airports/my_parvolan/escape.txt"));
     EXPECT_FALSE(fs::exists("escape.txt"));
