@@ -29,19 +29,34 @@ void lf_drawButton(Canvas& canvas, const ControlView& v) {
   canvas.drawText(Point{x, y}, v.text, v.enabled ? kText : kDisabledText, inner);
 }
 
+// Where an edit field's text goes: the area inside its frame, the x of the text's start (the
+// text scrolls left just enough to keep a shown caret inside), and the caret's offset from it.
+struct EditLayout {
+  Rect inner;
+  int textX;
+  int caretX;
+  bool caretShown;
+};
+
+EditLayout lf_editLayout(const ControlView& v) {
+  EditLayout l;
+  l.inner = Rect{v.rect.left + 2, v.rect.top + 1, v.rect.right - 2, v.rect.bottom - 1};
+  l.caretShown = v.focused && v.enabled;
+  const size_t caret = std::min(v.caret, v.text.size());
+  l.caretX = gf_textWidth(std::u16string_view(v.text).substr(0, caret));
+  const int shift = l.caretShown ? std::max(0, l.caretX - (l.inner.width() - 2)) : 0;
+  l.textX = l.inner.left - shift;
+  return l;
+}
+
 void lf_drawEdit(Canvas& canvas, const ControlView& v, Colour background) {
   canvas.fillRect(v.rect, background);
   canvas.frameRect(v.rect, kEditFrame);
-  const Rect inner{v.rect.left + 2, v.rect.top + 1, v.rect.right - 2, v.rect.bottom - 1};
+  const EditLayout l = lf_editLayout(v);
   const int y = v.rect.top + (v.rect.height() - gf_textLineHeight()) / 2;
-  const bool caretShown = v.focused && v.enabled;
-  // Scroll left just enough to keep the caret inside the field.
-  const size_t caret = std::min(v.caret, v.text.size());
-  const int caretX = gf_textWidth(std::u16string_view(v.text).substr(0, caret));
-  const int shift = caretShown ? std::max(0, caretX - (inner.width() - 2)) : 0;
-  const int x = inner.left - shift;
-  canvas.drawText(Point{x, y}, v.text, v.enabled ? kText : kDisabledText, inner);
-  if (caretShown) canvas.fillRect(Rect{x + caretX, inner.top + 1, x + caretX + 1, inner.bottom - 1}, kText);
+  canvas.drawText(Point{l.textX, y}, v.text, v.enabled ? kText : kDisabledText, l.inner);
+  if (l.caretShown)
+    canvas.fillRect(Rect{l.textX + l.caretX, l.inner.top + 1, l.textX + l.caretX + 1, l.inner.bottom - 1}, kText);
 }
 
 }  // namespace
@@ -52,6 +67,18 @@ void gf_drawControl(Canvas& canvas, const ControlView& view, Colour editBackgrou
     case ControlKind::Button: lf_drawButton(canvas, view); break;
     case ControlKind::Edit: lf_drawEdit(canvas, view, editBackground); break;
   }
+}
+
+size_t gf_caretAt(const ControlView& view, int x) {
+  const EditLayout l = lf_editLayout(view);
+  // The caret goes to the character boundary nearest to x.
+  int left = l.textX;
+  for (size_t i = 0; i < view.text.size(); ++i) {
+    const int width = gf_textWidth(std::u16string_view(view.text).substr(i, 1));
+    if (x < left + (width + 1) / 2) return i;
+    left += width;
+  }
+  return view.text.size();
 }
 
 void gf_editKey(std::u16string& text, size_t& caret, const KeyPress& key) {

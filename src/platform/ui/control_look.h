@@ -32,6 +32,9 @@ struct ControlView {
 
 void gf_drawControl(Canvas& canvas, const ControlView& view, Colour editBackground);
 
+// The caret position in an edit field's text nearest to the window's x (a click there).
+size_t gf_caretAt(const ControlView& view, int x);
+
 // What an edit field does with a key its hook left to it.
 void gf_editKey(std::u16string& text, size_t& caret, const KeyPress& key);
 

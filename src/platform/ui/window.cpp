@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/control_look.h"
@@ -43,7 +44,7 @@ struct Window::Impl {
   const Rect initialRect;
   const Colour background;
 
-  // Everything below up to `front` is guarded by `mutex`. It is held only for short copies,
+  // Everything from here to `back` is guarded by `mutex`. It is held only for short copies,
   // never while a handler runs or while waiting for another thread.
   mutable std::mutex mutex;
   std::condition_variable wake;
@@ -96,17 +97,19 @@ struct Window::Impl {
     wake.notify_all();
   }
 
-  // Runs `change` on the control's state under the lock and repaints the control.
+  // Runs `change` on the control's state under the lock; when it reports a visible change the
+  // control is repainted (setting a state a control already has costs no painting).
   template <typename F>
   bool changeControl(ControlId id, F&& change) {
+    bool repaint = false;
     {
       std::lock_guard lock(mutex);
       auto it = controls.find(id);
       if (it == controls.end()) return false;
-      change(it->second);
-      invalidateLocked(it->second.handle->rect());
+      repaint = change(it->second);
+      if (repaint) invalidateLocked(it->second.handle->rect());
     }
-    wake.notify_all();
+    if (repaint) wake.notify_all();
     return true;
   }
 
@@ -142,6 +145,10 @@ struct Window::Impl {
     return std::nullopt;
   }
 
+  look::ControlView viewLocked(ControlId id, const ControlState& s) const {
+    return look::ControlView{s.handle->kind(), s.handle->rect(), s.text, s.checked, s.enabled, focus == id, s.caret};
+  }
+
   void setFocusLocked(std::optional<ControlId> id) {
     if (focus == id) return;
     for (const auto& old : {focus, id})
@@ -164,8 +171,9 @@ struct Window::Impl {
           std::lock_guard lock(mutex);
           ControlState& s = controls.at(*pressed);
           if (s.handle->kind() == ControlKind::Edit) {
+            s.caret = look::gf_caretAt(viewLocked(*pressed, s), e.at.x);
             setFocusLocked(*pressed);
-            s.caret = s.text.size();
+            invalidateLocked(s.handle->rect());
           }
         }
         break;
@@ -213,7 +221,10 @@ struct Window::Impl {
       hook = s.hook;
     }
     if (hook && hook(key)) return;
-    changeControl(id, [&](ControlState& s) { look::gf_editKey(s.text, s.caret, key); });
+    changeControl(id, [&](ControlState& s) {
+      look::gf_editKey(s.text, s.caret, key);
+      return true;  // the caret moves even when the text stays
+    });
   }
 
   // ---- Painting (GUI thread).
@@ -229,9 +240,7 @@ struct Window::Impl {
       std::lock_guard lock(mutex);
       editColour = editBackground;
       for (const auto& [id, s] : controls) {
-        if (s.handle->rect().intersected(area).empty()) continue;
-        views.push_back(look::ControlView{s.handle->kind(), s.handle->rect(), s.text, s.checked,
-                                          s.enabled, focus == id, s.caret});
+        if (!s.handle->rect().intersected(area).empty()) views.push_back(viewLocked(id, s));
       }
     }
     for (const auto& v : views) look::gf_drawControl(canvas, v, editColour);
@@ -292,6 +301,7 @@ KeyHook Control::setKeyHook(KeyHook hook) {
   window_.impl_->changeControl(id_, [&](ControlState& s) {
     previous = std::move(s.hook);
     s.hook = std::move(hook);
+    return false;
   });
   return previous;
 }
@@ -452,8 +462,10 @@ Control* Window::control(ControlId id) const {
 
 bool Window::setText(ControlId id, std::u16string_view text) {
   return impl_->changeControl(id, [&](ControlState& s) {
+    const bool changed = s.text != text || s.caret != text.size();
     s.text = std::u16string(text);
     s.caret = s.text.size();
+    return changed;
   });
 }
 
@@ -462,7 +474,7 @@ std::u16string Window::text(ControlId id) const {
 }
 
 bool Window::setChecked(ControlId id, bool checked) {
-  return impl_->changeControl(id, [&](ControlState& s) { s.checked = checked; });
+  return impl_->changeControl(id, [&](ControlState& s) { return std::exchange(s.checked, checked) != checked; });
 }
 
 bool Window::isChecked(ControlId id) const {
@@ -470,7 +482,7 @@ bool Window::isChecked(ControlId id) const {
 }
 
 bool Window::setEnabled(ControlId id, bool enabled) {
-  return impl_->changeControl(id, [&](ControlState& s) { s.enabled = enabled; });
+  return impl_->changeControl(id, [&](ControlState& s) { return std::exchange(s.enabled, enabled) != enabled; });
 }
 
 bool Window::isEnabled(ControlId id) const {

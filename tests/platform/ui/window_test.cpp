@@ -126,6 +126,18 @@ TEST_F(WindowTest, TypingEditsTheFocusedFieldAndTheHookSeesEnterFirst) {
   EXPECT_EQ(edit->text(), u"-125");
   EXPECT_EQ(otherEdit->text(), u"ab");
 
+  // A click puts the caret at the nearest character boundary.
+  const int y = edit->rect().centre().y;
+  const int textLeft = edit->rect().left + 2;
+  window->click(Point{textLeft + 1, y});
+  window->typeText(u"+");
+  window->click(Point{textLeft + gf_textWidth(u"+-1") + 1, y});
+  window->typeText(u"0");
+  window->click(Point{edit->rect().right - 2, y});
+  window->typeText(u"!");
+  window->pumpUntilIdle();
+  EXPECT_EQ(edit->text(), u"+-1025!");
+
   // A disabled field ignores typing; the program still sets its text.
   otherEdit->setEnabled(false);
   window->typeText(u"cd");
@@ -191,6 +203,14 @@ TEST_F(WindowTest, PaintingErasesTheInvalidAreaAndDrawsControlsOverIt) {
   window->pumpUntilIdle();
   EXPECT_EQ(paints, 1);
   EXPECT_EQ(lastClip, (Rect{0, 0, 40, 25}));
+
+  // Setting a state a control already has paints nothing.
+  paints = 0;
+  box->setChecked(false);
+  button->setEnabled(true);
+  edit->setText(u"");
+  window->pumpUntilIdle();
+  EXPECT_EQ(paints, 0);
 
   // A check mark set from another thread shows after the next paint.
   std::thread([&] { box->setChecked(true); }).join();
