@@ -8,16 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/net_socket.h"
-#include "shell/log.h"
-#include "support/test_folder.h"
+#include "support/logged_folder_test.h"
 
 namespace feed_test {
 
 // Every test runs in its own folder with Log.txt open.
-class LoggedTest : public dvtn_test::FolderTest {
+class LoggedTest : public dvtn_test::LoggedFolderTest {
 protected:
-    LoggedTest() { zeb::gf_openLog(); }
-    ~LoggedTest() override { zeb::gf_closeLog(); }
     static std::string logText() { return dvtn_test::TestFolder::read("Log.txt"); }
     static bool logHas(const std::string& text) { return logText().find(text) != std::string::npos; }
 };
