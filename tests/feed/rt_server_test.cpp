@@ -153,3 +153,17 @@ TEST_F(RtServerTest, WaitForClientEndsOnExitRequestAndOnClose) {
     ASSERT_EQ(waiting2.wait_for(1s), std::future_status::ready);
     EXPECT_FALSE(waiting2.get());
 }
+
+TEST_F(RtServerTest, CloseDuringAWaitForTheReplyEndsBoth) {
+    server.start("0");
+    auto client = connectClient();
+    server.setReplyTimeout(5s);
+    auto reply = std::async(std::launch::async, [&] { return server.receive(); });
+    EXPECT_EQ(reply.wait_for(100ms), std::future_status::timeout);
+    const auto t0 = std::chrono::steady_clock::now();
+    server.close();  // the exit sequence, while the handshake waits for RealTraffic's reply
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+    ASSERT_EQ(reply.wait_for(1s), std::future_status::ready);
+    EXPECT_EQ(reply.get(), "");
+    EXPECT_EQ(client->readLine(), "exit");
+}
