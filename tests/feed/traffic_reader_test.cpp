@@ -1,6 +1,7 @@
 #include "feed/traffic_reader.h"
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -370,4 +371,31 @@ TEST_F(TrafficReaderTest, SplittingVehiclesAndQueueing) {
     ASSERT_EQ(trafficQueue.size(), 1u);
     EXPECT_EQ(trafficQueue.front().pos.dueTick, 4234);
     EXPECT_EQ(trafficQueue.front().callsign, "DLH4AB");
+}
+
+TEST_F(TrafficReaderTest, SampleTrafficReadsAsPlannedAroundEddf) {
+    std::ifstream in(dvtn_test::sourceDir() / "data" / "sample_traffic.txt");
+    ASSERT_TRUE(in);
+    std::set<std::string> taken;
+    std::size_t lines = 0;
+    for (std::string line; std::getline(in, line); ++lines) {
+        const std::size_t before = trafficQueue.size();
+        feed(line);
+        if (trafficQueue.size() > before) {
+            taken.insert(trafficQueue.back().callsign);
+        }
+    }
+    EXPECT_GT(lines, 3000u);
+    EXPECT_GT(trafficQueue.size(), lines * 8 / 10);
+    EXPECT_GE(taken.size(), 30u);
+    // The glider is filtered; the vehicle's lines are ignored before they are split.
+    for (const auto& cs : taken) {
+        EXPECT_EQ(cs.find("GLID"), std::string::npos) << cs;
+        EXPECT_EQ(cs.find("VEH"), std::string::npos) << cs;
+    }
+    std::size_t onGround = 0;
+    for (const auto& rec : trafficQueue) {
+        onGround += rec.pos.airborne ? 0 : 1;
+    }
+    EXPECT_GT(onGround, 300u);  // departures, arrivals and parked aircraft at their stands
 }
