@@ -95,6 +95,19 @@ TEST_F(ProgramEntryTest, TheEntrysOwnFailuresEndWithOneLineOnStderr)
     }
 }
 
+TEST_F(ProgramEntryTest, WithoutItsWindowTheProgramEndsWithZeroAndSaysSoInTheLog)
+{
+    // A real window is required, and the display named does not exist.
+    dvtn_test::ChildProcess program;
+    ASSERT_TRUE(program.start(dvtn_test::programPath(), {}, {{"DVTN_DISPLAY", "x11"}, {"DISPLAY", ":87654"}}));
+    ASSERT_TRUE(program.waitFor(std::chrono::seconds(20)));
+    EXPECT_EQ(program.wait(), 0);
+    const std::vector<std::string> lines = dvtn_test::readLines("Log.txt");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "initInstance failed");
+    EXPECT_FALSE(lf_logHas(kStartUpLine));
+}
+
 TEST_F(ProgramEntryTest, TheCloseButtonEndsTheProgramAndSavesThePosition)
 {
     std::atomic<bool> clicked{false};
