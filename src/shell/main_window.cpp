@@ -53,17 +53,17 @@ constexpr ui::Point rowLines[7][2] = {
 // The header's copyright line.
 constexpr const char* headerCopyright = "(c) 2026 the Dorvantine authors";
 
-// The owner of the window object; mainWindow.hwnd points at it while it exists. The window
-// lives until the process ends.
+// The owner of the window object; mainWindow.hwnd points at it. The window lives until the
+// process ends and is never destroyed: threads that post to it or invalidate it may still run
+// while the process ends.
 struct WindowOwner {
     std::unique_ptr<ui::Window> window;
-    ~WindowOwner() { mainWindow.hwnd.store(nullptr); }
 };
 
 WindowOwner& lf_windowOwner()
 {
-    static WindowOwner owner;
-    return owner;
+    static WindowOwner* owner = new WindowOwner;
+    return *owner;
 }
 
 // How the window is shown: DVTN_DISPLAY=headless never opens a real window, DVTN_DISPLAY=x11
