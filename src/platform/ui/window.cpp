@@ -79,21 +79,19 @@ struct Window::Impl {
 
   Rect bounds() const { return Rect{0, 0, initialRect.width(), initialRect.height()}; }
 
+  // The wake-up is given under the lock: a poster on another thread must be done with the
+  // condition variable before the GUI thread can take the message, quit and destroy the window.
   void push(Event e) {
-    {
-      std::lock_guard lock(mutex);
-      queue.push_back(std::move(e));
-    }
+    std::lock_guard lock(mutex);
+    queue.push_back(std::move(e));
     wake.notify_all();
   }
 
   void invalidateLocked(const Rect& area) { dirty = dirty.united(area.intersected(bounds())); }
 
   void invalidate(const Rect& area) {
-    {
-      std::lock_guard lock(mutex);
-      invalidateLocked(area);
-    }
+    std::lock_guard lock(mutex);
+    invalidateLocked(area);
     wake.notify_all();
   }
 
@@ -101,15 +99,13 @@ struct Window::Impl {
   // control is repainted (setting a state a control already has costs no painting).
   template <typename F>
   bool changeControl(ControlId id, F&& change) {
-    bool repaint = false;
-    {
-      std::lock_guard lock(mutex);
-      auto it = controls.find(id);
-      if (it == controls.end()) return false;
-      repaint = change(it->second);
-      if (repaint) invalidateLocked(it->second.handle->rect());
+    std::lock_guard lock(mutex);
+    auto it = controls.find(id);
+    if (it == controls.end()) return false;
+    if (change(it->second)) {
+      invalidateLocked(it->second.handle->rect());
+      wake.notify_all();
     }
-    if (repaint) wake.notify_all();
     return true;
   }
 
