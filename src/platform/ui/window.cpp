@@ -70,6 +70,8 @@ struct Window::Impl {
   Image front;
   std::uint64_t frame = 0;
 
+  // The real window, if any: set before the window is handed out and kept until it is
+  // destroyed, so reading the pointer needs no lock.
   std::unique_ptr<display::Display> screen;
 
   Impl(const WindowOptions& o)
@@ -308,11 +310,7 @@ Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { impl_->sel
 
 Window::~Window() {
   // Stop the display's thread first: it calls back into the window.
-  auto screen = [&] {
-    std::lock_guard lock(impl_->frontMutex);
-    return std::move(impl_->screen);
-  }();
-  screen.reset();
+  impl_->screen.reset();
 }
 
 std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string* error) {
@@ -354,7 +352,6 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
       if (error) *error = why;
       if (options.display == DisplayMode::X11) return nullptr;
     }
-    std::lock_guard lock(impl->frontMutex);
     impl->screen = std::move(screen);
   }
   window->invalidateAll();
@@ -386,7 +383,6 @@ void Window::setCaption(std::u16string_view caption) {
     std::lock_guard lock(impl_->mutex);
     impl_->caption = std::u16string(caption);
   }
-  std::lock_guard lock(impl_->frontMutex);
   if (impl_->screen) impl_->screen->setCaption(caption);
 }
 
@@ -400,7 +396,6 @@ void Window::setStayOnTop(bool onTop) {
     std::lock_guard lock(impl_->mutex);
     impl_->stayOnTop = onTop;
   }
-  std::lock_guard lock(impl_->frontMutex);
   if (impl_->screen) impl_->screen->setStayOnTop(onTop);
 }
 
@@ -420,17 +415,13 @@ void Window::move(Point topLeft) {
     std::lock_guard lock(impl_->mutex);
     impl_->position = topLeft;
   }
-  std::lock_guard lock(impl_->frontMutex);
   if (impl_->screen) impl_->screen->move(topLeft);
 }
 
 int Window::width() const { return impl_->initialRect.width(); }
 int Window::height() const { return impl_->initialRect.height(); }
 
-bool Window::hasDisplay() const {
-  std::lock_guard lock(impl_->frontMutex);
-  return impl_->screen != nullptr;
-}
+bool Window::hasDisplay() const { return impl_->screen != nullptr; }
 
 void Window::setEditBackground(Colour colour) {
   std::lock_guard lock(impl_->mutex);
@@ -594,14 +585,13 @@ bool Window::writePng(const std::filesystem::path& path, std::string* error) con
 }
 
 bool Window::waitUntilShown(std::chrono::milliseconds timeout) const {
+  if (!impl_->screen) return true;
   std::uint64_t frame = 0;
-  display::Display* screen = nullptr;
   {
     std::lock_guard lock(impl_->frontMutex);
     frame = impl_->frame;
-    screen = impl_->screen.get();
   }
-  return !screen || screen->waitUntilShown(frame, timeout);
+  return impl_->screen->waitUntilShown(frame, timeout);
 }
 
 }  // namespace zeb::ui
