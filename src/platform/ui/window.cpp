@@ -130,8 +130,8 @@ struct Window::Impl {
       s.checked = checked;
       made = s.handle.get();
       invalidateLocked(rect);
+      wake.notify_all();
     }
-    wake.notify_all();
     return made;
   }
 
@@ -428,6 +428,7 @@ void Window::setEditBackground(Colour colour) {
   impl_->editBackground = colour;
   for (const auto& [id, s] : impl_->controls)
     if (s.handle->kind() == ControlKind::Edit) impl_->invalidateLocked(s.handle->rect());
+  impl_->wake.notify_all();
 }
 
 Control* Window::createCheckBox(ControlId id, Rect rect, bool checked) {
@@ -489,8 +490,8 @@ bool Window::setFocus(ControlId id) {
         it->second.handle->kind() != ControlKind::Edit)
       return false;
     impl_->setFocusLocked(id);
+    impl_->wake.notify_all();
   }
-  impl_->wake.notify_all();
   return true;
 }
 
