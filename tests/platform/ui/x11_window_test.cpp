@@ -120,7 +120,7 @@ Image lf_readXwd(const std::string& path, Rect area) {
 class X11WindowTest : public dvtn_test::FolderTest {};
 
 TEST_F(X11WindowTest, ClicksAndKeysThroughTheServerAndTheScreenMatchesTheSnapshot) {
-  if (!lf_onPath("Xvfb") || !lf_onPath("xwd")) GTEST_SKIP() << "Xvfb or xwd is not installed";
+  if (!lf_onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   Xvfb server;
   ASSERT_TRUE(server.start()) << "Xvfb did not start";
 
@@ -236,7 +236,7 @@ TEST_F(X11WindowTest, ClicksAndKeysThroughTheServerAndTheScreenMatchesTheSnapsho
   window->pumpUntilIdle();
   ASSERT_TRUE(window->waitUntilShown());
   const std::string command = "xwd -root -silent -display " + server.name() + " -out screen.xwd";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(std::system(command.c_str()), 0) << "xwd (x11-apps) is needed for the screenshot";
   const Image screen = lf_readXwd("screen.xwd", moved);
   ASSERT_FALSE(screen.empty());
   const Image snapshot = window->snapshot();
