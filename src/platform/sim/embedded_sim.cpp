@@ -159,6 +159,7 @@ struct EmbeddedSim::Impl {
     std::vector<EmbeddedObject> objects;  // AI objects and the simulator's own, by creation
     std::uint32_t nextObjectId = kFirstAiObjectId;
     int refuse = 0;
+    int dispatching = 0;  // messages handed to a dispatch procedure that has not returned yet
     std::array<int, static_cast<std::size_t>(SimCall::Count)> failures{};
     std::vector<SimCallRecord> log;
 
@@ -703,6 +704,14 @@ std::size_t EmbeddedSim::waitingMessages() const {
     return n;
 }
 
+bool EmbeddedSim::idle() const {
+    std::lock_guard lock(impl_->m);
+    if (impl_->dispatching != 0) return false;
+    for (const auto& [h, c] : impl_->connections)
+        if (!c.inbox.empty()) return false;
+    return true;
+}
+
 bool EmbeddedSim::flightRunning() const {
     std::lock_guard lock(impl_->m);
     return impl_->cfg.flightRunning;
@@ -785,7 +794,15 @@ SimCode EmbeddedSim::callDispatch(SimHandle handle, SimDispatchProc proc, void* 
             if (it == impl_->connections.end() || it->second.inbox.empty()) break;
             msg = std::move(it->second.inbox.front());
             it->second.inbox.pop_front();
+            ++impl_->dispatching;
         }
+        struct Done {
+            Impl& s;
+            ~Done() {
+                std::lock_guard lock(s.m);
+                --s.dispatching;
+            }
+        } done{*impl_};
         std::visit(
             [&](auto& body) {
                 using T = std::decay_t<decltype(body)>;

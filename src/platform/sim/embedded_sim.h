@@ -173,6 +173,8 @@ public:
     void clearCallLog();
     std::size_t openConnections() const;
     std::size_t waitingMessages() const;  // over every connection
+    // No message waits and no dispatch procedure is running: the client has handled everything.
+    bool idle() const;
     bool flightRunning() const;
     void writeStateFile(const std::filesystem::path& file) const;
 

@@ -1,0 +1,204 @@
+#include "simlink/user_aircraft.h"
+
+#include <fmt/format.h>
+
+#include "feed/feed_state.h"
+#include "shell/exit_restart.h"
+#include "shell/log.h"
+#include "shell/main_window.h"
+#include "shell/util/geodesy.h"
+#include "simlink/sim_connection.h"
+#include "simlink/sim_link_internal.h"
+#include "simlink/sim_queues.h"
+#include "simlink/sim_vocabulary.h"
+#include "simlink/user_aircraft_ident.h"
+#include "traffic/park_airport_choice.h"
+#include "traffic/park_airport_list.h"
+#include "traffic/stand_search.h"
+
+namespace zeb {
+
+UserAcData userAcData;
+std::mutex userAcMutex;
+std::atomic<bool> userOnGround{false};
+std::atomic<bool> userOnGroundValid{false};
+std::atomic<bool> oneSecondTick{false};
+std::atomic<std::int64_t> simTimeEpoch{0};
+std::atomic<std::uint32_t> userObjectId{2};
+std::string lastUserStand;
+
+namespace {
+
+// The position of the previous position reply; link thread only.
+GeoPos prevUserPos;
+
+constexpr double kTeleportNm = 10.0;
+constexpr double kStandStillKt = 2.0;
+
+// Days from 1970-01-01 to the first of January of a year (proleptic Gregorian calendar).
+std::int64_t lf_daysToYear(std::int64_t year) {
+    const std::int64_t y = year - 1;
+    return 365 * (year - 1970) + (y / 4 - y / 100 + y / 400) - (1969 / 4 - 1969 / 100 + 1969 / 400);
+}
+
+void lf_onUserAcPos(const SimRecvObjectData& m) {
+    UserAcData d;
+    double* doubles[] = {&d.latitude, &d.longitude, &d.pitch, &d.bank, &d.heading, &d.altitude, &d.altAboveGround, &d.groundSpeed};
+    std::int64_t* ints[] = {&d.zuluTime, &d.zuluDayOfYear, &d.zuluYear, &d.lightStates};
+    std::size_t at = 0;
+    for (double* p : doubles) {
+        if (!gf_blockValue(m, at, *p)) return;
+        at += sizeof(double);
+    }
+    for (std::int64_t* p : ints) {
+        if (!gf_blockValue(m, at, *p)) return;
+        at += sizeof(std::int64_t);
+    }
+    if (d.altitude < 0) d.altitude = 0;
+    {
+        std::lock_guard lock(userAcMutex);
+        userAcData = d;
+    }
+    const GeoPos pos{d.latitude, d.longitude};
+    if (!gf_inZeroBox(prevUserPos.lat, prevUserPos.lon) && gf_distanceNm(prevUserPos, pos) > kTeleportNm) {
+        gf_log("Teleport");
+        gf_requestExit(ExitReason::Restart, 45);
+    }
+    prevUserPos = pos;
+
+    const std::string stand = gf_findStandNear(pos);
+    if (!stand.empty() && stand != lastUserStand)
+        gf_setWindowText(&MainWindow::userStand, stand, WindowRegion::StatusBand);
+    else if (stand.empty() && !lastUserStand.empty())
+        gf_setWindowText(&MainWindow::userStand, "", WindowRegion::StatusBand);
+    lastUserStand = stand;
+
+    if (rtProfessional) {
+        // ZULU DAY OF YEAR counts 1 January as day 1.
+        simTimeEpoch = (lf_daysToYear(d.zuluYear) + d.zuluDayOfYear - 1) * 86400 + d.zuluTime;
+    }
+    userObjectId = m.objectId;
+}
+
+}  // namespace
+
+bool gf_inZeroBox(double latitude, double longitude) {
+    return latitude >= 0 && latitude <= 0.0009 && longitude >= 0 && longitude <= 0.05;
+}
+
+UserAcData gf_userAcCopy() {
+    std::lock_guard lock(userAcMutex);
+    return userAcData;
+}
+
+std::optional<double> gf_userHalfWingSpanCopy() {
+    std::lock_guard lock(userAcMutex);
+    return userHalfWingSpan;
+}
+
+UserAcData gf_requestUserAcPos() {
+    if (!simErrorState) {
+        bool failed = false;
+        {
+            std::lock_guard lock(simConnectMutex);
+            failed = simConnectHandle != 0 &&
+                     !gf_simSucceeded(gf_simRequestDataOnSimObject(simConnectHandle, REQ_USER_POS, DEF_USER_AC,
+                                                                   SIM_OBJECT_ID_USER, SimPeriod::Once));
+        }
+        if (failed) {
+            gf_logHighlighted("SimConnect request user ac position fails");
+            gf_simRequestError();
+        }
+    }
+    return gf_userAcCopy();
+}
+
+void gf_requestUserAcTitleModel() {
+    bool titleFailed = false, modelFailed = false;
+    {
+        std::lock_guard lock(simConnectMutex);
+        if (simConnectHandle == 0) return;
+        titleFailed = !gf_simSucceeded(
+            gf_simRequestDataOnSimObject(simConnectHandle, REQ_USER_TITLE, DEF_TITLE, SIM_OBJECT_ID_USER, SimPeriod::Once));
+        modelFailed = !gf_simSucceeded(gf_simRequestDataOnSimObject(simConnectHandle, REQ_USER_MODEL, DEF_ATC_MODEL,
+                                                                    SIM_OBJECT_ID_USER, SimPeriod::Once));
+    }
+    if (titleFailed) {
+        gf_logHighlighted("SimConnect request user ac title fails");
+        gf_simRequestError();
+    }
+    if (modelFailed) {
+        gf_logHighlighted("SimConnect reques user ac model fails");
+        gf_simRequestError();
+    }
+}
+
+bool gf_requestUserOnGround() {
+    bool failed = false;
+    {
+        std::lock_guard lock(simConnectMutex);
+        if (simConnectHandle == 0) return false;
+        failed = !gf_simSucceeded(gf_simRequestDataOnSimObject(simConnectHandle, REQ_USER_ON_GROUND, DEF_ON_GROUND,
+                                                               SIM_OBJECT_ID_USER, SimPeriod::Second));
+    }
+    if (failed) {
+        gf_logHighlighted("SimConnect request ac gnd/air fails");
+        gf_simRequestError();
+    }
+    return !failed;
+}
+
+void lf_onSimObjectData(const SimRecvObjectData& m) {
+    switch (m.requestId) {
+    case REQ_STATIC_CG: {
+        double cg = 0, pitch = 0;
+        if (gf_blockValue(m, 0, cg) && gf_blockValue(m, 8, pitch))
+            gf_pushSimResult({m.objectId, 0, 0, SimResultKind::StaticCg, cg, pitch});
+        break;
+    }
+    case REQ_USER_TITLE: lf_onUserAcTitle(m); break;
+    case REQ_USER_MODEL: lf_onUserAcModel(m); break;
+    case REQ_USER_ON_GROUND: {
+        std::int64_t onGround = 0;
+        if (!gf_blockValue(m, 0, onGround)) break;
+        const UserAcData u = gf_userAcCopy();
+        if (!gf_inZeroBox(u.latitude, u.longitude)) {
+            userOnGround = onGround != 0;
+            userOnGroundValid = true;
+        }
+        oneSecondTick = true;
+        break;
+    }
+    case REQ_USER_POS: lf_onUserAcPos(m); break;
+    default: break;
+    }
+}
+
+void lf_storeUserStand() {
+    if (!userOnGroundValid) return;
+    const UserAcData u = gf_userAcCopy();  // the link's own guarded data, not the main loop's copy
+    if (u.groundSpeed > kStandStillKt) return;
+    const std::string stand = gf_findStandNear(GeoPos{u.latitude, u.longitude});
+    if (stand.empty()) return;
+    std::lock_guard lock(parkAirportsMutex);
+    if (parkAirports.empty() || parkAirports.front().icao != parkAirport.code) return;
+    if (parkAirports.front().reservedStand == stand) return;
+    parkAirports.front().reservedStand = stand;
+    gf_updateMyParkAirports();
+}
+
+void lf_resetUserAc() {
+    {
+        std::lock_guard lock(userAcMutex);
+        userAcData = UserAcData{};
+        userHalfWingSpan.reset();
+    }
+    prevUserPos = GeoPos{};
+    userObjectId = 2;
+    oneSecondTick = false;
+    userOnGroundValid = false;
+    lastUserStand.clear();
+    userAcTitle.clear();
+}
+
+}  // namespace zeb

@@ -1,0 +1,34 @@
+#include "traffic/stand_search.h"
+
+#include "simlink/user_aircraft.h"
+
+namespace zeb {
+
+std::mutex standListMutex;
+std::vector<StandPosition> standPositions;
+
+namespace {
+constexpr double kStandNearNm = 0.029697624190064796;  // 55 m
+GeoPos cachedPos;
+std::string cachedId;
+}  // namespace
+
+std::string gf_findStandNear(const GeoPos& pos) {
+    std::lock_guard lock(standListMutex);
+    if (standPositions.empty() || !userOnGround) return "";
+    if (pos.lat == cachedPos.lat && pos.lon == cachedPos.lon) return cachedId;
+    double nearest = 900;
+    std::string id;
+    for (const auto& s : standPositions) {
+        const double d = gf_distanceNm(pos, s.pos);
+        if (d <= kStandNearNm && d < nearest) {
+            nearest = d;
+            id = s.id;
+        }
+    }
+    cachedPos = pos;
+    cachedId = id;
+    return id;
+}
+
+}  // namespace zeb
