@@ -7,6 +7,7 @@ using namespace simtest;
 
 TEST_F(SimLinkTest, ConnectsAndRegistersTheVocabularyInOrder) {
     startLink();
+    ASSERT_TRUE(waitFor([] { return logHas("connected"); }));
     EXPECT_TRUE(logHas("Waiting for MSFS 2020 ..."));
     EXPECT_TRUE(logHas("MSFS 2020 (11.0.282174.999) connected"));
     EXPECT_EQ(gf_windowText(&MainWindow::simName), "MSFS 2020 (11.0.282174.999)");
@@ -75,9 +76,9 @@ TEST_F(SimLinkTest, GenerationCheck) {
             EXPECT_EQ(errorText(), c.error);
             EXPECT_EQ(sim.openConnections(), 0u);  // and leaves no connection behind
         } else {
-            ASSERT_TRUE(waitFor([] { return simConnected.load(); }));
+            const std::string generation = c.msfs2020 ? "MSFS 2020" : "MSFS 2024";
+            EXPECT_TRUE(waitFor([&] { return gf_windowText(&MainWindow::simName).starts_with(generation); }));
             EXPECT_EQ(errorText(), "");
-            EXPECT_EQ(gf_windowText(&MainWindow::simName).substr(0, 9), c.msfs2020 ? "MSFS 2020" : "MSFS 2024");
             gf_requestSimClientStop();
             gf_joinSimClient();
         }
@@ -128,6 +129,7 @@ TEST_F(SimLinkTest, SimStateQuitAndLoadedFlights) {
     sim.loadFlight(baseConfig().user);
     settle();
     EXPECT_TRUE(logHas("===> New file loaded"));
+    EXPECT_TRUE(waitFor([] { return !exitCalls.get().empty(); }));
     EXPECT_EQ(exitCalls.get(), (std::vector<std::pair<ExitReason, int>>{{ExitReason::Restart, 45}}));
 
     // QUIT clears simRunning and nothing else; the thread keeps dispatching.

@@ -36,7 +36,8 @@ struct ExitCalls {
         return calls;
     }
 };
-inline ExitCalls exitCalls;
+// Never destroyed: the exit sequence runs on a detached thread that may outlive the test.
+inline ExitCalls& exitCalls = *new ExitCalls;
 
 inline bool waitFor(const std::function<bool()>& pred, int ms = 5000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
