@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <functional>
 #include <stdexcept>
 #include <thread>
 
