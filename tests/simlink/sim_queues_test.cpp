@@ -170,6 +170,9 @@ TEST_F(QueuesTest, RecognitionOfOwnAndForeignAircraft) {
     foreign.longitude = 8;
     foreign.altitudeFt = 290 + 9;
     const std::uint32_t foreignId = sim.addOwnObject(foreign);
+    // And one whose ATC ID fills its whole text field: it is read no further than the field.
+    foreign.atcId = std::string(40, 'Z');
+    sim.addOwnObject(foreign);
     settle();
     rangeScan();
     step(50);
@@ -183,6 +186,7 @@ TEST_F(QueuesTest, RecognitionOfOwnAndForeignAircraft) {
     EXPECT_TRUE(logHas(fmt::format("just spawned, but not by Dorvantine, oid: {}, callsign \"OTHER9\", "
                                    "altaboveGnd:9 ft, onground:1, gnd_alt:290 ft ",
                                    foreignId)));
+    EXPECT_TRUE(logHas("callsign \"" + std::string(32, 'Z') + "\""));
     // Reported once; afterwards it is an ordinary aircraft near the ground.
     rangeScan();
     step(50);

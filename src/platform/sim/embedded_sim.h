@@ -221,10 +221,12 @@ inline constexpr const char* SIM_SCENARIO_FILE = "sim_scenario.json";
 inline constexpr const char* SIM_STATE_FILE = "sim_state.txt";
 
 // Reads a scenario (JSON: "generation" 2020 or 2024, "frameRate", "terrainElevationFt",
-// "community" folder, "user" {"lat", "lon", "altitudeFt", "headingDeg", "groundSpeedKt",
-// "onGround", "title", "atcModel", "lights"}) into a real-time configuration whose state file
-// lies beside it. A missing file gives the defaults; a file that cannot be parsed throws
-// std::runtime_error naming the file.
+// "community" folder (relative to the file's folder; default "simulator/Community"), "user"
+// {"lat", "lon", "altitudeFt", "headingDeg", "groundSpeedKt", "onGround", "title", "atcModel",
+// "atcId", "lights"}) into a real-time configuration whose state file lies beside it, with the
+// titles of the aircraft.cfg files under the community folder as the known titles. A missing
+// file gives the defaults (a user aircraft standing at Frankfurt); a file that cannot be parsed
+// throws std::runtime_error naming the file.
 EmbeddedSimConfig gf_loadSimScenario(const std::filesystem::path& file);
 
 // The titles of the [fltsim.N] sections of every aircraft.cfg below a folder.

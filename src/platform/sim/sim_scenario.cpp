@@ -27,7 +27,7 @@ EmbeddedSimConfig gf_loadSimScenario(const std::filesystem::path& file) {
         EmbeddedSimConfig c = EmbeddedSimConfig::forGeneration(j.value("generation", 2020));
         if (j.contains("applicationName")) c.applicationName = j.at("applicationName").get<std::string>();
         c.frameRate = j.value("frameRate", 30.0f);
-        c.terrainElevationFt = j.value("terrainElevationFt", 0.0);
+        c.terrainElevationFt = j.value("terrainElevationFt", 364.0);
         c.steppedTime = false;
         c.running = true;
         c.flightRunning = j.value("flightRunning", true);
@@ -36,12 +36,12 @@ EmbeddedSimConfig gf_loadSimScenario(const std::filesystem::path& file) {
         std::filesystem::path community = j.value("community", std::string("simulator/Community"));
         if (community.is_relative()) community = folder / community;
         c.knownTitles = gf_scanSimTitles(community);
-        // Without a scenario the user aircraft stands at an airport, so that a flight runs.
+        // Without a scenario the user aircraft stands at Frankfurt, where the sample traffic flies.
         const nlohmann::json u = j.value("user", nlohmann::json::object());
-        c.user.latitude = u.value("lat", 47.4582);
-        c.user.longitude = u.value("lon", 8.5555);
+        c.user.latitude = u.value("lat", 50.0459);
+        c.user.longitude = u.value("lon", 8.5697);
         c.user.altitudeFt = u.value("altitudeFt", c.terrainElevationFt + 6);
-        c.user.headingRad = u.value("headingDeg", 0.0) * std::numbers::pi / 180;
+        c.user.headingRad = u.value("headingDeg", 250.0) * std::numbers::pi / 180;
         c.user.groundSpeedKt = u.value("groundSpeedKt", 0.0);
         c.user.onGround = u.value("onGround", true);
         c.user.title = u.value("title", std::string("Embedded Airliner"));

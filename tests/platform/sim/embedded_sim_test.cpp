@@ -1,6 +1,9 @@
 #include "platform/sim/embedded_sim.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -447,4 +450,26 @@ TEST(EmbeddedSimZulu, DatePartsOfEpochSeconds) {
         EXPECT_EQ(doy, c.doy) << c.epoch;
         EXPECT_EQ(year, c.year) << c.epoch;
     }
+}
+
+TEST(EmbeddedSimRealTime, DispatchBringsTheSimulatorUpToTheClock) {
+    dvtn_test::TestFolder folder;
+    auto cfg = gf_loadSimScenario(folder.path() / "none.json");  // defaults, real time
+    EXPECT_FALSE(cfg.steppedTime);
+    EXPECT_GT(cfg.user.latitude, 1);
+    EmbeddedSim sim;
+    sim.configure(cfg);
+    SimHandle h = 0;
+    ASSERT_EQ(sim.open(h, "Tester", 0), SIM_OK);
+    sim.subscribeToSystemEvent(h, 1, "Frame");
+    std::vector<Got> got;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1100)) {
+        sim.callDispatch(h, collect, &got);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto frames = std::count_if(got.begin(), got.end(), [](const Got& g) { return g.id == SimRecvId::EventFrame; });
+    EXPECT_GE(frames, 25);  // 30 per second
+    EXPECT_LE(frames, 40);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / SIM_STATE_FILE));  // written once a second
 }
