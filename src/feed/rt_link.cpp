@@ -15,6 +15,9 @@
 #include "shell/message_line.h"
 #include "shell/util/clocks.h"
 #include "shell/util/geodesy.h"
+#include "simlink/user_aircraft.h"
+#include "traffic/ai_tick.h"
+#include "traffic/live_ac_update.h"
 
 namespace zeb {
 
@@ -81,6 +84,36 @@ void lf_connectRealTraffic() {
         lf_setLinkUp(true);
         scanNowFlag.store(false);
         gf_log("RealTraffic connected");
+    }
+}
+
+void gf_sendUserPosition() {
+    if (!rtOnThisPc.load()) {
+        return;
+    }
+    const UserAcData& p = userAc;
+    if (gf_inZeroBox(p.latitude, p.longitude)) {
+        return;  // the simulator's position before a flight runs
+    }
+    if (rtServer.isConnected()) {
+        const std::string text = gf_userPositionMessage(p.pitch, p.bank, p.heading, p.altitude, p.groundSpeed,
+                                                        p.latitude, p.longitude);
+        if (!rtServer.sendDataPacket(text)) {
+            // The link is lost: the live aircraft leave, the feed starts again when RealTraffic
+            // is back.
+            lf_setLinkUp(false);
+            gf_removeAllLiveAc();
+            gf_resetFeedState();
+            gf_showMessage(fmt::format("{} RealTraffic gone? Wait for RealTraffic to re-connect ...", gf_utcClock()),
+                           true);
+        }
+        return;
+    }
+    if (exitReason.load() == ExitReason::NotYetSet && rtServer.waitForClient()) {
+        // No new handshake: the edition found at the start of the traffic run stays.
+        lf_setLinkUp(true);
+        gf_showMessage(fmt::format("{} RealTraffic re-connected", gf_utcClock()), true);
+        gf_clearMessage();
     }
 }
 

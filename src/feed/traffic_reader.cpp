@@ -12,6 +12,7 @@
 #include "shell/main_window.h"
 #include "shell/auto_range.h"
 #include "shell/parameters_xml.h"
+#include "simlink/user_aircraft.h"
 #include "traffic/ai_tick.h"
 #include "traffic/park_airport_choice.h"
 
@@ -42,8 +43,6 @@ double lf_number(std::string_view f, int code, std::string_view format) {
 }
 
 bool lf_isNull(std::string_view f) { return f == "null"; }
-
-bool lf_inZeroBox(double lat, double lon) { return lat >= 0 && lat <= 0.0009 && lon >= 0 && lon <= 0.05; }
 
 // The kind of an ADS-B report whose true heading may be used: "adsb_icao", bare or with a
 // provider prefix ("X_adsb_icao", "ID_adsb_icao" for interpolated data).
@@ -180,7 +179,7 @@ bool TrafficReader::readRecord(TrafficRecord& rec) {
     // 3. Position.
     pos.lat = lf_number(field(2), 742, "lat:{}");
     pos.lon = lf_number(field(3), 743, "lon:{}");
-    if (!(pos.lat >= -90 && pos.lat <= 90 && pos.lon >= -180 && pos.lon <= 180) || lf_inZeroBox(pos.lat, pos.lon)) {
+    if (!(pos.lat >= -90 && pos.lat <= 90 && pos.lon >= -180 && pos.lon <= 180) || gf_inZeroBox(pos.lat, pos.lon)) {
         throw SysErrorException(744, fmt::format("lalo:{}", gf_posText({pos.lat, pos.lon})));
     }
     // 4. Range around the user.

@@ -3,5 +3,6 @@
 namespace zeb {
 
 std::atomic<std::int32_t> aiTick{0};
+UserAcData userAc;
 
 }  // namespace zeb

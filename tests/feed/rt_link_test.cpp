@@ -13,6 +13,7 @@
 #include "feed_test_support.h"
 #include "shell/exit_restart.h"
 #include "shell/main_window.h"
+#include "traffic/ai_tick.h"
 
 using namespace zeb;
 using namespace std::chrono_literals;
@@ -121,4 +122,62 @@ TEST_F(RtLinkTest, ExitWhileWaitingForRealTrafficEndsTheHandshake) {
     connect.get();
     EXPECT_FALSE(mainWindow.rtLinkUp.load());
     EXPECT_FALSE(logHas("RealTraffic connected"));
+}
+
+TEST_F(RtLinkTest, UserPositionOnlyWhenReal) {
+    handshake(R"({"version":"9.0.1","level":2})");
+    userAc = {};
+    userAc.latitude = 0.0005;
+    userAc.longitude = 0.01;
+    gf_sendUserPosition();  // the zero box: nothing
+    userAc.latitude = 52.3;
+    userAc.longitude = 4.76;
+    userAc.pitch = 0.05;
+    userAc.bank = -0.1;
+    userAc.heading = 1.5;
+    userAc.altitude = 35000;
+    userAc.groundSpeed = 450.5;
+    gf_sendUserPosition();
+    EXPECT_EQ(client->readLine(), "Qs121=5000;-10000;1.500000;35000000;450500;0.912807;0.083078");
+
+    rtOnThisPc = false;
+    gf_sendUserPosition();
+    EXPECT_TRUE(client->quietFor(50ms));
+}
+
+TEST_F(RtLinkTest, LostLinkAndReconnectWithoutASecondHandshake) {
+    handshake(R"({"version":"9.0.1","level":2})");
+    userAc = {};
+    userAc.latitude = 50.03;
+    userAc.longitude = 8.57;
+    userAc.groundSpeed = 200;
+    client->close();  // RealTraffic quits
+    latestFeedTime = 99.0;
+
+    gf_sendUserPosition();
+    EXPECT_TRUE(logHas("sendDataPacket to RealTraffic failed: 10054 Connection reset by peer"));
+    EXPECT_TRUE(logHas("RealTraffic gone? Wait for RealTraffic to re-connect ..."));
+    EXPECT_FALSE(mainWindow.rtLinkUp.load());
+    EXPECT_EQ(latestFeedTime.load(), 0.0);  // the feed starts again
+    EXPECT_TRUE(rtProfessional.load());     // the edition stays
+
+    // The next attempt waits until RealTraffic is back, then goes on without asking again.
+    auto next = std::async(std::launch::async, [] { gf_sendUserPosition(); });
+    EXPECT_EQ(next.wait_for(150ms), std::future_status::timeout);
+    RtClient again(rtServer.port());
+    next.get();
+    EXPECT_TRUE(mainWindow.rtLinkUp.load());
+    EXPECT_TRUE(logHas("RealTraffic re-connected"));
+    gf_sendUserPosition();
+    EXPECT_EQ(again.readLine(), "Qs121=0;0;0.000000;0;2e+05;0.873188;0.149575");
+    EXPECT_TRUE(rtProfessional.load());
+
+    // While an exit is under way a lost client is not waited for.
+    again.close();
+    gf_sendUserPosition();
+    EXPECT_FALSE(rtServer.isConnected());
+    exitReason = ExitReason::Restart;
+    const auto t0 = std::chrono::steady_clock::now();
+    gf_sendUserPosition();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 100ms);
 }
