@@ -1,7 +1,7 @@
 // The simulator connection and the vocabulary, against the embedded simulator.
 #include <algorithm>
 
-#include "sim_link_fixture.h"
+#include "support/sim_link_fixture.h"
 
 using namespace simtest;
 

@@ -2,7 +2,7 @@
 // that come back, against the embedded simulator.
 #include <algorithm>
 
-#include "sim_link_fixture.h"
+#include "support/sim_link_fixture.h"
 
 using namespace simtest;
 
@@ -76,8 +76,20 @@ TEST_F(QueuesTest, LiveAircraftFromCreationToRemoval) {
     EXPECT_TRUE(addedAcIds.empty());
     const std::uint32_t id = obj->objectId;
 
-    // Frozen and released from the simulator's AI at the next frame.
+    // The static CG request the traffic manager makes after the creation.
+    {
+        std::lock_guard lock(simConnectMutex);
+        gf_simRequestDataOnSimObject(simConnectHandle, REQ_STATIC_CG, DEF_STATIC_CG, obj->objectId, SimPeriod::Once);
+    }
     step(50);
+    results = takeResults();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].kind, SimResultKind::StaticCg);
+    EXPECT_EQ(results[0].objectId, obj->objectId);
+    EXPECT_DOUBLE_EQ(results[0].d1, obj->staticCgFt);
+    EXPECT_DOUBLE_EQ(results[0].d2, obj->staticPitchRad);
+
+    // Frozen and released from the simulator's AI.
     auto o = sim.aiObject(id);
     EXPECT_TRUE(o->freezeLatLon && o->freezeAltitude && o->freezeAttitude);
     EXPECT_EQ(o->releaseCount, 1);

@@ -2,7 +2,7 @@
 // title and model identification, against the embedded simulator.
 #include "feed/feed_state.h"
 #include "models/model_database.h"
-#include "sim_link_fixture.h"
+#include "support/sim_link_fixture.h"
 #include "simlink/user_aircraft_ident.h"
 #include "traffic/park_airport_choice.h"
 #include "traffic/park_airport_list.h"

@@ -770,6 +770,11 @@ SimCode EmbeddedSim::close(SimHandle handle) {
         return SIM_FAIL;
     }
     impl_->connections.erase(it);
+    // The AI objects a client created leave the simulator with its connection.
+    std::vector<std::uint32_t> gone;
+    for (const auto& o : impl_->objects)
+        if (o.creator == handle) gone.push_back(o.objectId);
+    for (const auto id : gone) impl_->eraseObject(id);
     impl_->log.push_back(rec);
     return SIM_OK;
 }

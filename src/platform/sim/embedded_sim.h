@@ -180,7 +180,7 @@ public:
 
     // --- the interface (sim_api.cpp forwards here) ---
     SimCode open(SimHandle& handle, const char* name, std::uint32_t configIndex);
-    SimCode close(SimHandle handle);
+    SimCode close(SimHandle handle);  // the AI objects the connection created leave with it
     SimCode callDispatch(SimHandle handle, SimDispatchProc proc, void* context);
     SimCode subscribeToSystemEvent(SimHandle handle, std::uint32_t eventId, const char* name);
     SimCode unsubscribeFromSystemEvent(SimHandle handle, std::uint32_t eventId);

@@ -301,6 +301,13 @@ TEST_F(EmbeddedSimTest, CreationRefusalsAndTheObjectsState) {
     EXPECT_NE(o->lightStates & SIM_LIGHT_BEACON, 0);
     EXPECT_TRUE(o->freezeLatLon);
     EXPECT_EQ(o->releaseCount, 1);
+    const double levers[3] = {100, -100, -100};
+    sim.addToDataDefinition(h, 1, "SPOILERS HANDLE POSITION", "percent", SimDataType::Float64);
+    sim.addToDataDefinition(h, 1, "GENERAL ENG THROTTLE LEVER POSITION:1", "percent", SimDataType::Float64);
+    sim.addToDataDefinition(h, 1, "GENERAL ENG THROTTLE LEVER POSITION:2", "percent", SimDataType::Float64);
+    sim.setDataOnSimObject(h, 1, id, 0, sizeof levers, levers);
+    EXPECT_DOUBLE_EQ(sim.aiObject(id)->spoilersHandlePct, 100);
+    EXPECT_DOUBLE_EQ(sim.aiObject(id)->throttleLever2Pct, -100);
 
     // A flight plan from a file; a file that cannot be loaded is an exception.
     folder.write("plan.pln",
@@ -472,4 +479,22 @@ TEST(EmbeddedSimRealTime, DispatchBringsTheSimulatorUpToTheClock) {
     EXPECT_GE(frames, 25);  // 30 per second
     EXPECT_LE(frames, 40);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / SIM_STATE_FILE));  // written once a second
+}
+
+TEST_F(EmbeddedSimTest, ClosingAConnectionRemovesItsObjects) {
+    SimHandle other = 0;
+    ASSERT_EQ(sim.open(other, "Watcher", 0), SIM_OK);
+    sim.subscribeToSystemEvent(other, 203, "ObjectRemoved");
+    createAt("Airliner Blue", "MINE1", 50, 8);
+    sim.advance(50);
+    ASSERT_EQ(sim.aiObjects().size(), 1u);
+    const std::uint32_t id = sim.aiObjects()[0].objectId;
+    EXPECT_EQ(sim.close(h), SIM_OK);
+    EXPECT_TRUE(sim.aiObjects().empty());
+    std::vector<Got> seen;
+    sim.callDispatch(other, collect, &seen);
+    ASSERT_EQ(seen.size(), 2u);  // OPEN, then ObjectRemoved
+    EXPECT_EQ(seen[1].id, SimRecvId::EventObjectAddRemove);
+    EXPECT_EQ(seen[1].b, id);
+    EXPECT_EQ(sim.close(h), SIM_FAIL);  // already closed
 }
