@@ -182,6 +182,10 @@ struct EmbeddedSim::Impl {
         return true;
     }
 
+    void record(const SimCallRecord& rec) {
+        if (cfg.recordCalls) log.push_back(rec);
+    }
+
     // Starts one call: the failure of a closed or failing connection, else its packet id.
     SimCode begin(SimHandle h, SimCall call, Connection*& c, SimCallRecord& rec, bool sendsPacket = true) {
         rec.handle = h;
@@ -189,11 +193,11 @@ struct EmbeddedSim::Impl {
         c = live(h);
         if (!c || failing(call)) {
             rec.result = SIM_FAIL;
-            log.push_back(rec);
+            record(rec);
             return SIM_FAIL;
         }
         if (sendsPacket) rec.sendId = ++c->packet;
-        log.push_back(rec);
+        record(rec);
         return SIM_OK;
     }
 
@@ -733,7 +737,7 @@ SimCode EmbeddedSim::open(SimHandle& handle, const char* name, std::uint32_t) {
     rec.text = name ? name : "";
     if (!s.cfg.running || s.failing(SimCall::Open)) {
         rec.result = SIM_FAIL;
-        s.log.push_back(rec);
+        s.record(rec);
         return SIM_FAIL;
     }
     if (s.connections.empty() && !s.cfg.steppedTime) {
@@ -754,7 +758,7 @@ SimCode EmbeddedSim::open(SimHandle& handle, const char* name, std::uint32_t) {
     handle = c.handle;
     rec.handle = c.handle;
     s.connections.emplace(c.handle, std::move(c));
-    s.log.push_back(rec);
+    s.record(rec);
     return SIM_OK;
 }
 
@@ -766,7 +770,7 @@ SimCode EmbeddedSim::close(SimHandle handle) {
     auto it = impl_->connections.find(handle);
     if (it == impl_->connections.end() || impl_->failing(SimCall::Close)) {
         rec.result = SIM_FAIL;
-        impl_->log.push_back(rec);
+        impl_->record(rec);
         return SIM_FAIL;
     }
     impl_->connections.erase(it);
@@ -775,7 +779,7 @@ SimCode EmbeddedSim::close(SimHandle handle) {
     for (const auto& o : impl_->objects)
         if (o.creator == handle) gone.push_back(o.objectId);
     for (const auto id : gone) impl_->eraseObject(id);
-    impl_->log.push_back(rec);
+    impl_->record(rec);
     return SIM_OK;
 }
 
@@ -1135,7 +1139,7 @@ SimCode EmbeddedSim::getLastSentPacketId(SimHandle handle, std::uint32_t& sendId
     SimCallRecord rec;
     if (impl_->begin(handle, SimCall::GetLastSentPacketId, c, rec, false) != SIM_OK) return SIM_FAIL;
     sendId = c->packet;
-    impl_->log.back().a = sendId;
+    if (impl_->cfg.recordCalls) impl_->log.back().a = sendId;
     return SIM_OK;
 }
 

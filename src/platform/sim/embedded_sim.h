@@ -73,6 +73,7 @@ struct EmbeddedSimConfig {
     std::int64_t zuluEpochStart = 1704110400;  // simulator UTC at time 0, seconds since 1970
     std::filesystem::path stateFile;  // written once a simulator second when not empty
     std::string flightFileName = "flights\\current.flt";
+    bool recordCalls = true;  // keep the call log (tests); the running program keeps none
     double staticCgFt = 9.0, staticPitchRad = 0.01;  // of every AI object
 
     static EmbeddedSimConfig forGeneration(int generation);  // 2020 or 2024

@@ -29,6 +29,7 @@ EmbeddedSimConfig gf_loadSimScenario(const std::filesystem::path& file) {
         c.frameRate = j.value("frameRate", 30.0f);
         c.terrainElevationFt = j.value("terrainElevationFt", 364.0);
         c.steppedTime = false;
+        c.recordCalls = false;
         c.running = true;
         c.flightRunning = j.value("flightRunning", true);
         c.stateFile = folder / SIM_STATE_FILE;
