@@ -20,6 +20,11 @@ std::string gf_flightPlanFileName(std::int32_t objectId);
 // False when the file cannot be opened.
 bool gf_writeFlightPlan(const std::filesystem::path& path, int category, std::string_view origin,
                         std::string_view destination);
+// The same for an aircraft record: its category, origin and destination.
+template <typename Aircraft>
+bool gf_writeFlightPlan(const std::filesystem::path& path, const Aircraft& aircraft) {
+    return gf_writeFlightPlan(path, static_cast<int>(aircraft.category), aircraft.origin, aircraft.destination);
+}
 // Removes the folder with everything in it; true when it no longer exists. Errors are logged.
 bool gf_removeFlightPlanFolder();
 

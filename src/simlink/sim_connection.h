@@ -4,10 +4,13 @@
 // generation, the handling of simulator exceptions and the count of failed requests.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 
 #include "platform/sim/sim_api.h"
+#include "simlink/sim_queues.h"
 
 namespace zeb {
 
@@ -44,6 +47,23 @@ void gf_joinSimClient();
 // title, stand and span forgotten, every queue empty with the position buffers' halves in their
 // first roles. simErrorState is left to gf_initSimQueues.
 void gf_resetSimLink();
+// One request of a thread other than the link thread (the range scan, the static CG, the flight
+// plan, ALL_LIGHTS_TOGGLE, the engine levers): made under simConnectMutex with the open
+// connection, e.g.
+//     gf_simRequest([&](SimHandle h) { return gf_simRequestDataOnSimObject(h, REQ_STATIC_CG, ...); })
+// nullopt when the connection is closed: nothing is sent and nothing failed. Otherwise the call's
+// result, which the caller tests (and reports with gf_simRequestError when it failed).
+template <typename Request>
+std::optional<SimCode> gf_simRequest(Request&& request) {
+    std::lock_guard lock(simConnectMutex);
+    if (simConnectHandle == 0) return std::nullopt;
+    return request(simConnectHandle);
+}
+// True when a request was made and failed.
+inline bool gf_simRequestFailed(const std::optional<SimCode>& result) {
+    return result && !gf_simSucceeded(*result);
+}
+
 // Counts a failed request; the third and every later one shows "SimConnect request error {},
 // see Log.txt", sets simErrorState and requests a restart after 10 s.
 void gf_simRequestError();

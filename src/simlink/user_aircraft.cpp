@@ -97,55 +97,44 @@ std::optional<double> gf_userHalfWingSpanCopy() {
 }
 
 UserAcData gf_requestUserAcPos() {
-    if (!simErrorState) {
-        bool failed = false;
-        {
-            std::lock_guard lock(simConnectMutex);
-            failed = simConnectHandle != 0 &&
-                     !gf_simSucceeded(gf_simRequestDataOnSimObject(simConnectHandle, REQ_USER_POS, DEF_USER_AC,
-                                                                   SIM_OBJECT_ID_USER, SimPeriod::Once));
-        }
-        if (failed) {
-            gf_logHighlighted("SimConnect request user ac position fails");
-            gf_simRequestError();
-        }
+    if (!simErrorState && gf_simRequestFailed(gf_simRequest([](SimHandle h) {
+            return gf_simRequestDataOnSimObject(h, REQ_USER_POS, DEF_USER_AC, SIM_OBJECT_ID_USER, SimPeriod::Once);
+        }))) {
+        gf_logHighlighted("SimConnect request user ac position fails");
+        gf_simRequestError();
     }
     return gf_userAcCopy();
 }
 
 void gf_requestUserAcTitleModel() {
-    bool titleFailed = false, modelFailed = false;
+    std::optional<SimCode> title, model;
     {
+        // Both under one lock, the title first: its reply must be there when the model rules run.
         std::lock_guard lock(simConnectMutex);
         if (simConnectHandle == 0) return;
-        titleFailed = !gf_simSucceeded(
-            gf_simRequestDataOnSimObject(simConnectHandle, REQ_USER_TITLE, DEF_TITLE, SIM_OBJECT_ID_USER, SimPeriod::Once));
-        modelFailed = !gf_simSucceeded(gf_simRequestDataOnSimObject(simConnectHandle, REQ_USER_MODEL, DEF_ATC_MODEL,
-                                                                    SIM_OBJECT_ID_USER, SimPeriod::Once));
+        title = gf_simRequestDataOnSimObject(simConnectHandle, REQ_USER_TITLE, DEF_TITLE, SIM_OBJECT_ID_USER, SimPeriod::Once);
+        model = gf_simRequestDataOnSimObject(simConnectHandle, REQ_USER_MODEL, DEF_ATC_MODEL, SIM_OBJECT_ID_USER,
+                                             SimPeriod::Once);
     }
-    if (titleFailed) {
+    if (gf_simRequestFailed(title)) {
         gf_logHighlighted("SimConnect request user ac title fails");
         gf_simRequestError();
     }
-    if (modelFailed) {
+    if (gf_simRequestFailed(model)) {
         gf_logHighlighted("SimConnect reques user ac model fails");
         gf_simRequestError();
     }
 }
 
 bool gf_requestUserOnGround() {
-    bool failed = false;
-    {
-        std::lock_guard lock(simConnectMutex);
-        if (simConnectHandle == 0) return false;
-        failed = !gf_simSucceeded(gf_simRequestDataOnSimObject(simConnectHandle, REQ_USER_ON_GROUND, DEF_ON_GROUND,
-                                                               SIM_OBJECT_ID_USER, SimPeriod::Second));
-    }
-    if (failed) {
+    const auto result = gf_simRequest([](SimHandle h) {
+        return gf_simRequestDataOnSimObject(h, REQ_USER_ON_GROUND, DEF_ON_GROUND, SIM_OBJECT_ID_USER, SimPeriod::Second);
+    });
+    if (gf_simRequestFailed(result)) {
         gf_logHighlighted("SimConnect request ac gnd/air fails");
         gf_simRequestError();
     }
-    return !failed;
+    return result && gf_simSucceeded(*result);
 }
 
 void lf_onSimObjectData(const SimRecvObjectData& m) {

@@ -36,6 +36,13 @@ TEST_F(FlightPlanTest, WritesReplacesAndRemoves) {
             << category;
     }
     EXPECT_FALSE(gf_writeFlightPlan(plans / "missing" / "1.pln", 3, "EGLL", "KJFK"));
+    struct Record {
+        int category = 5;
+        std::string origin = "LSZH", destination = "LSGG";
+    };
+    ASSERT_TRUE(gf_writeFlightPlan(file, Record{}));
+    EXPECT_NE(dvtn_test::TestFolder::read(file).find("<FPType>VFR</FPType>\r\n<DepartureID>LSZH</DepartureID>"),
+              std::string::npos);
 
     EXPECT_TRUE(gf_removeFlightPlanFolder());
     EXPECT_FALSE(std::filesystem::exists(plans));

@@ -23,9 +23,9 @@ AiCreateRequest request(const char* callsign, std::uint32_t hexid, const char* t
 
 // The traffic manager's scan of the aircraft in range.
 void rangeScan() {
-    std::lock_guard lock(simConnectMutex);
-    gf_simRequestDataOnSimObjectType(simConnectHandle, REQ_AC_IN_RANGE, DEF_AC_IN_RANGE, 40 * 1852,
-                                     SimObjectType::Aircraft);
+    gf_simRequest([](SimHandle h) {
+        return gf_simRequestDataOnSimObjectType(h, REQ_AC_IN_RANGE, DEF_AC_IN_RANGE, 40 * 1852, SimObjectType::Aircraft);
+    });
 }
 
 void queueEvent(std::uint32_t objectId, std::uint32_t event, std::uint32_t data) {
@@ -77,10 +77,9 @@ TEST_F(QueuesTest, LiveAircraftFromCreationToRemoval) {
     const std::uint32_t id = obj->objectId;
 
     // The static CG request the traffic manager makes after the creation.
-    {
-        std::lock_guard lock(simConnectMutex);
-        gf_simRequestDataOnSimObject(simConnectHandle, REQ_STATIC_CG, DEF_STATIC_CG, obj->objectId, SimPeriod::Once);
-    }
+    gf_simRequest([&](SimHandle h) {
+        return gf_simRequestDataOnSimObject(h, REQ_STATIC_CG, DEF_STATIC_CG, obj->objectId, SimPeriod::Once);
+    });
     step(50);
     results = takeResults();
     ASSERT_EQ(results.size(), 1u);
