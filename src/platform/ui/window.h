@@ -116,7 +116,9 @@ class Window {
   std::u16string caption() const;
   void setStayOnTop(bool onTop);
   bool stayOnTop() const;
-  // The window's rectangle on the screen (moves when the user moves a real window).
+  // The window's rectangle on the screen: its left-top corner is that of the frame a window
+  // manager draws around a real window (the position to save and to open at again), its size
+  // that of the drawing area. Follows the user's moves of a real window.
   Rect rect() const;
   // Moves the window's left-top corner on the screen.
   void move(Point topLeft);

@@ -238,7 +238,9 @@ class X11Display final : public Display {
     XSetWMProtocols(dpy_, win_, &wmDelete_, 1);
     netWmState_ = XInternAtom(dpy_, "_NET_WM_STATE", False);
     netWmStateAbove_ = XInternAtom(dpy_, "_NET_WM_STATE_ABOVE", False);
-    XSelectInput(dpy_, win_, ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask);
+    netFrameExtents_ = XInternAtom(dpy_, "_NET_FRAME_EXTENTS", False);
+    XSelectInput(dpy_, win_, ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask |
+                                 PropertyChangeMask);
     gc_ = XCreateGC(dpy_, win_, 0, nullptr);
 
     const size_t bytes = static_cast<size_t>(rect_.width()) * static_cast<size_t>(rect_.height()) * 4;
@@ -379,15 +381,39 @@ class X11Display final : public Display {
       case ClientMessage:
         if (static_cast<Atom>(event.xclient.data.l[0]) == wmDelete_ && sink_.close) sink_.close();
         break;
-      case ConfigureNotify: {
-        int x = 0, y = 0;
-        ::Window child = 0;
-        if (XTranslateCoordinates(dpy_, win_, root_, 0, 0, &x, &y, &child) && sink_.moved) sink_.moved(Point{x, y});
+      case ConfigureNotify:
+        reportPosition();
         break;
-      }
+      case PropertyNotify:
+        if (event.xproperty.atom == netFrameExtents_) reportPosition();
+        break;
       default:
         break;
     }
+  }
+
+  // The window's screen position as the program sees it: the top-left corner of the frame a
+  // window manager puts around it (its _NET_FRAME_EXTENTS), so a position saved at the end
+  // opens the window at the same place again; without a manager, the window's own corner.
+  void reportPosition() {
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(dpy_, win_, root_, 0, 0, &x, &y, &child)) return;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy_, win_, netFrameExtents_, 0, 4, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &data) == Success &&
+        data) {
+      if (format == 32 && items == 4) {
+        const auto* extents = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+        x -= static_cast<int>(extents[0]);
+        y -= static_cast<int>(extents[2]);
+      }
+      XFree(data);
+    }
+    if (sink_.moved) sink_.moved(Point{x, y});
   }
 
   const Rect rect_;
@@ -417,6 +443,7 @@ class X11Display final : public Display {
   Atom wmDelete_ = 0;
   Atom netWmState_ = 0;
   Atom netWmStateAbove_ = 0;
+  Atom netFrameExtents_ = 0;
   Channel red_{0}, green_{0}, blue_{0};
   bool shownOnTop_ = false;
 };

@@ -230,6 +230,14 @@ TEST_F(X11WindowTest, ClicksAndKeysThroughTheServerAndTheScreenMatchesTheSnapsho
   }
   EXPECT_TRUE(atNewPlace);
   EXPECT_EQ(window->rect(), moved);
+
+  // Under a window manager the window's position is the corner of the frame around it.
+  const long extents[4] = {4, 4, 24, 4};  // left, right, top, bottom
+  XChangeProperty(dpy, ours, XInternAtom(dpy, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(extents), 4);
+  XFlush(dpy);
+  const Rect framed = Rect::fromSize(146, 36, 880, 516);
+  EXPECT_TRUE(window->pumpUntil([&] { return window->rect() == framed; }, std::chrono::seconds(5)));
   XCloseDisplay(dpy);
 
   // What the server shows is exactly the window's own image.
