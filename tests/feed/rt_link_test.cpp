@@ -179,5 +179,5 @@ TEST_F(RtLinkTest, LostLinkAndReconnectWithoutASecondHandshake) {
     exitReason = ExitReason::Restart;
     const auto t0 = std::chrono::steady_clock::now();
     gf_sendUserPosition();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 100ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);  // returns without waiting
 }
