@@ -238,14 +238,14 @@ struct EmbeddedSim::Impl {
 
     EmbeddedObject* object(std::uint32_t id) {
         if (id == SIM_OBJECT_ID_USER || id == cfg.user.objectId) return &cfg.user;
-        for (auto& o : objects)
-            if (o.objectId == id) return &o;
-        return nullptr;
+        return aiObj(id);
     }
+    // Object ids are handed out in increasing order and objects keep their order when one leaves,
+    // so the list is sorted by id.
     EmbeddedObject* aiObj(std::uint32_t id) {
-        for (auto& o : objects)
-            if (o.objectId == id) return &o;
-        return nullptr;
+        const auto it = std::lower_bound(objects.begin(), objects.end(), id,
+                                         [](const EmbeddedObject& o, std::uint32_t v) { return o.objectId < v; });
+        return it != objects.end() && it->objectId == id ? &*it : nullptr;
     }
 
     void updateGround(EmbeddedObject& o) const {

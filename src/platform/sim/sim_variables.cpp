@@ -250,11 +250,10 @@ std::optional<std::size_t> fixedBlockSize(const std::vector<Datum>& def) {
 bool unpackBlock(const std::vector<Datum>& def, const std::byte* data, std::size_t size, EmbeddedObject& object) {
     const auto total = fixedBlockSize(def);
     if (!total || *total != size) return false;
-    EmbeddedObject changed = object;
+    for (const auto& d : def)
+        if (!info(d.var).settable || numberSize(d.type) == 0) return false;
     std::size_t at = 0;
     for (const auto& d : def) {
-        const VarInfo& vi = info(d.var);
-        if (!vi.settable || numberSize(d.type) == 0) return false;
         double x = 0;
         switch (d.type) {
         case SimDataType::Int32: x = get<std::int32_t>(data + at); break;
@@ -263,9 +262,8 @@ bool unpackBlock(const std::vector<Datum>& def, const std::byte* data, std::size
         default: x = get<double>(data + at); break;
         }
         at += numberSize(d.type);
-        setRaw(d.var, x / factor(vi.quantity, d.unit), changed);
+        setRaw(d.var, x / factor(info(d.var).quantity, d.unit), object);
     }
-    object = changed;
     return true;
 }
 
