@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <random>
 #include <thread>
 
 #include <fmt/format.h>
@@ -398,4 +399,33 @@ TEST_F(TrafficReaderTest, SampleTrafficReadsAsPlannedAroundEddf) {
         onGround += rec.pos.airborne ? 0 : 1;
     }
     EXPECT_GT(onGround, 300u);  // departures, arrivals and parked aircraft at their stands
+}
+
+TEST_F(TrafficReaderTest, DamagedLinesNeverEscapeTheReader) {
+    // Lines of the sample cut, doubled and overwritten at random places: whatever arrives, the
+    // reader keeps going and logs no unexpected exception.
+    std::mt19937 rng(7);
+    const std::string base = join(baseFields());
+    const std::string alphabet = "0123456789,.-+eEnaifINF @null_F";
+    for (int i = 0; i < 20000; ++i) {
+        std::string line = base;
+        const int edits = 1 + static_cast<int>(rng() % 6);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = rng() % (line.size() + 1);
+            switch (rng() % 3) {
+                case 0: line.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+                case 1: if (at < line.size()) line.erase(at, 1 + rng() % 8); break;
+                default: if (at < line.size()) line[at] = alphabet[rng() % alphabet.size()]; break;
+            }
+        }
+        feed(line);
+    }
+    EXPECT_FALSE(logHas("exception in processLine"));
+    EXPECT_GT(trafficQueue.size(), 1000u);  // many damaged lines still hold a whole report
+    for (const auto& rec : trafficQueue) {
+        EXPECT_GT(rec.hexid, 10000u);
+        EXPECT_FALSE(rec.type.empty());
+        EXPECT_LE(rec.type.size(), 4u);
+        EXPECT_LE(rec.registration.size(), 12u);
+    }
 }
