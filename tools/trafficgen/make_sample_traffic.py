@@ -154,7 +154,7 @@ class Ac:
         self.interval = rng.uniform(3.0, 6.0)
 
 
-def departure(t0, stand, spec):
+def departure(t0, stand, ident):
     p = Track(t0, stand, ELEV, 0.0, STAND_HDG)
     p.hold(rng.uniform(20, 150))
     push = dest(stand, STAND_HDG + 180.0, 0.05)  # pushed back, tail first, onto the taxi lane
@@ -172,10 +172,10 @@ def departure(t0, stand, spec):
     b = dest(a, turn, 12.0)
     p.to(b, 10000.0, 270.0)
     p.to(dest(b, turn, 30.0), 21000.0, 330.0)
-    return Ac(*spec, path=p)
+    return Ac(*ident, path=p)
 
 
-def arrival(t0, stand, spec):
+def arrival(t0, stand, ident):
     start = dest(APT, rng.choice([40.0, 70.0, 100.0, 120.0]), 34.0)
     p = Track(t0, start, rng.choice([11000.0, 12000.0, 14000.0]), 300.0)
     fix = dest(THR25C, RWY_HDG - 180.0, 14.0)
@@ -190,28 +190,28 @@ def arrival(t0, stand, spec):
     for q in lane:
         p.to(q, ELEV, 15.0)
     p.to(stand, ELEV, 4.0).hold(DURATION)
-    return Ac(*spec, path=p)
+    return Ac(*ident, path=p)
 
 
-def ground_move(t0, frm, to, spec):
+def ground_move(t0, frm, to, ident):
     p = Track(t0, frm, ELEV, 0.0, STAND_HDG)
     p.hold(rng.uniform(5, 60))
     p.to(dest(frm, STAND_HDG + 180.0, 0.05), ELEV, 3.0, reverse=True).hold(20)
     for q in taxi_route(frm, to):
         p.to(q, ELEV, 14.0)
     p.to(to, ELEV, 4.0).hold(DURATION)
-    return Ac(*spec, path=p)
+    return Ac(*ident, path=p)
 
 
-def parked(stand, spec):
+def parked(stand, ident):
     p = Track(0.0, stand, ELEV, 0.0, STAND_HDG)
     p.hold(DURATION + 60)
-    ac = Ac(*spec, path=p)
+    ac = Ac(*ident, path=p)
     ac.interval = rng.uniform(10.0, 20.0)
     return ac
 
 
-def overflight(t0, spec):
+def overflight(t0, ident):
     b = rng.uniform(0, 360)
     entry = dest(APT, b, 38.0)
     exit_ = dest(APT, b + 180.0 + rng.uniform(-35, 35), 38.0)
@@ -219,7 +219,7 @@ def overflight(t0, spec):
     gs = rng.uniform(420, 490)
     p = Track(t0, entry, alt, gs)
     p.to(exit_, alt + rng.choice([0.0, 0.0, -4000.0, 2000.0]), gs)
-    return Ac(*spec, path=p)
+    return Ac(*ident, path=p)
 
 
 def line(ac, t, st):
@@ -250,20 +250,20 @@ def line(ac, t, st):
 def main():
     out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2] / "data" / "sample_traffic.txt"
     acs = []
-    dep_specs = [s for s in AIRLINES if s[4] == "EDDF"]
-    arr_specs = [s for s in AIRLINES if s[5] == "EDDF"]
+    departing = [s for s in AIRLINES if s[4] == "EDDF"]
+    arriving = [s for s in AIRLINES if s[5] == "EDDF"]
     stands = list(STANDS)
     rng.shuffle(stands)
-    for i, spec in enumerate(dep_specs):
-        acs.append(departure(rng.uniform(-500, 100) + i * 10, stands.pop(), spec))
-    for i, spec in enumerate(arr_specs[:10]):
-        acs.append(arrival(rng.uniform(-700, 0) + i * 40, stands.pop(), spec))
-    for spec in arr_specs[10:14]:
-        acs.append(ground_move(rng.uniform(0, 300), stands.pop(), rng.choice(TAXI_N), spec))
-    for spec in arr_specs[14:]:
-        acs.append(parked(stands.pop(), spec))
-    for spec in OVERFLIGHTS:
-        acs.append(overflight(rng.uniform(-300, 300), spec))
+    for i, ident in enumerate(departing):
+        acs.append(departure(rng.uniform(-500, 100) + i * 10, stands.pop(), ident))
+    for i, ident in enumerate(arriving[:10]):
+        acs.append(arrival(rng.uniform(-700, 0) + i * 40, stands.pop(), ident))
+    for ident in arriving[10:14]:
+        acs.append(ground_move(rng.uniform(0, 300), stands.pop(), rng.choice(TAXI_N), ident))
+    for ident in arriving[14:]:
+        acs.append(parked(stands.pop(), ident))
+    for ident in OVERFLIGHTS:
+        acs.append(overflight(rng.uniform(-300, 300), ident))
     # Lines the program leaves alone: a surface vehicle and a reporter without registration.
     veh = Ac("FOLLOWME", "GRND", "null", "C2", "null", "null", Track(0, TAXI_N[2], ELEV, 0).hold(DURATION))
     veh.cs = "FOLLOW1 VEH"
