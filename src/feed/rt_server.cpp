@@ -141,6 +141,9 @@ void RtServer::start(const std::string& port) {
     // A listening socket of an earlier run that was not closed would hold the port.
     lf_closeSocket(listeningSocket.exchange(INVALID_NET_SOCKET));
     listeningPort.store(0);
+    if (netStarted.exchange(false)) {
+        gf_netCleanup();
+    }
 
     if (const int rc = gf_netStartup(); rc != 0) {
         throw SysErrorException(0, fmt::format("WSAStartup failed with error {}", rc));

@@ -136,6 +136,13 @@ TEST_F(RtServerTest, CloseSaysExitToAConnectedClientOnly) {
     server.close();
     server.close();
     EXPECT_EQ(gf_netStartCount(), 0);
+
+    // A run that ended without closing the server does not keep the next one from its port.
+    server.start("0");
+    const std::string port = std::to_string(server.port());
+    server.start(port);
+    EXPECT_EQ(server.port(), std::stoi(port));
+    EXPECT_EQ(gf_netStartCount(), 1);
 }
 
 TEST_F(RtServerTest, WaitForClientEndsOnExitRequestAndOnClose) {
