@@ -259,6 +259,9 @@ void gf_simClient(std::stop_token stop) {
 
 void gf_startSimClient() {
     std::lock_guard lock(simClientThreadMutex);
+    // The exit sequence has asked the previous thread to stop; asking again is harmless and means
+    // the join can never wait for a thread nobody stops.
+    simClientThread.request_stop();
     if (simClientThread.joinable()) simClientThread.join();
     simClientThread = std::jthread(gf_simClient);
 }
