@@ -73,11 +73,11 @@ TEST_F(ReportExceptionTest, OtherStandardExceptionsAlsoRequestSystemError) {
 
 TEST_F(ReportExceptionTest, UserFormatAndUnknownErrorsAreShownWithoutExit) {
     lf_report([] { throw zeb::UserErrorException(41, "abc"); });
-    lf_report([] { throw fmt::format_error("bad spec"); });
+    lf_report([] { throw fmt::format_error("bad format text"); });
     lf_report([] { throw 7; });
     EXPECT_FALSE(zeb::exitingFlag.load());
     EXPECT_EQ(zeb::exitReason.load(), zeb::ExitReason::NotYetSet);
-    const std::vector<std::string> expected = {"Error 41: abc", "Error std::format error: bad spec",
+    const std::vector<std::string> expected = {"Error 41: abc", "Error std::format error: bad format text",
                                                "Error Unknown exception"};
     EXPECT_EQ(lf_logLines(), expected);
 }
