@@ -398,8 +398,33 @@ struct EmbeddedSim::Impl {
             }
         }
         if (second) {
+            if (!cfg.steppedTime) rereadScenario();
             sysEventToAll(SysEvent::OneSecond, 0);
             if (!cfg.stateFile.empty()) writeState(cfg.stateFile);
+        }
+    }
+
+    std::filesystem::file_time_type scenarioTime{};
+
+    // Takes a changed scenario file's user aircraft, frame rate, terrain and titles.
+    void rereadScenario() {
+        if (cfg.scenarioFile.empty()) return;
+        std::error_code ec;
+        const auto t = std::filesystem::last_write_time(cfg.scenarioFile, ec);
+        if (ec || t == scenarioTime) return;
+        scenarioTime = t;
+        try {
+            const EmbeddedSimConfig next = gf_loadSimScenario(cfg.scenarioFile);
+            const std::uint32_t id = cfg.user.objectId;
+            cfg.user = next.user;
+            cfg.user.user = true;
+            cfg.user.objectId = id;
+            cfg.frameRate = next.frameRate;
+            cfg.terrainElevationFt = next.terrainElevationFt;
+            cfg.knownTitles = next.knownTitles;
+            for (auto& o : objects) updateGround(o);
+        } catch (const std::exception&) {
+            // A half-written or broken file: the next change is read again.
         }
     }
 
@@ -444,6 +469,11 @@ struct EmbeddedSim::Impl {
             cfg.user.longitude = 0;
         }
         configured = true;
+        {
+            std::error_code ec;
+            scenarioTime = cfg.scenarioFile.empty() ? std::filesystem::file_time_type{}
+                                                    : std::filesystem::last_write_time(cfg.scenarioFile, ec);
+        }
         timeMs = 0;
         nextTickMs = tickInterval();
         nextSecondMs = 1000;

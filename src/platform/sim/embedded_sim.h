@@ -74,6 +74,10 @@ struct EmbeddedSimConfig {
     std::filesystem::path stateFile;  // written once a simulator second when not empty
     std::string flightFileName = "flights\\current.flt";
     bool recordCalls = true;  // keep the call log (tests); the running program keeps none
+    // The scenario file this configuration came from. In real-time mode the simulator looks at it
+    // once a second and, when it changed, takes its user aircraft, frame rate, terrain and titles:
+    // a person can move or teleport the user aircraft while the program runs.
+    std::filesystem::path scenarioFile;
     double staticCgFt = 9.0, staticPitchRad = 0.01;  // of every AI object
 
     static EmbeddedSimConfig forGeneration(int generation);  // 2020 or 2024

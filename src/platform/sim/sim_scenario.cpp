@@ -33,6 +33,7 @@ EmbeddedSimConfig gf_loadSimScenario(const std::filesystem::path& file) {
         c.running = true;
         c.flightRunning = j.value("flightRunning", true);
         c.stateFile = folder / SIM_STATE_FILE;
+        c.scenarioFile = file;
         c.zuluEpochStart = static_cast<std::int64_t>(std::time(nullptr));
         std::filesystem::path community = j.value("community", std::string("simulator/Community"));
         if (community.is_relative()) community = folder / community;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <numbers>
 
@@ -459,26 +460,36 @@ TEST(EmbeddedSimZulu, DatePartsOfEpochSeconds) {
     }
 }
 
-TEST(EmbeddedSimRealTime, DispatchBringsTheSimulatorUpToTheClock) {
+TEST(EmbeddedSimRealTime, DispatchFollowsTheClockAndTheScenarioFile) {
     dvtn_test::TestFolder folder;
-    auto cfg = gf_loadSimScenario(folder.path() / "none.json");  // defaults, real time
+    EXPECT_GT(gf_loadSimScenario(folder.path() / "none.json").user.latitude, 1);  // defaults: a real position
+    const auto file = folder.write(SIM_SCENARIO_FILE, R"({"user": {"lat": 50.1, "lon": 8.6}})");
+    auto cfg = gf_loadSimScenario(file);
     EXPECT_FALSE(cfg.steppedTime);
-    EXPECT_GT(cfg.user.latitude, 1);
     EmbeddedSim sim;
     sim.configure(cfg);
     SimHandle h = 0;
     ASSERT_EQ(sim.open(h, "Tester", 0), SIM_OK);
     sim.subscribeToSystemEvent(h, 1, "Frame");
     std::vector<Got> got;
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1100)) {
-        sim.callDispatch(h, collect, &got);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    auto dispatchFor = [&](int ms, const std::function<bool()>& until) {
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms) && !until()) {
+            sim.callDispatch(h, collect, &got);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    dispatchFor(1100, [] { return false; });
     const auto frames = std::count_if(got.begin(), got.end(), [](const Got& g) { return g.id == SimRecvId::EventFrame; });
     EXPECT_GE(frames, 25);  // 30 per second
     EXPECT_LE(frames, 40);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / SIM_STATE_FILE));  // written once a second
+
+    // A changed scenario moves the user aircraft while the simulator runs.
+    folder.write(SIM_SCENARIO_FILE, R"({"user": {"lat": 51.5, "lon": 8.6}})");
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
+    dispatchFor(3000, [&] { return sim.user().latitude == 51.5; });
+    EXPECT_EQ(sim.user().latitude, 51.5);
 }
 
 TEST_F(EmbeddedSimTest, ClosingAConnectionRemovesItsObjects) {
