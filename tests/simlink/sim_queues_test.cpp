@@ -184,7 +184,12 @@ TEST_F(QueuesTest, RecognitionOfOwnAndForeignAircraft) {
     // And one whose ATC ID fills its whole text field: it is read no further than the field.
     foreign.atcId = std::string(40, 'Z');
     sim.addOwnObject(foreign);
+    // A boat is no aircraft: its ObjectAdded is not recorded.
+    EmbeddedObject boat;
+    boat.type = SimObjectType::Boat;
+    const std::uint32_t boatId = sim.addOwnObject(boat);
     settle();
+    EXPECT_EQ(std::count(addedAcIds.begin(), addedAcIds.end(), boatId), 0);
     rangeScan();
     step(50);
     std::vector<std::pair<SimResultKind, std::uint32_t>> created;
