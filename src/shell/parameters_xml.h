@@ -48,7 +48,7 @@ void gf_setLateralRange(int n);
 // The start-up's read of parameters.xml: the load lists of shell/config_params.h loaded by
 // gf_loadParameters, then the version check (a program update forces a new scan of liveries
 // and airports and deletes the installer), then LATERAL_RANGE limited and the derived ranges
-// set. A failure to delete the installer raises std::filesystem::filesystem_error.
+// set. An installer that cannot be deleted is logged; the forced scans stay.
 void gf_readParameters();
 
 // Loads the six lists from parameters.xml in this order (or writes a file of their defaults when
