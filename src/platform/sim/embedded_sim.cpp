@@ -74,6 +74,46 @@ std::int64_t lightBitOf(std::string_view ev) {
     return 0;
 }
 
+// A text argument of a call; a null pointer is the empty text.
+std::string textOf(const char* text) { return text ? text : ""; }
+
+// What a client event does to the object it is sent to.
+void applyClientEvent(EmbeddedObject& o, const std::string& name, std::uint32_t data) {
+    if (const auto bit = lightBitOf(name)) {
+        o.lightStates = data ? (o.lightStates | bit) : (o.lightStates & ~bit);
+    } else if (name == "ALL_LIGHTS_TOGGLE") {
+        o.lightStates ^= SIM_LIGHT_NAV | SIM_LIGHT_BEACON | SIM_LIGHT_LANDING | SIM_LIGHT_TAXI | SIM_LIGHT_STROBE |
+                         SIM_LIGHT_LOGO | SIM_LIGHT_CABIN;
+    } else if (name == "FREEZE_LATITUDE_LONGITUDE_SET") {
+        o.freezeLatLon = data != 0;
+    } else if (name == "FREEZE_ALTITUDE_SET") {
+        o.freezeAltitude = data != 0;
+    } else if (name == "FREEZE_ATTITUDE_SET") {
+        o.freezeAttitude = data != 0;
+    } else if (name == "FLAPS_SET") {
+        o.flaps = data;
+    } else if (name == "SPOILERS_SET") {
+        o.spoilers = data;
+    } else if (name == "GEAR_SET") {
+        o.gear = data;
+    } else if (name == "ENGINE_AUTO_START") {
+        o.enginesRunning = true;
+    } else if (name == "ENGINE_AUTO_SHUTDOWN") {
+        o.enginesRunning = false;
+    } else if (name == "THROTTLE_SET") {
+        o.throttle = data;
+    }
+}
+
+// The arguments of one call as the call log keeps them (see SimCallRecord).
+struct CallArgs {
+    CallArgs(SimCall call, std::uint32_t a = 0, std::uint32_t b = 0, std::uint32_t c = 0, std::string text = {})
+        : call(call), a(a), b(b), c(c), text(std::move(text)) {}
+    SimCall call;
+    std::uint32_t a, b, c;
+    std::string text;
+};
+
 struct Request {
     std::uint32_t requestId = 0;
     std::uint32_t defineId = 0;
@@ -198,6 +238,24 @@ struct EmbeddedSim::Impl {
         }
         if (sendsPacket) rec.sendId = ++c->packet;
         record(rec);
+        return SIM_OK;
+    }
+
+    // One call of a client under the simulator's lock: recorded; refused (SIM_FAIL) when the
+    // connection is closed or the call is told to fail; else given its packet id and carried out
+    // by fn. What the simulator objects to comes back later as an exception message: the call
+    // itself succeeds, as the real one does.
+    template <typename Fn>
+    SimCode clientCall(SimHandle h, CallArgs args, Fn&& fn, bool sendsPacket = true) {
+        std::lock_guard lock(m);
+        SimCallRecord rec;
+        rec.a = args.a;
+        rec.b = args.b;
+        rec.c = args.c;
+        rec.text = std::move(args.text);
+        Connection* c = nullptr;
+        if (begin(h, args.call, c, rec, sendsPacket) != SIM_OK) return SIM_FAIL;
+        fn(*this, *c, rec);
         return SIM_OK;
     }
 
@@ -857,320 +915,174 @@ SimCode EmbeddedSim::callDispatch(SimHandle handle, SimDispatchProc proc, void* 
 }
 
 SimCode EmbeddedSim::subscribeToSystemEvent(SimHandle handle, std::uint32_t eventId, const char* name) {
-    std::lock_guard lock(impl_->m);
-    Impl& s = *impl_;
-    Connection* c = nullptr;
-    SimCallRecord rec;
-    rec.a = eventId;
-    rec.text = name ? name : "";
-    if (s.begin(handle, SimCall::SubscribeToSystemEvent, c, rec) != SIM_OK) return SIM_FAIL;
-    const auto ev = findSysEvent(rec.text);
-    if (!ev) {
-        s.exceptionTo(*c, SimException::NameUnrecognized, rec.sendId, 2);
-        return SIM_OK;
-    }
-    c->subscriptions[eventId] = *ev;
-    if (*ev == SysEvent::Sim) {
-        SimRecvEvent e;
-        e.eventId = eventId;
-        e.data = s.cfg.flightRunning ? 1 : 0;
-        c->inbox.push_back(makeMessage(e, SimRecvId::Event));
-    }
-    return SIM_OK;
+    return impl_->clientCall(handle, {SimCall::SubscribeToSystemEvent, eventId, 0, 0, textOf(name)},
+                             [&](Impl& s, Connection& c, const SimCallRecord& rec) {
+        const auto ev = findSysEvent(rec.text);
+        if (!ev) return s.exceptionTo(c, SimException::NameUnrecognized, rec.sendId, 2);
+        c.subscriptions[eventId] = *ev;
+        if (*ev == SysEvent::Sim) {
+            SimRecvEvent e;
+            e.eventId = eventId;
+            e.data = s.cfg.flightRunning ? 1 : 0;
+            c.inbox.push_back(makeMessage(e, SimRecvId::Event));
+        }
+    });
 }
 
 SimCode EmbeddedSim::unsubscribeFromSystemEvent(SimHandle handle, std::uint32_t eventId) {
-    std::lock_guard lock(impl_->m);
-    Connection* c = nullptr;
-    SimCallRecord rec;
-    rec.a = eventId;
-    if (impl_->begin(handle, SimCall::UnsubscribeFromSystemEvent, c, rec) != SIM_OK) return SIM_FAIL;
-    c->subscriptions.erase(eventId);
-    return SIM_OK;
+    return impl_->clientCall(handle, {SimCall::UnsubscribeFromSystemEvent, eventId},
+                             [&](Impl&, Connection& c, const SimCallRecord&) { c.subscriptions.erase(eventId); });
 }
 
 SimCode EmbeddedSim::addToDataDefinition(SimHandle handle, std::uint32_t defineId, const char* datumName,
                                          const char* unitsName, SimDataType type) {
-    std::lock_guard lock(impl_->m);
-    Impl& s = *impl_;
-    Connection* c = nullptr;
-    SimCallRecord rec;
-    rec.a = defineId;
-    rec.b = static_cast<std::uint32_t>(type);
-    rec.text = fmt::format("{}|{}", datumName ? datumName : "", unitsName ? unitsName : "");
-    if (s.begin(handle, SimCall::AddToDataDefinition, c, rec) != SIM_OK) return SIM_FAIL;
-    const auto var = simvars::findVar(datumName ? datumName : "");
-    const auto unit = simvars::findUnit(unitsName ? unitsName : "");
-    if (!var || !unit || !simvars::isSupportedType(type)) {
-        s.exceptionTo(*c, SimException::NameUnrecognized, rec.sendId, !var ? 2 : !unit ? 3 : 4);
-        return SIM_OK;
-    }
-    c->definitions[defineId].push_back({*var, *unit, type});
-    return SIM_OK;
+    const std::string variable = textOf(datumName), unit = textOf(unitsName);
+    return impl_->clientCall(
+        handle, {SimCall::AddToDataDefinition, defineId, static_cast<std::uint32_t>(type), 0, variable + "|" + unit},
+        [&](Impl& s, Connection& c, const SimCallRecord& rec) {
+            const auto var = simvars::findVar(variable);
+            const auto u = simvars::findUnit(unit);
+            if (!var || !u || !simvars::isSupportedType(type))
+                return s.exceptionTo(c, SimException::NameUnrecognized, rec.sendId, !var ? 2 : !u ? 3 : 4);
+            c.definitions[defineId].push_back({*var, *u, type});
+        });
 }
 
 SimCode EmbeddedSim::clearDataDefinition(SimHandle handle, std::uint32_t defineId) {
-    std::lock_guard lock(impl_->m);
-    Connection* c = nullptr;
-    SimCallRecord rec;
-    rec.a = defineId;
-    if (impl_->begin(handle, SimCall::ClearDataDefinition, c, rec) != SIM_OK) return SIM_FAIL;
-    c->definitions.erase(defineId);
-    return SIM_OK;
+    return impl_->clientCall(handle, {SimCall::ClearDataDefinition, defineId},
+                             [&](Impl&, Connection& c, const SimCallRecord&) { c.definitions.erase(defineId); });
 }
 
 SimCode EmbeddedSim::mapClientEventToSimEvent(SimHandle handle, std::uint32_t eventId, const char* eventName) {
-    std::lock_guard lock(impl_->m);
-    Impl& s = *impl_;
-    Connection* c = nullptr;
-    SimCallRecord rec;
-    rec.a = eventId;
-    rec.text = eventName ? eventName : "";
-    if (s.begin(handle, SimCall::MapClientEventToSimEvent, c, rec) != SIM_OK) return SIM_FAIL;
-    std::string up = rec.text;
-    for (auto& ch : up) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (std::find(kClientEvents.begin(), kClientEvents.end(), up) == kClientEvents.end()) {
-        s.exceptionTo(*c, SimException::NameUnrecognized, rec.sendId, 2);
-        return SIM_OK;
-    }
-    c->clientEvents[eventId] = up;
-    return SIM_OK;
+    return impl_->clientCall(handle, {SimCall::MapClientEventToSimEvent, eventId, 0, 0, textOf(eventName)},
+                             [&](Impl& s, Connection& c, const SimCallRecord& rec) {
+        std::string up = rec.text;
+        for (auto& ch : up) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (std::find(kClientEvents.begin(), kClientEvents.end(), up) == kClientEvents.end())
+            return s.exceptionTo(c, SimException::NameUnrecognized, rec.sendId, 2);
+        c.clientEvents[eventId] = up;
+    });
 }
 
 SimCode EmbeddedSim::addClientEventToNotificationGroup(SimHandle handle, std::uint32_t groupId,
                                                        std::uint32_t eventId, bool maskable) {
-    std::lock_guard lock(impl_->m);
-    Connection* c = nullptr;
-    SimCallRecord rec;
-    rec.a = groupId;
-    rec.b = eventId;
-    rec.c = maskable ? 1 : 0;
-    if (impl_->begin(handle, SimCall::AddClientEventToNotificationGroup, c, rec) != SIM_OK) return SIM_FAIL;
-    c->groups[groupId].push_back(eventId);
-    return SIM_OK;
+    return impl_->clientCall(handle, {SimCall::AddClientEventToNotificationGroup, groupId, eventId, maskable ? 1u : 0u},
+                             [&](Impl&, Connection& c, const SimCallRecord&) { c.groups[groupId].push_back(eventId); });
 }
 
 SimCode EmbeddedSim::setNotificationGroupPriority(SimHandle handle, std::uint32_t groupId, std::uint32_t priority) {
-    std::lock_guard lock(impl_->m);
-    Connection* c = nullptr;
-    SimCallRecord rec;
-    rec.a = groupId;
-    rec.b = priority;
-    if (impl_->begin(handle, SimCall::SetNotificationGroupPriority, c, rec) != SIM_OK) return SIM_FAIL;
-    c->groupPriority[groupId] = priority;
-    return SIM_OK;
+    return impl_->clientCall(handle, {SimCall::SetNotificationGroupPriority, groupId, priority},
+                             [&](Impl&, Connection& c, const SimCallRecord&) { c.groupPriority[groupId] = priority; });
 }
 
 SimCode EmbeddedSim::requestDataOnSimObject(SimHandle handle, std::uint32_t requestId, std::uint32_t defineId,
                                             std::uint32_t objectId, SimPeriod period) {
-    std::lock_guard lock(impl_->m);
-    Impl& s = *impl_;
-    Connection* c = nullptr;
-    SimCallRecord rec;
-    rec.a = requestId;
-    rec.b = defineId;
-    rec.c = objectId;
-    rec.text = std::to_string(static_cast<std::uint32_t>(period));
-    if (s.begin(handle, SimCall::RequestDataOnSimObject, c, rec) != SIM_OK) return SIM_FAIL;
-    if (!c->definitions.count(defineId)) {
-        s.exceptionTo(*c, SimException::UnrecognizedId, rec.sendId, 2);
-        return SIM_OK;
-    }
-    if (!s.object(objectId)) {
-        s.exceptionTo(*c, SimException::UnrecognizedId, rec.sendId, 3);
-        return SIM_OK;
-    }
-    Request r;
-    r.requestId = requestId;
-    r.defineId = defineId;
-    r.objectId = objectId;
-    r.period = period;
-    r.sendId = rec.sendId;
-    c->periodic.erase(requestId);
-    if (period == SimPeriod::Once)
-        c->once.push_back(r);
-    else if (period != SimPeriod::Never)
-        c->periodic[requestId] = r;
-    return SIM_OK;
+    return impl_->clientCall(
+        handle,
+        {SimCall::RequestDataOnSimObject, requestId, defineId, objectId, std::to_string(static_cast<std::uint32_t>(period))},
+        [&](Impl& s, Connection& c, const SimCallRecord& rec) {
+            if (!c.definitions.count(defineId)) return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, 2);
+            if (!s.object(objectId)) return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, 3);
+            const Request r{.requestId = requestId, .defineId = defineId, .objectId = objectId, .period = period,
+                            .sendId = rec.sendId};
+            c.periodic.erase(requestId);
+            if (period == SimPeriod::Once)
+                c.once.push_back(r);
+            else if (period != SimPeriod::Never)
+                c.periodic[requestId] = r;
+        });
 }
 
 SimCode EmbeddedSim::requestDataOnSimObjectType(SimHandle handle, std::uint32_t requestId, std::uint32_t defineId,
                                                 std::uint32_t radiusMeters, SimObjectType type) {
-    std::lock_guard lock(impl_->m);
-    Impl& s = *impl_;
-    Connection* c = nullptr;
-    SimCallRecord rec;
-    rec.a = requestId;
-    rec.b = defineId;
-    rec.c = radiusMeters;
-    if (s.begin(handle, SimCall::RequestDataOnSimObjectType, c, rec) != SIM_OK) return SIM_FAIL;
-    if (radiusMeters > kMaxRadiusMeters) {
-        s.exceptionTo(*c, SimException::OutOfBounds, rec.sendId, 3);
-        return SIM_OK;
-    }
-    if (!c->definitions.count(defineId)) {
-        s.exceptionTo(*c, SimException::UnrecognizedId, rec.sendId, 2);
-        return SIM_OK;
-    }
-    Request r;
-    r.requestId = requestId;
-    r.defineId = defineId;
-    r.byType = true;
-    r.radius = radiusMeters;
-    r.type = type;
-    r.sendId = rec.sendId;
-    c->once.push_back(r);
-    return SIM_OK;
+    return impl_->clientCall(
+        handle, {SimCall::RequestDataOnSimObjectType, requestId, defineId, radiusMeters},
+        [&](Impl& s, Connection& c, const SimCallRecord& rec) {
+            if (radiusMeters > kMaxRadiusMeters) return s.exceptionTo(c, SimException::OutOfBounds, rec.sendId, 3);
+            if (!c.definitions.count(defineId)) return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, 2);
+            c.once.push_back({.requestId = requestId, .defineId = defineId, .byType = true, .radius = radiusMeters,
+                              .type = type, .sendId = rec.sendId});
+        });
 }
 
 SimCode EmbeddedSim::setDataOnSimObject(SimHandle handle, std::uint32_t defineId, std::uint32_t objectId,
                                         std::uint32_t arrayCount, std::uint32_t unitSize, const void* data) {
-    std::lock_guard lock(impl_->m);
-    Impl& s = *impl_;
-    Connection* c = nullptr;
-    SimCallRecord rec;
-    rec.a = defineId;
-    rec.b = objectId;
-    rec.c = unitSize;
-    if (s.begin(handle, SimCall::SetDataOnSimObject, c, rec) != SIM_OK) return SIM_FAIL;
-    const auto def = c->definitions.find(defineId);
-    EmbeddedObject* o = s.object(objectId);
-    if (def == c->definitions.end() || !o) {
-        s.exceptionTo(*c, SimException::UnrecognizedId, rec.sendId, def == c->definitions.end() ? 1 : 2);
-        return SIM_OK;
-    }
-    if (arrayCount > 1 || !data ||
-        !simvars::unpackBlock(def->second, static_cast<const std::byte*>(data), unitSize, *o)) {
-        s.exceptionTo(*c, SimException::InvalidDataSize, rec.sendId, 5);
-        return SIM_OK;
-    }
-    s.updateGround(*o);
-    return SIM_OK;
+    return impl_->clientCall(handle, {SimCall::SetDataOnSimObject, defineId, objectId, unitSize},
+                             [&](Impl& s, Connection& c, const SimCallRecord& rec) {
+        const auto def = c.definitions.find(defineId);
+        EmbeddedObject* o = s.object(objectId);
+        if (def == c.definitions.end() || !o)
+            return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, def == c.definitions.end() ? 1 : 2);
+        if (arrayCount > 1 || !data ||
+            !simvars::unpackBlock(def->second, static_cast<const std::byte*>(data), unitSize, *o))
+            return s.exceptionTo(c, SimException::InvalidDataSize, rec.sendId, 5);
+        s.updateGround(*o);
+    });
 }
 
 SimCode EmbeddedSim::transmitClientEvent(SimHandle handle, std::uint32_t objectId, std::uint32_t eventId,
                                          std::uint32_t data, std::uint32_t groupId) {
-    std::lock_guard lock(impl_->m);
-    Impl& s = *impl_;
-    Connection* c = nullptr;
-    SimCallRecord rec;
-    rec.a = objectId;
-    rec.b = eventId;
-    rec.c = data;
-    rec.text = std::to_string(groupId);
-    if (s.begin(handle, SimCall::TransmitClientEvent, c, rec) != SIM_OK) return SIM_FAIL;
-    const auto ev = c->clientEvents.find(eventId);
-    EmbeddedObject* o = s.object(objectId);
-    if (ev == c->clientEvents.end() || !o) {
-        s.exceptionTo(*c, SimException::UnrecognizedId, rec.sendId, ev == c->clientEvents.end() ? 2 : 1);
-        return SIM_OK;
-    }
-    const std::string& name = ev->second;
-    if (const auto bit = lightBitOf(name)) {
-        o->lightStates = data ? (o->lightStates | bit) : (o->lightStates & ~bit);
-    } else if (name == "ALL_LIGHTS_TOGGLE") {
-        o->lightStates ^= SIM_LIGHT_NAV | SIM_LIGHT_BEACON | SIM_LIGHT_LANDING | SIM_LIGHT_TAXI | SIM_LIGHT_STROBE |
-                          SIM_LIGHT_LOGO | SIM_LIGHT_CABIN;
-    } else if (name == "FREEZE_LATITUDE_LONGITUDE_SET") {
-        o->freezeLatLon = data != 0;
-    } else if (name == "FREEZE_ALTITUDE_SET") {
-        o->freezeAltitude = data != 0;
-    } else if (name == "FREEZE_ATTITUDE_SET") {
-        o->freezeAttitude = data != 0;
-    } else if (name == "FLAPS_SET") {
-        o->flaps = data;
-    } else if (name == "SPOILERS_SET") {
-        o->spoilers = data;
-    } else if (name == "GEAR_SET") {
-        o->gear = data;
-    } else if (name == "ENGINE_AUTO_START") {
-        o->enginesRunning = true;
-    } else if (name == "ENGINE_AUTO_SHUTDOWN") {
-        o->enginesRunning = false;
-    } else if (name == "THROTTLE_SET") {
-        o->throttle = data;
-    }
-    return SIM_OK;
+    return impl_->clientCall(handle, {SimCall::TransmitClientEvent, objectId, eventId, data, std::to_string(groupId)},
+                             [&](Impl& s, Connection& c, const SimCallRecord& rec) {
+        const auto ev = c.clientEvents.find(eventId);
+        EmbeddedObject* o = s.object(objectId);
+        if (ev == c.clientEvents.end() || !o)
+            return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, ev == c.clientEvents.end() ? 2 : 1);
+        applyClientEvent(*o, ev->second, data);
+    });
 }
 
 SimCode EmbeddedSim::aiCreateNonAtcAircraft(SimHandle handle, const char* title, const char* tailNumber,
                                             const SimInitPosition& initPos, std::uint32_t requestId) {
-    std::lock_guard lock(impl_->m);
-    Connection* c = nullptr;
-    SimCallRecord rec;
-    rec.a = requestId;
-    rec.text = fmt::format("{}|{}", title ? title : "", tailNumber ? tailNumber : "");
-    if (impl_->begin(handle, SimCall::AICreateNonATCAircraft, c, rec) != SIM_OK) return SIM_FAIL;
-    c->creations.push_back({requestId, rec.sendId, title ? title : "", tailNumber ? tailNumber : "", initPos});
-    return SIM_OK;
+    const std::string t = textOf(title), tail = textOf(tailNumber);
+    return impl_->clientCall(handle, {SimCall::AICreateNonATCAircraft, requestId, 0, 0, t + "|" + tail},
+                             [&](Impl&, Connection& c, const SimCallRecord& rec) {
+        c.creations.push_back({requestId, rec.sendId, t, tail, initPos});
+    });
 }
 
 SimCode EmbeddedSim::aiRemoveObject(SimHandle handle, std::uint32_t objectId, std::uint32_t requestId) {
-    std::lock_guard lock(impl_->m);
-    Connection* c = nullptr;
-    SimCallRecord rec;
-    rec.a = objectId;
-    rec.b = requestId;
-    if (impl_->begin(handle, SimCall::AIRemoveObject, c, rec) != SIM_OK) return SIM_FAIL;
-    c->removals.push_back({objectId, rec.sendId});
-    return SIM_OK;
+    return impl_->clientCall(handle, {SimCall::AIRemoveObject, objectId, requestId},
+                             [&](Impl&, Connection& c, const SimCallRecord& rec) {
+        c.removals.push_back({objectId, rec.sendId});
+    });
 }
 
 SimCode EmbeddedSim::aiReleaseControl(SimHandle handle, std::uint32_t objectId, std::uint32_t requestId) {
-    std::lock_guard lock(impl_->m);
-    Impl& s = *impl_;
-    Connection* c = nullptr;
-    SimCallRecord rec;
-    rec.a = objectId;
-    rec.b = requestId;
-    if (s.begin(handle, SimCall::AIReleaseControl, c, rec) != SIM_OK) return SIM_FAIL;
-    EmbeddedObject* o = s.aiObj(objectId);
-    if (!o) {
-        s.exceptionTo(*c, SimException::UnrecognizedId, rec.sendId, 1);
-        return SIM_OK;
-    }
-    ++o->releaseCount;
-    return SIM_OK;
+    return impl_->clientCall(handle, {SimCall::AIReleaseControl, objectId, requestId},
+                             [&](Impl& s, Connection& c, const SimCallRecord& rec) {
+        EmbeddedObject* o = s.aiObj(objectId);
+        if (!o) return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, 1);
+        ++o->releaseCount;
+    });
 }
 
 SimCode EmbeddedSim::aiSetAircraftFlightPlan(SimHandle handle, std::uint32_t objectId, const char* path,
                                              std::uint32_t requestId) {
-    std::lock_guard lock(impl_->m);
-    Impl& s = *impl_;
-    Connection* c = nullptr;
-    SimCallRecord rec;
-    rec.a = objectId;
-    rec.b = requestId;
-    rec.text = path ? path : "";
-    if (s.begin(handle, SimCall::AISetAircraftFlightPlan, c, rec) != SIM_OK) return SIM_FAIL;
-    EmbeddedObject* o = s.aiObj(objectId);
-    if (!o) {
-        s.exceptionTo(*c, SimException::UnrecognizedId, rec.sendId, 1);
-        return SIM_OK;
-    }
-    std::filesystem::path file(rec.text);
-    if (file.extension() != ".pln" && file.extension() != ".PLN") file += ".pln";
-    pugi::xml_document doc;
-    const auto plan = doc.load_file(file.c_str()) ? doc.select_node("/SimBase.Document/FlightPlan.FlightPlan").node()
-                                                  : pugi::xml_node();
-    if (!plan) {
-        s.exceptionTo(*c, SimException::LoadFlightplanFailed, rec.sendId, 2);
-        return SIM_OK;
-    }
-    o->flightPlanType = plan.child_value("FPType");
-    o->departure = plan.child_value("DepartureID");
-    o->destination = plan.child_value("DestinationID");
-    return SIM_OK;
+    return impl_->clientCall(handle, {SimCall::AISetAircraftFlightPlan, objectId, requestId, 0, textOf(path)},
+                             [&](Impl& s, Connection& c, const SimCallRecord& rec) {
+        EmbeddedObject* o = s.aiObj(objectId);
+        if (!o) return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, 1);
+        std::filesystem::path file(rec.text);
+        if (file.extension() != ".pln" && file.extension() != ".PLN") file += ".pln";
+        pugi::xml_document doc;
+        const auto plan = doc.load_file(file.c_str()) ? doc.select_node("/SimBase.Document/FlightPlan.FlightPlan").node()
+                                                      : pugi::xml_node();
+        if (!plan) return s.exceptionTo(c, SimException::LoadFlightplanFailed, rec.sendId, 2);
+        o->flightPlanType = plan.child_value("FPType");
+        o->departure = plan.child_value("DepartureID");
+        o->destination = plan.child_value("DestinationID");
+    });
 }
 
 SimCode EmbeddedSim::getLastSentPacketId(SimHandle handle, std::uint32_t& sendId) {
-    std::lock_guard lock(impl_->m);
-    Connection* c = nullptr;
-    SimCallRecord rec;
-    if (impl_->begin(handle, SimCall::GetLastSentPacketId, c, rec, false) != SIM_OK) return SIM_FAIL;
-    sendId = c->packet;
-    if (impl_->cfg.recordCalls) impl_->log.back().a = sendId;
-    return SIM_OK;
+    return impl_->clientCall(
+        handle, {SimCall::GetLastSentPacketId},
+        [&](Impl& s, Connection& c, const SimCallRecord&) {
+            sendId = c.packet;
+            if (s.cfg.recordCalls) s.log.back().a = sendId;
+        },
+        false);
 }
 
 EmbeddedSim& gf_embeddedSim() {
