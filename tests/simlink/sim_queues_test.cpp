@@ -167,12 +167,13 @@ TEST_F(QueuesTest, RecognitionOfOwnAndForeignAircraft) {
     }
     EXPECT_EQ(ground, (std::vector<std::string>{"LOW1", "EDGE1"}));
 
-    // Three pending creations with one callsign are matched in the order they were recorded.
-    for (std::uint32_t hexid : {20001u, 20002u, 20003u}) gf_queueCreateAc(request("SAME1", hexid));
     // hexid 0 (a static counter that wrapped), 10000 static, 10001 live.
     gf_queueCreateAc(request("ST0*", 0, "Static Grey"));
     gf_queueCreateAc(request("ST1*", 10000, "Static Grey"));
     gf_queueCreateAc(request("LIVE1", 10001));
+    // Three pending creations with one callsign are matched in the order they were recorded, also
+    // after the entries before them have left the list.
+    for (std::uint32_t hexid : {20001u, 20002u, 20003u}) gf_queueCreateAc(request("SAME1", hexid));
     step(100);
     // One added by someone else after the connection.
     EmbeddedObject foreign;
@@ -196,8 +197,8 @@ TEST_F(QueuesTest, RecognitionOfOwnAndForeignAircraft) {
     for (const auto& r : takeResults())
         if (r.kind != SimResultKind::GroundData) created.emplace_back(r.kind, r.key);
     const std::vector<std::pair<SimResultKind, std::uint32_t>> expected{
-        {SimResultKind::LiveCreated, 20001}, {SimResultKind::LiveCreated, 20002}, {SimResultKind::LiveCreated, 20003},
-        {SimResultKind::StaticCreated, 0},   {SimResultKind::StaticCreated, 10000}, {SimResultKind::LiveCreated, 10001}};
+        {SimResultKind::StaticCreated, 0},   {SimResultKind::StaticCreated, 10000}, {SimResultKind::LiveCreated, 10001},
+        {SimResultKind::LiveCreated, 20001}, {SimResultKind::LiveCreated, 20002}, {SimResultKind::LiveCreated, 20003}};
     EXPECT_EQ(created, expected);
     EXPECT_TRUE(logHas(fmt::format("just spawned, but not by Dorvantine, oid: {}, callsign \"OTHER9\", "
                                    "altaboveGnd:9 ft, onground:1, gnd_alt:290 ft ",
