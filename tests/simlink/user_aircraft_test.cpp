@@ -155,7 +155,7 @@ TEST_F(IdentTest, ModelRulesAndSpans) {
         {"Neo", "$$:A20N", "SimConnect: User aircraft model: A20N,", 35.8 / 2 / 1852, true},
         {"Tiny", "$$:A", "SimConnect: User aircraft model: $$:A, half wing span: 5.5 meter, category: Light",
          11.0 / 2 / 1852, true},
-        {"PMDG 737-900ER", "737", "SimConnect: User aircraft model: B739,", 35.79 / 2 / 1852, true},
+        {"XYDG 737-900ER", "737", "SimConnect: User aircraft model: B739,", 35.79 / 2 / 1852, true},
         {"Some 737", "737", "SimConnect: User aircraft model: 737, half wing span: 5.5 meter, category: Light",
          11.0 / 2 / 1852, true},
         {"Aerosoft A320 Lufthansa", "Airbus A320 neo",
