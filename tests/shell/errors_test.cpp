@@ -8,9 +8,7 @@
 #include "shell/exit_restart.h"
 #include "shell/log.h"
 #include "shell/message_line.h"
-#include "support/test_folder.h"
-
-using dvtn_test::FolderTest;
+#include "support/logged_folder_test.h"
 
 TEST(ErrorTypesTest, TextsCarryTheCode) {
     EXPECT_STREQ(zeb::UserErrorException(99, "plain").what(), "plain");
@@ -29,25 +27,16 @@ void lf_report(F throwIt, std::string_view name = "mainLoop") {
     }
 }
 
-std::vector<std::string> lf_logLines() {
-    zeb::gf_closeLog();
-    auto lines = dvtn_test::readLines("Log.txt");
-    lines.erase(lines.begin());
-    return lines;
-}
 }  // namespace
 
-class ReportExceptionTest : public FolderTest {
-protected:
-    void SetUp() override { zeb::gf_openLog(); }
-};
+class ReportExceptionTest : public dvtn_test::LoggedFolderTest {};
 
 TEST_F(ReportExceptionTest, SystemErrorIsShownWithTheNameAndRequestsSystemErrorExit) {
     lf_report([] { throw zeb::SysErrorException(23, "x"); });
     EXPECT_TRUE(zeb::exitingFlag.load());
     EXPECT_EQ(zeb::exitReason.load(), zeb::ExitReason::SystemError);
     const std::vector<std::string> expected = {"Error mainLoop: sys error 23: x", "Exiting: SYSTEM ERROR"};
-    EXPECT_EQ(lf_logLines(), expected);
+    EXPECT_EQ(logLines(), expected);
 }
 
 TEST_F(ReportExceptionTest, OtherStandardExceptionsAlsoRequestSystemError) {
@@ -66,7 +55,7 @@ TEST_F(ReportExceptionTest, OtherStandardExceptionsAlsoRequestSystemError) {
         lf_report(c.throwIt, "FinalExit");
         EXPECT_TRUE(zeb::exitingFlag.load()) << c.text;
     }
-    const auto lines = lf_logLines();
+    const auto lines = logLines();
     ASSERT_EQ(lines.size(), 6u);
     for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(lines[2 * i], "Error " + cases[i].text);
 }
@@ -79,5 +68,5 @@ TEST_F(ReportExceptionTest, UserFormatAndUnknownErrorsAreShownWithoutExit) {
     EXPECT_EQ(zeb::exitReason.load(), zeb::ExitReason::NotYetSet);
     const std::vector<std::string> expected = {"Error 41: abc", "Error std::format error: bad format text",
                                                "Error Unknown exception"};
-    EXPECT_EQ(lf_logLines(), expected);
+    EXPECT_EQ(logLines(), expected);
 }

@@ -7,23 +7,9 @@
 #include "shell/exit_restart.h"
 #include "shell/log.h"
 #include "shell/message_line.h"
-#include "support/test_folder.h"
+#include "support/logged_folder_test.h"
 
-using dvtn_test::FolderTest;
-
-namespace {
-std::vector<std::string> lf_logLines() {
-    zeb::gf_closeLog();
-    auto lines = dvtn_test::readLines("Log.txt");
-    lines.erase(lines.begin());
-    return lines;
-}
-}  // namespace
-
-class ExitMessageTest : public FolderTest {
-protected:
-    void SetUp() override { zeb::gf_openLog(); }
-};
+class ExitMessageTest : public dvtn_test::LoggedFolderTest {};
 
 TEST_F(ExitMessageTest, MessagesAreLoggedOnRequestAndNotWhileAnErrorIsShown) {
     zeb::gf_showMessage("first", true);
@@ -34,7 +20,7 @@ TEST_F(ExitMessageTest, MessagesAreLoggedOnRequestAndNotWhileAnErrorIsShown) {
     zeb::gf_clearError();
     zeb::gf_showMessage("again", true);
     const std::vector<std::string> expected = {"first", "Error broken", "again"};
-    EXPECT_EQ(lf_logLines(), expected);
+    EXPECT_EQ(logLines(), expected);
 }
 
 TEST_F(ExitMessageTest, OnlyTheFirstOfConcurrentRequestsCounts) {
@@ -71,7 +57,7 @@ TEST_F(ExitMessageTest, OnlyTheFirstOfConcurrentRequestsCounts) {
 TEST_F(ExitMessageTest, WithoutAnExitSequenceARequestIsLogged) {
     zeb::gf_requestExit(zeb::ExitReason::UserClosedSim, 0);
     EXPECT_TRUE(zeb::exitingFlag.load());
-    EXPECT_EQ(lf_logLines(), std::vector<std::string>{"Exiting: USER CLOSED SIM"});
+    EXPECT_EQ(logLines(), std::vector<std::string>{"Exiting: USER CLOSED SIM"});
     EXPECT_EQ(zeb::gf_exitReasonText(zeb::ExitReason::RestartIpp), "RESTART_IPP");
     EXPECT_EQ(zeb::gf_exitReasonText(zeb::ExitReason::NotYetSet), "NOT_YET_SET");
 }
