@@ -73,14 +73,18 @@ TEST_F(UpdatesTest, FailedInstallerDownloadKeepsTheRunningVersion) {
     auto lines = logLines();
     EXPECT_TRUE(lf_contains(lines, "Downloading program installer file version 11.0.0 failed"));
     EXPECT_EQ(lines.back(), manual);
-    // Not a zip, and a zip of two files: neither gives an installer to run.
-    for (const std::string& body : {std::string("<html>error</html>"), zipBytes({{"a.exe", "a"}, {"b.exe", "b"}})}) {
+    // Not a zip, a zip of two files, and an installer whose data is damaged: none gives an
+    // installer to run, not even a partial one.
+    const std::string installer = std::string(20000, 'M') + std::string(20000, 'Z');
+    for (const std::string& body : {std::string("<html>error</html>"), zipBytes({{"a.exe", "a"}, {"b.exe", "b"}}),
+                                    dvtn_test::damageEntry(zipBytes({{"setup.exe", installer}}), "setup.exe")}) {
         server.serve("/downloads/release/setup_Dorvantine_d_v11.0.0.zip", body);
         EXPECT_NO_THROW(gf_checkProgramVersion());
         EXPECT_FALSE(fs::exists(installerFile()));
         EXPECT_FALSE(fs::exists("setup_Dorvantine_d_v11.0.0.zip"));
         EXPECT_EQ(logLines().back(), manual);
     }
+    EXPECT_TRUE(lf_contains(logLines(), "===> unzipping error code : " + std::to_string(zipReadFailed)));
 }
 
 TEST_F(UpdatesTest, NoProgramVersionFile) {
@@ -155,6 +159,25 @@ TEST_F(PackageTest, BrokenPackageLeavesTheInstalledOneAlone) {
     server.serve("/downloads/myparvolan24/my_parvolan2024.zip", "gone", 404);
     EXPECT_FALSE(gf_updateMyParvolan());
     EXPECT_EQ(dvtn_test::TestFolder::read("airports/my_parvolan/EHAM.txt"), "installed");
+}
+
+TEST_F(PackageTest, EntryThatCannotBeReadKeepsTheOldVersion) {
+    MYPARVOLAN24_VERSION.value = "0.9.0";
+    fs::create_directories(myParvolanFolder());
+    const std::string link = "archive/parvolan/EDDM.xml\n" + std::string(20000, '#') + std::string(20000, '+');
+    servePackage(dvtn_test::damageEntry(zipBytes({{"EHAM.txt", "archive/parvolan/EHAM.xml\n"}, {"EDDM.txt", link}}),
+                                        "EDDM.txt"));
+    EXPECT_FALSE(gf_updateMyParvolan());
+    // Only the file really written counts, and the version stays, so the next start tries again.
+    EXPECT_TRUE(fs::exists("airports/my_parvolan/EHAM.txt"));
+    EXPECT_FALSE(fs::exists("airports/my_parvolan/EDDM.txt"));
+    EXPECT_TRUE(lf_contains(logLines(), "my_parvolan2024.zip unzipped 1 files"));
+    EXPECT_EQ(MYPARVOLAN24_VERSION.getValue(), "0.9.0");
+    EXPECT_FALSE(fs::exists("my_parvolan2024.zip"));
+    servePackage(zipBytes({{"EHAM.txt", "archive/parvolan/EHAM.xml\n"}, {"EDDM.txt", "archive/parvolan/EDDM.xml\n"}}));
+    EXPECT_TRUE(gf_updateMyParvolan());
+    EXPECT_EQ(packageDownloads(), 2);
+    EXPECT_EQ(MYPARVOLAN24_VERSION.getValue(), "1.0.0");
 }
 
 TEST_F(PackageTest, NoVersionOnTheServer) {

@@ -25,4 +25,13 @@ std::string zipBytes(const std::vector<std::pair<std::string, std::string>>& fil
     return bytes;
 }
 
+std::string damageEntry(std::string bytes, const std::string& name) {
+    // The first occurrence of the name is in the entry's local header, right before its data.
+    const auto at = bytes.find(name);
+    EXPECT_NE(at, std::string::npos) << name;
+    const auto pos = at + name.size() + 12;
+    for (std::size_t i = pos; i < pos + 8 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+    return bytes;
+}
+
 }  // namespace dvtn_test

@@ -10,4 +10,9 @@ namespace dvtn_test {
 std::string zipBytes(const std::vector<std::pair<std::string, std::string>>& files,
                      const std::vector<std::string>& folders = {});
 
+// The bytes with the compressed data of the named entry damaged; the directory stays intact, so
+// the archive opens and lists the entry, but reading it fails. The entry's content should be a
+// few kilobytes, so that its compressed data reaches past the damaged bytes.
+std::string damageEntry(std::string bytes, const std::string& name);
+
 }  // namespace dvtn_test
