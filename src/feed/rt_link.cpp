@@ -35,6 +35,22 @@ std::string lf_shortest(double v) {
     return std::string(buf, r.ptr);
 }
 
+// The edition level of the handshake reply: 2 is the professional edition. A level that is not
+// a number (also true or false, which the JSON library would read as 1 or 0) raises the
+// library's type error; a fractional level counts by its whole part, and one beyond any int is
+// simply not 2.
+bool lf_levelIsProfessional(const nlohmann::json& level) {
+    if (level.is_number_integer()) {
+        return level.get<std::int64_t>() == 2;  // signed or unsigned; only 2 itself reads as 2
+    }
+    if (level.is_number_float()) {
+        const double v = level.get<double>();
+        return v >= 2.0 && v < 3.0;
+    }
+    throw nlohmann::json::type_error::create(302, "type must be number, but is " + std::string(level.type_name()),
+                                             &level);
+}
+
 }  // namespace
 
 std::string gf_userPositionMessage(double pitch, double bank, double heading, double altitude,
@@ -62,7 +78,7 @@ void lf_readRtVersion(const std::string& reply) {
     const nlohmann::json version = member("version");
     const nlohmann::json level = member("level");
     const std::string versionText = isEmpty(version) ? "?" : version.get<std::string>();
-    const bool professional = isEmpty(level) || level.get<int>() == 2;
+    const bool professional = isEmpty(level) || lf_levelIsProfessional(level);
     rtProfessional.store(professional);
     gf_setWindowText(&MainWindow::rtEditionText,
                      fmt::format("RT{} edition: {}", professional ? " prof" : " stnd", versionText),

@@ -4,6 +4,7 @@
 #include <future>
 #include <thread>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "feed/feed_state.h"
@@ -77,6 +78,15 @@ TEST_F(RtLinkTest, StandardEditionAndMissingValues) {
     EXPECT_THROW(lf_readRtVersion("[1,2]"), nlohmann::json::exception);
     EXPECT_THROW(lf_readRtVersion(R"({"version":9})"), nlohmann::json::exception);
     EXPECT_THROW(lf_readRtVersion(R"({"level":"two"})"), nlohmann::json::exception);
+    EXPECT_THROW(lf_readRtVersion(R"({"level":true})"), nlohmann::json::exception);
+
+    // Levels as numbers of other forms.
+    const std::pair<const char*, bool> levels[] = {{"2.0", true}, {"2.5", true}, {"1.99", false},
+                                                   {"1e20", false}, {"-2", false}, {"18446744073709551615", false}};
+    for (const auto& [level, professional] : levels) {
+        lf_readRtVersion(fmt::format(R"({{"version":"9","level":{}}})", level));
+        EXPECT_EQ(rtProfessional.load(), professional) << level;
+    }
 }
 
 TEST_F(RtLinkTest, SilentClientGivesNoVersion) {
