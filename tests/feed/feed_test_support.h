@@ -32,12 +32,16 @@ bool waitFor(F condition, std::chrono::milliseconds timeout = std::chrono::milli
     return true;
 }
 
+// Another address of this machine than 127.0.0.1: reaches a socket bound to every interface, but
+// not one bound to 127.0.0.1 only.
+inline constexpr uint32_t OTHER_LOCAL_ADDRESS = 0x7F000002u;  // 127.0.0.2
+
 // RealTraffic's side of the TCP link.
 class RtClient {
 public:
-    explicit RtClient(uint16_t port) {
+    explicit RtClient(uint16_t port, uint32_t ip = zeb::NET_LOOPBACK) {
         s_ = zeb::gf_netTcpSocket();
-        connected_ = zeb::gf_netConnect(s_, {zeb::NET_LOOPBACK, port});
+        connected_ = zeb::gf_netConnect(s_, {ip, port});
     }
     ~RtClient() { close(); }
     bool connected() const { return connected_; }
@@ -83,8 +87,8 @@ class UdpSender {
 public:
     UdpSender() : s_(zeb::gf_netUdpSocket()) {}
     ~UdpSender() { zeb::gf_netClose(s_); }
-    void send(uint16_t port, const std::string& text) {
-        zeb::gf_netSendTo(s_, text.data(), text.size(), {zeb::NET_LOOPBACK, port});
+    void send(uint16_t port, const std::string& text, uint32_t ip = zeb::NET_LOOPBACK) {
+        zeb::gf_netSendTo(s_, text.data(), text.size(), {ip, port});
     }
 
 private:

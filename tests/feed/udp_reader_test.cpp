@@ -91,7 +91,8 @@ TEST_F(UdpReaderTest, DatagramsBecomeRecordsDue3000TicksLater) {
 TEST_F(UdpReaderTest, RepeatsFromAnotherPcAreCountedButHandedOnOnce) {
     rtOnThisPc = false;
     ReaderRun run(trafficReader, true);
-    sender.send(run.port(), line1);
+    EXPECT_EQ(trafficReader.address.ip, NET_ANY);
+    sender.send(run.port(), line1, feed_test::OTHER_LOCAL_ADDRESS);
     sender.send(run.port(), line1);
     sender.send(run.port(), line2);
     ASSERT_TRUE(waitFor([] { return trafficReader.datagramCount.load() == 3; }));
@@ -104,10 +105,13 @@ TEST_F(UdpReaderTest, RealTrafficOnThisPcHandsOnEveryDatagram) {
     rtOnThisPc = true;
     ReaderRun run(trafficReader, true);
     EXPECT_EQ(trafficReader.address.ip, NET_LOOPBACK);
+    sender.send(run.port(), line2, feed_test::OTHER_LOCAL_ADDRESS);  // not for this socket
     sender.send(run.port(), line1);
     sender.send(run.port(), line1);
     ASSERT_TRUE(waitFor([] { return queued() == 2; }));
     EXPECT_EQ(trafficReader.datagramCount.load(), 2);
+    std::lock_guard lock(trafficQueueMutex);
+    EXPECT_EQ(trafficQueue[0].callsign, "DLH4AB");
 }
 
 TEST_F(UdpReaderTest, OversizedDatagramsAndNulBytes) {
