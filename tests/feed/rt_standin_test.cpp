@@ -89,3 +89,20 @@ TEST_F(StandInTest, StandInFeedsTheReadersAndAnswersTheHandshake) {
     weather.join();
     traffic.join();
 }
+
+TEST_F(StandInTest, BadOptionsEndWithAMessage) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--host", "nowhere"}, "not an IPv4 address: nowhere"},
+        {{"--qnh", "high"}, "--qnh must be a number: high"},
+        {{"--tcp-port", "70000"}, "--tcp-port must be a port number from 1 to 65535"},
+        {{"--speed", "0"}, "--speed must be above 0"},
+    };
+    for (const auto& [args, text] : cases) {
+        dvtn_test::ChildProcess standIn;
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"--no-tcp", "--traffic", "none.txt", "--duration", "5"});
+        ASSERT_TRUE(standIn.start(lf_standInPath(), all, {}, "stderr.txt"));
+        EXPECT_EQ(standIn.wait(), 2) << text;  // not a crash of one of its threads
+        EXPECT_NE(dvtn_test::TestFolder::read("stderr.txt").find(text), std::string::npos) << text;
+    }
+}

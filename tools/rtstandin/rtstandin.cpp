@@ -86,11 +86,18 @@ bool lf_parse(int argc, char** argv, Options& o) {
             }
             return argv[++i];
         };
+        auto port = [&]() -> uint16_t {
+            const int n = std::stoi(next());
+            if (n < 1 || n > 65535) {
+                throw std::runtime_error(a + " must be a port number from 1 to 65535");
+            }
+            return static_cast<uint16_t>(n);
+        };
         if (a == "--traffic") o.trafficFile = next();
         else if (a == "--host") o.host = next();
-        else if (a == "--traffic-port") o.trafficPort = static_cast<uint16_t>(std::stoi(next()));
-        else if (a == "--weather-port") o.weatherPort = static_cast<uint16_t>(std::stoi(next()));
-        else if (a == "--tcp-port") o.tcpPort = static_cast<uint16_t>(std::stoi(next()));
+        else if (a == "--traffic-port") o.trafficPort = port();
+        else if (a == "--weather-port") o.weatherPort = port();
+        else if (a == "--tcp-port") o.tcpPort = port();
         else if (a == "--no-tcp") o.tcp = false;
         else if (a == "--level") o.level = std::stoi(next());
         else if (a == "--version") o.version = next();
@@ -339,6 +346,13 @@ int main(int argc, char** argv) {
     Options o;
     try {
         lf_parse(argc, argv, o);
+        // What the threads use is checked here, where a bad value can still end with a message.
+        lf_address(o.host, 0);
+        try {
+            lf_weatherText(o);
+        } catch (const std::logic_error&) {
+            throw std::runtime_error("--qnh must be a number: " + o.qnh);
+        }
     } catch (const std::exception& e) {
         std::cerr << "rtstandin: " << e.what() << " (see --help)\n";
         return 2;
