@@ -8,6 +8,7 @@
 
 #include "feed/feed_state.h"
 #include "feed/feed_status.h"
+#include "feed/json_values.h"
 #include "feed/rt_server.h"
 #include "shell/exit_restart.h"
 #include "shell/log.h"
@@ -68,17 +69,10 @@ void lf_readRtVersion(const std::string& reply) {
     }
     const nlohmann::json doc = nlohmann::json::parse(reply);
     const auto& object = doc.get_ref<const nlohmann::json::object_t&>();
-    auto member = [&](const char* key) {
-        const auto it = object.find(key);
-        return it == object.end() ? nlohmann::json() : it->second;
-    };
-    auto isEmpty = [](const nlohmann::json& v) {
-        return v.is_null() || ((v.is_object() || v.is_array()) && v.empty());
-    };
-    const nlohmann::json version = member("version");
-    const nlohmann::json level = member("level");
-    const std::string versionText = isEmpty(version) ? "?" : version.get<std::string>();
-    const bool professional = isEmpty(level) || lf_levelIsProfessional(level);
+    const nlohmann::json& version = gf_jsonMember(object, "version");
+    const nlohmann::json& level = gf_jsonMember(object, "level");
+    const std::string versionText = gf_isEmptyJsonValue(version) ? "?" : version.get<std::string>();
+    const bool professional = gf_isEmptyJsonValue(level) || lf_levelIsProfessional(level);
     rtProfessional.store(professional);
     gf_setWindowText(&MainWindow::rtEditionText,
                      fmt::format("RT{} edition: {}", professional ? " prof" : " stnd", versionText),

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "feed/feed_state.h"
+#include "feed/json_values.h"
 #include "shell/log.h"
 #include "shell/main_window.h"
 
@@ -16,21 +17,12 @@ namespace zeb {
 std::atomic<int> qnhHpa{1013};
 WeatherReader weatherReader;
 
-namespace {
-
-bool lf_isEmptyValue(const nlohmann::json& v) {
-    return v.is_null() || ((v.is_object() || v.is_array()) && v.empty());
-}
-
-}  // namespace
-
 void WeatherReader::onMessage() {
     try {
         const nlohmann::json doc = nlohmann::json::parse(message);
         const auto& object = doc.get_ref<const nlohmann::json::object_t&>();
-        const auto it = object.find("QNH");
-        const nlohmann::json value = it == object.end() ? nlohmann::json() : it->second;
-        if (lf_isEmptyValue(value)) {
+        const nlohmann::json& value = gf_jsonMember(object, "QNH");
+        if (gf_isEmptyJsonValue(value)) {
             gf_log(fmt::format("no QNH {}", message));
             return;
         }
