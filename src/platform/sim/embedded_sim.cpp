@@ -267,31 +267,34 @@ struct EmbeddedSim::Impl {
         c.inbox.push_back(makeMessage(e, SimRecvId::Exception));
     }
 
-    void sysEventToAll(SysEvent ev, std::uint32_t data) {
+    // Puts the message that make builds for a subscription id into the inbox of every open
+    // connection, once for each of its subscriptions to the event.
+    template <typename Make>
+    void toSubscribers(SysEvent ev, Make make) {
         for (auto& [h, c] : connections) {
             if (c.dead) continue;
-            for (const auto& [id, s] : c.subscriptions) {
-                if (s != ev) continue;
-                SimRecvEvent e;
-                e.eventId = id;
-                e.data = data;
-                c.inbox.push_back(makeMessage(e, SimRecvId::Event));
-            }
+            for (const auto& [id, s] : c.subscriptions)
+                if (s == ev) c.inbox.push_back(make(id));
         }
     }
 
+    void sysEventToAll(SysEvent ev, std::uint32_t data) {
+        toSubscribers(ev, [&](std::uint32_t id) {
+            SimRecvEvent e;
+            e.eventId = id;
+            e.data = data;
+            return makeMessage(e, SimRecvId::Event);
+        });
+    }
+
     void addRemoveToAll(SysEvent ev, const EmbeddedObject& o) {
-        for (auto& [h, c] : connections) {
-            if (c.dead) continue;
-            for (const auto& [id, s] : c.subscriptions) {
-                if (s != ev) continue;
-                SimRecvEventObjectAddRemove e;
-                e.eventId = id;
-                e.data = o.objectId;
-                e.objectType = o.type;
-                c.inbox.push_back(makeMessage(e, SimRecvId::EventObjectAddRemove));
-            }
-        }
+        toSubscribers(ev, [&](std::uint32_t id) {
+            SimRecvEventObjectAddRemove e;
+            e.eventId = id;
+            e.data = o.objectId;
+            e.objectType = o.type;
+            return makeMessage(e, SimRecvId::EventObjectAddRemove);
+        });
     }
 
     EmbeddedObject* object(std::uint32_t id) {
@@ -634,16 +637,12 @@ void EmbeddedSim::loadFlight(const EmbeddedObject& user) {
     s.cfg.user.objectId = user.objectId ? user.objectId : id;
     s.cfg.flightRunning = true;
     if (wasRunning) {
-        for (auto& [h, c] : s.connections) {
-            if (c.dead) continue;
-            for (const auto& [eid, ev] : c.subscriptions) {
-                if (ev != SysEvent::FlightLoaded) continue;
-                SimRecvEventFilename f;
-                f.eventId = eid;
-                std::strncpy(f.fileName, s.cfg.flightFileName.c_str(), sizeof(f.fileName) - 1);
-                c.inbox.push_back(makeMessage(f, SimRecvId::EventFilename));
-            }
-        }
+        s.toSubscribers(SysEvent::FlightLoaded, [&](std::uint32_t id) {
+            SimRecvEventFilename f;
+            f.eventId = id;
+            std::strncpy(f.fileName, s.cfg.flightFileName.c_str(), sizeof(f.fileName) - 1);
+            return makeMessage(f, SimRecvId::EventFilename);
+        });
     } else {
         s.sysEventToAll(SysEvent::Sim, 1);
     }
