@@ -95,12 +95,17 @@ bool lf_isPlainStem(const std::string& stem) {
     });
 }
 
+// Whether a package entry can become a file: no folder, and its stem is plain.
+bool lf_isPackageFile(const ZipEntry& entry) {
+    return !entry.isFolder() && lf_isPlainStem(fs::path(entry.name).stem().string());
+}
+
 // Writes one package entry into the package folder as <stem>.txt and counts it. False when the
 // entry could not be read or written; a folder entry or a name that is no plain stem is skipped.
 bool lf_unzipParvolanEntry(int& count, const ZipArchive& archive, const ZipEntry& entry) {
     if (entry.isFolder()) return true;
     const std::string stem = fs::path(entry.name).stem().string();
-    if (!lf_isPlainStem(stem)) {
+    if (!lf_isPackageFile(entry)) {
         gf_logHighlighted(fmt::format("{}: entry \"{}\" skipped, not a plain file name", archive.path().string(), entry.name));
         return true;
     }
@@ -156,8 +161,14 @@ bool gf_updateMyParvolan() {
         if (downloader.download(gf_serverBase() + lf_packageFolder + "/" + lf_packageZip, zip, true)) {
             ZipArchive archive(zip);
             // The installed package is touched only once the new one is known to open.
-            if (!archive.open()) {
+            const auto entries = archive.open() ? archive.entries() : std::vector<ZipEntry>();
+            if (!archive.isOpen()) {
                 gf_logHighlighted(fmt::format("could not open {}", zip.string()));
+            } else if (std::none_of(entries.begin(), entries.end(), lf_isPackageFile)) {
+                // A package without a single file to unpack would only wipe the installed one.
+                gf_logHighlighted(fmt::format("{} holds no airport files, myparvolan stays at version {}",
+                                              zip.string(), local.text()));
+                archive.close();
             } else {
                 if (fs::exists(folder)) {
                     gf_removeFolderFiles(folder);
@@ -166,7 +177,7 @@ bool gf_updateMyParvolan() {
                 }
                 int count = 0;
                 bool allWritten = true;
-                for (const auto& entry : archive.entries()) {
+                for (const auto& entry : entries) {
                     if (!lf_unzipParvolanEntry(count, archive, entry)) allWritten = false;
                 }
                 archive.close();

@@ -148,7 +148,10 @@ TEST_F(PackageTest, EqualVersionsDownloadOnlyWhenTheFolderIsMissing) {
 TEST_F(PackageTest, BrokenPackageLeavesTheInstalledOneAlone) {
     MYPARVOLAN24_VERSION.value = "0.9.0";
     folder.write("airports/my_parvolan/EHAM.txt", "installed");
-    for (const std::string& body : {std::string("<html>not a zip</html>"), std::string()}) {
+    // Not a zip, an empty body, and zips that open but hold no file to unpack (only a folder, only
+    // names that are no plain stems): the installed package stays as it is.
+    for (const std::string& body : {std::string("<html>not a zip</html>"), std::string(), zipBytes({}, {"sub"}),
+                                    zipBytes({{"../bad name!.txt", "x"}, {"a.b/c d.txt", "y"}})}) {
         servePackage(body);
         EXPECT_FALSE(gf_updateMyParvolan());
         EXPECT_EQ(dvtn_test::TestFolder::read("airports/my_parvolan/EHAM.txt"), "installed");
