@@ -45,7 +45,8 @@ double lf_number(std::string_view f, int code, std::string_view format) {
 bool lf_isNull(std::string_view f) { return f == "null"; }
 
 // The kind of an ADS-B report whose true heading may be used: "adsb_icao", bare or with a
-// provider prefix ("X_adsb_icao", "ID_adsb_icao" for interpolated data).
+// provider prefix ("X_adsb_icao", "ID_adsb_icao" for interpolated data, or both: "ID_X_adsb_icao").
+// A prefix is one or more words of letters, each followed by '_'.
 bool lf_isAdsbIcao(std::string_view kind) {
     constexpr std::string_view adsb = "adsb_icao";
     if (kind == adsb) {
@@ -58,12 +59,15 @@ bool lf_isAdsbIcao(std::string_view kind) {
     if (kind[prefix.size()] != '_') {
         return false;
     }
+    bool wordStart = true;
     for (char c : prefix) {
-        if (!(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z')) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!letter && (c != '_' || wordStart)) {
             return false;
         }
+        wordStart = c == '_';
     }
-    return true;
+    return !wordStart;
 }
 
 double lf_tasFromAltitude(double altitude) {

@@ -304,6 +304,8 @@ TEST_F(TrafficReaderTest, TrueHeadingTrackRollAndAirspeed) {
         {{{25, "90"}, {7, ""}}, 90 * deg, 90.0},
         {{{17, "X_adsb_icao"}}, 249.5 * deg, 249.0},
         {{{17, "ID_adsb_icao"}}, 249.5 * deg, 249.0},
+        {{{17, "ID_X_adsb_icao"}}, 249.5 * deg, 249.0},
+        {{{17, "ID__adsb_icao"}}, std::nullopt, 249.0},
         {{{17, "adsb_icao_x"}}, std::nullopt, 249.0},
         {{{17, "_adsb_icao"}}, std::nullopt, 249.0},
         {{{17, "mlat"}, {25, ""}}, std::nullopt, 249.0},
