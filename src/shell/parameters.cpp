@@ -38,7 +38,10 @@ void StringParameter::setValue(std::string text)
     save();
 }
 
-void StringParameter::save() const { gf_saveParameterText(name, value.get()); }
+void StringParameter::save() const
+{
+    gf_saveParameter(name, [this] { return value.get(); });
+}
 
 void StringParameter::logValue() const { gf_log(fmt::format("{}={}", name, value.get())); }
 
@@ -111,7 +114,7 @@ template <class T>
 void NumParameter<T>::save() const
     requires std::is_same_v<T, int>
 {
-    gf_saveParameterText(this->name, fmt::format("{}", value.load()));
+    gf_saveParameter(this->name, [this] { return fmt::format("{}", value.load()); });
 }
 
 template <class T>
@@ -143,7 +146,10 @@ void BoolParameter::addDefault(pugi::xml_node parametersElement)
     logValue();
 }
 
-void BoolParameter::save() const { gf_saveParameterText(name, lf_boolText(value)); }
+void BoolParameter::save() const
+{
+    gf_saveParameter(name, [this] { return lf_boolText(value); });
+}
 
 void BoolParameter::logValue() const { gf_log(fmt::format("{}={}", name, lf_boolText(value))); }
 

@@ -2,6 +2,7 @@
 // lateral range.
 #include "shell/parameters_xml.h"
 
+#include <functional>
 #include <mutex>
 #include <system_error>
 
@@ -145,8 +146,16 @@ void gf_setLateralRange(int n)
 
 void gf_saveParameterText(const std::string& name, const std::string& valueText)
 {
+    gf_saveParameter(name, [&valueText] { return valueText; });
+}
+
+void gf_saveParameter(const std::string& name, const std::function<std::string()>& currentText)
+{
     try {
         std::lock_guard lock(lf_fileMutex());
+        // Read under the file lock: when two threads change one setting at once, the save that
+        // writes last writes the value that was set last.
+        const std::string valueText = currentText();
         pugi::xml_document doc;
         const pugi::xml_parse_result result = lf_loadFile(doc);
         pugi::xml_node parameters = result ? lf_parametersElement(doc) : pugi::xml_node();

@@ -15,6 +15,7 @@
 // parsed is kept as parameters.xml.bad before it is replaced, and the user is told so.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,9 @@ std::filesystem::path gf_badParametersFile();
 // writes the file back. Logs "saving xml did not work?" when it cannot be written; never
 // throws. Parameter::save calls it.
 void gf_saveParameterText(const std::string& name, const std::string& valueText);
+// The same, with the text taken from currentText under the file lock (Parameter::save passes
+// its current value, so concurrent changes of one setting leave the file with the last value).
+void gf_saveParameter(const std::string& name, const std::function<std::string()>& currentText);
 
 // Removes the first element `name` from parameters.xml; true when one was removed.
 bool gf_removeParameterElement(const std::string& name);
