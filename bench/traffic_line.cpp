@@ -8,7 +8,7 @@
 #include <string>
 
 #include "feed/traffic_reader.h"
-#include "shell/parameters_xml.h"
+#include "base/parameters_xml.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "airportdata/apf_folders.h"
 
-#include "shell/folders.h"
+#include "base/folders.h"
 
 namespace zeb {
 

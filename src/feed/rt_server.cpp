@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "shell/errors.h"
-#include "shell/exit_restart.h"
-#include "shell/log.h"
-#include "shell/util/clocks.h"
+#include "base/errors.h"
+#include "base/exit_restart.h"
+#include "base/log.h"
+#include "base/util/clocks.h"
 
 namespace zeb {
 

@@ -7,11 +7,11 @@
 #include <fmt/format.h>
 
 #include "feed/feed_state.h"
-#include "shell/errors.h"
-#include "shell/log.h"
+#include "base/errors.h"
+#include "base/log.h"
 #include "shell/main_window.h"
 #include "shell/auto_range.h"
-#include "shell/parameters_xml.h"
+#include "base/parameters_xml.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/ai_tick.h"
 #include "traffic/park_airport_choice.h"

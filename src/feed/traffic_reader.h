@@ -14,7 +14,7 @@
 
 #include "feed/traffic_record.h"
 #include "feed/udp_reader.h"
-#include "shell/util/geodesy.h"
+#include "base/util/geodesy.h"
 
 namespace zeb {
 

@@ -9,8 +9,8 @@
 #include "feed/feed_state.h"
 #include "feed/rt_link.h"
 #include "feed/rt_server.h"
-#include "shell/errors.h"
-#include "shell/log.h"
+#include "base/errors.h"
+#include "base/log.h"
 #include "shell/main_window.h"
 
 namespace zeb {

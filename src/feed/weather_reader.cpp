@@ -9,7 +9,7 @@
 
 #include "feed/feed_state.h"
 #include "feed/json_values.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "shell/main_window.h"
 
 namespace zeb {

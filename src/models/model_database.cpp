@@ -9,11 +9,11 @@
 
 #include "airportdata/apf_folders.h"
 #include "models/code_decoder.h"
-#include "shell/downloader.h"
-#include "shell/errors.h"
-#include "shell/log.h"
-#include "shell/util/file_helpers.h"
-#include "shell/util/string_helpers.h"
+#include "base/downloader.h"
+#include "base/errors.h"
+#include "base/log.h"
+#include "base/util/file_helpers.h"
+#include "base/util/string_helpers.h"
 
 namespace zeb {
 

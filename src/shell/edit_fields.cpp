@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 
 #include "platform/os/utf_convert.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "shell/main_window.h"
-#include "shell/util/clocks.h"
+#include "base/util/clocks.h"
 
 namespace zeb {
 

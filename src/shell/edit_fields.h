@@ -3,7 +3,7 @@
 // thread; never waits for the window's thread. Nothing happens before the field exists.
 #include <cstdint>
 
-#include "shell/parameters.h"
+#include "base/parameters.h"
 
 namespace zeb {
 

@@ -4,12 +4,12 @@
 
 #include <fmt/format.h>
 
-#include "shell/config_params.h"
-#include "shell/folders.h"
-#include "shell/log.h"
-#include "shell/util/shell_folder.h"
-#include "shell/util/string_helpers.h"
-#include "shell/util/text_files.h"
+#include "base/config_params.h"
+#include "base/folders.h"
+#include "base/log.h"
+#include "base/util/shell_folder.h"
+#include "base/util/string_helpers.h"
+#include "base/util/text_files.h"
 
 namespace fs = std::filesystem;
 

@@ -10,11 +10,11 @@
 
 #include "platform/os/instance_lock.h"
 #include "platform/os/utf_convert.h"
-#include "shell/exit_restart.h"
-#include "shell/folders.h"
-#include "shell/log.h"
+#include "base/exit_restart.h"
+#include "base/folders.h"
+#include "base/log.h"
 #include "shell/main_window.h"
-#include "shell/util/version.h"
+#include "base/util/version.h"
 #include "shell/window_procedure.h"
 
 namespace zeb {

@@ -8,16 +8,16 @@
 
 #include <fmt/format.h>
 
-#include "shell/config_params.h"
-#include "shell/downloader.h"
-#include "shell/errors.h"
-#include "shell/folders.h"
-#include "shell/log.h"
-#include "shell/message_line.h"
-#include "shell/util/file_helpers.h"
-#include "shell/util/text_files.h"
-#include "shell/util/version.h"
-#include "shell/zip_archive.h"
+#include "base/config_params.h"
+#include "base/downloader.h"
+#include "base/errors.h"
+#include "base/folders.h"
+#include "base/log.h"
+#include "base/message_line.h"
+#include "base/util/file_helpers.h"
+#include "base/util/text_files.h"
+#include "base/util/version.h"
+#include "base/zip_archive.h"
 
 namespace fs = std::filesystem;
 

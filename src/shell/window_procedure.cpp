@@ -4,12 +4,12 @@
 
 #include <fmt/format.h>
 
-#include "shell/exit_restart.h"
-#include "shell/log.h"
+#include "base/exit_restart.h"
+#include "base/log.h"
 #include "shell/main_window.h"
-#include "shell/message_line.h"
-#include "shell/util/clocks.h"
-#include "shell/util/version.h"
+#include "base/message_line.h"
+#include "base/util/clocks.h"
+#include "base/util/version.h"
 
 namespace zeb {
 

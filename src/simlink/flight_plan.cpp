@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "platform/os/text_mode.h"
-#include "shell/folders.h"
-#include "shell/log.h"
+#include "base/folders.h"
+#include "base/log.h"
 
 namespace zeb {
 

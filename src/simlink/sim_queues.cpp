@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "shell/log.h"
-#include "shell/message_line.h"
-#include "shell/util/clocks.h"
+#include "base/log.h"
+#include "base/message_line.h"
+#include "base/util/clocks.h"
 #include "simlink/sim_connection.h"
 #include "simlink/sim_link_internal.h"
 #include "simlink/sim_vocabulary.h"

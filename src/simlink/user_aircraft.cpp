@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include "feed/feed_state.h"
-#include "shell/exit_restart.h"
-#include "shell/log.h"
+#include "base/exit_restart.h"
+#include "base/log.h"
 #include "shell/main_window.h"
-#include "shell/util/geodesy.h"
+#include "base/util/geodesy.h"
 #include "simlink/sim_connection.h"
 #include "simlink/sim_link_internal.h"
 #include "simlink/sim_queues.h"

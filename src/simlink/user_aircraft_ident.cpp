@@ -6,10 +6,10 @@
 
 #include "models/aircraft_categories.h"
 #include "models/model_database.h"
-#include "shell/errors.h"
-#include "shell/log.h"
+#include "base/errors.h"
+#include "base/log.h"
 #include "shell/main_window.h"
-#include "shell/message_line.h"
+#include "base/message_line.h"
 #include "simlink/sim_link_internal.h"
 #include "simlink/sim_vocabulary.h"
 #include "simlink/user_aircraft.h"

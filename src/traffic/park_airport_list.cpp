@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace zeb {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "shell/util/geodesy.h"
+#include "base/util/geodesy.h"
 
 namespace zeb {
 

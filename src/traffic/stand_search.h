@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/util/geodesy.h"
+#include "base/util/geodesy.h"
 
 namespace zeb {
 

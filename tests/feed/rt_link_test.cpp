@@ -12,7 +12,7 @@
 #include "feed/traffic_reader.h"
 #include "feed/weather_reader.h"
 #include "feed_test_support.h"
-#include "shell/exit_restart.h"
+#include "base/exit_restart.h"
 #include "shell/main_window.h"
 #include "traffic/ai_tick.h"
 

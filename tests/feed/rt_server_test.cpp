@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "feed_test_support.h"
-#include "shell/errors.h"
-#include "shell/exit_restart.h"
+#include "base/errors.h"
+#include "base/exit_restart.h"
 
 using namespace zeb;
 using namespace std::chrono_literals;

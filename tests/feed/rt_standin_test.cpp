@@ -12,7 +12,7 @@
 #include "feed/weather_reader.h"
 #include "feed_test_support.h"
 #include "shell/main_window.h"
-#include "shell/parameters_xml.h"
+#include "base/parameters_xml.h"
 #include "support/child_process.h"
 
 using namespace zeb;

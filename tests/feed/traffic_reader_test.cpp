@@ -10,12 +10,12 @@
 
 #include "feed/feed_state.h"
 #include "feed_test_support.h"
-#include "shell/errors.h"
+#include "base/errors.h"
 #include "shell/auto_range.h"
-#include "shell/parameters_xml.h"
+#include "base/parameters_xml.h"
 #include "traffic/ai_tick.h"
 #include "traffic/park_airport_choice.h"
-#include "shell/util/geodesy.h"
+#include "base/util/geodesy.h"
 
 using namespace zeb;
 using namespace std::chrono_literals;

@@ -8,7 +8,7 @@
 #include "feed/weather_reader.h"
 #include "feed_test_support.h"
 #include "shell/main_window.h"
-#include "shell/parameters_xml.h"
+#include "base/parameters_xml.h"
 #include "traffic/ai_tick.h"
 
 using namespace zeb;

@@ -12,7 +12,7 @@
 #include <pugixml.hpp>
 
 #include "models/code_decoder.h"
-#include "shell/errors.h"
+#include "base/errors.h"
 #include "support/logged_folder_test.h"
 
 namespace fs = std::filesystem;

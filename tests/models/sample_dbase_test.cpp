@@ -6,8 +6,8 @@
 
 #include "models/model_database.h"
 #include "models/publisher_queries.h"
-#include "shell/config_params.h"
-#include "shell/errors.h"
+#include "base/config_params.h"
+#include "base/errors.h"
 #include "support/http_test_server.h"
 #include "support/logged_folder_test.h"
 

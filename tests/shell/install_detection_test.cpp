@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/config_params.h"
+#include "base/config_params.h"
 #include "support/logged_folder_test.h"
 
 namespace fs = std::filesystem;

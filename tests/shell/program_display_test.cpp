@@ -11,7 +11,7 @@
 #include "platform/os/utf_convert.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
-#include "shell/parameters_xml.h"
+#include "base/parameters_xml.h"
 #include "support/child_process.h"
 #include "support/test_folder.h"
 

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include "shell/folders.h"
+#include "base/folders.h"
 #include "shell/main_window.h"
-#include "shell/parameters_xml.h"
+#include "base/parameters_xml.h"
 #include "support/child_process.h"
 #include "support/test_folder.h"
 

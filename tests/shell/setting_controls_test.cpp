@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/window.h"
-#include "shell/config_params.h"
+#include "base/config_params.h"
 #include "shell/edit_fields.h"
-#include "shell/parameters_xml.h"
-#include "settings_fixture.h"
+#include "base/parameters_xml.h"
+#include "support/settings_fixture.h"
 
 namespace {
 

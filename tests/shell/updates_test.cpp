@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/config_params.h"
-#include "shell/downloader.h"
-#include "shell/errors.h"
-#include "shell/folders.h"
-#include "shell/zip_archive.h"
+#include "base/config_params.h"
+#include "base/downloader.h"
+#include "base/errors.h"
+#include "base/folders.h"
+#include "base/zip_archive.h"
 #include "support/http_test_server.h"
-#include "settings_fixture.h"
+#include "support/settings_fixture.h"
 #include "support/logged_folder_test.h"
 #include "support/zip_bytes.h"
 

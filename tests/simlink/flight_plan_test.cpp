@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/embedded_sim.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "support/test_folder.h"
 
 using namespace zeb;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/log.h"
+#include "base/log.h"
 #include "support/test_folder.h"
 
 namespace dvtn_test {

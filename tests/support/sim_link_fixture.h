@@ -12,11 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/embedded_sim.h"
-#include "shell/config_params.h"
-#include "shell/exit_restart.h"
-#include "shell/log.h"
+#include "base/config_params.h"
+#include "base/exit_restart.h"
+#include "base/log.h"
 #include "shell/main_window.h"
-#include "shell/message_line.h"
+#include "base/message_line.h"
 #include "simlink/sim_connection.h"
 #include "simlink/sim_queues.h"
 #include "simlink/sim_vocabulary.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/zip_archive.h"
+#include "base/zip_archive.h"
 #include "support/test_folder.h"
 
 namespace dvtn_test {

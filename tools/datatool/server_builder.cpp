@@ -12,7 +12,7 @@
 #include <pugixml.hpp>
 
 #include "models/code_decoder.h"
-#include "shell/zip_archive.h"
+#include "base/zip_archive.h"
 
 namespace fs = std::filesystem;
 

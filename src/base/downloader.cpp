@@ -1,0 +1,200 @@
+#include "base/downloader.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <list>
+#include <memory>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "base/config_params.h"
+#include "base/exit_restart.h"
+#include "base/folders.h"
+#include "base/log.h"
+#include "base/util/text_files.h"
+#include "base/zip_archive.h"
+
+namespace zeb {
+
+namespace {
+
+std::atomic<long> lf_connectSeconds{DownloadTimeouts{}.connectSeconds};
+std::atomic<long> lf_lowSpeedSeconds{DownloadTimeouts{}.lowSpeedSeconds};
+
+void lf_globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t lf_writeToFile(char* data, size_t size, size_t count, void* file) {
+    return std::fwrite(data, size, count, static_cast<std::FILE*>(file));
+}
+
+// Ends a transfer once the program is exiting.
+int lf_abortWhenExiting(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return exitingFlag.load() ? 1 : 0;
+}
+
+bool lf_isLoopbackHost(std::string host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host == "localhost" || host == "::1") return true;
+    // 127.0.0.0/8, written as four decimal numbers.
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    char tail = 0;
+    return std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) == 4 && a == 127 && b < 256 &&
+           c < 256 && d < 256;
+}
+
+std::string lf_urlPart(CURLU* u, CURLUPart part) {
+    char* text = nullptr;
+    if (curl_url_get(u, part, &text, 0) != CURLUE_OK || text == nullptr) return {};
+    std::string result = text;
+    curl_free(text);
+    return result;
+}
+
+void lf_removeQuietly(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+}
+
+}  // namespace
+
+DownloadTimeouts gf_downloadTimeouts() { return DownloadTimeouts{lf_connectSeconds.load(), lf_lowSpeedSeconds.load()}; }
+
+void gf_setDownloadTimeouts(const DownloadTimeouts& timeouts) {
+    lf_connectSeconds = timeouts.connectSeconds;
+    lf_lowSpeedSeconds = timeouts.lowSpeedSeconds;
+}
+
+bool gf_isAllowedDownloadUrl(const std::string& url) {
+    std::unique_ptr<CURLU, void (*)(CURLU*)> u(curl_url(), &curl_url_cleanup);
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+    const std::string scheme = lf_urlPart(u.get(), CURLUPART_SCHEME);
+    if (scheme == "https" || scheme == "file") return true;
+    return scheme == "http" && lf_isLoopbackHost(lf_urlPart(u.get(), CURLUPART_HOST));
+}
+
+Downloader::Downloader() {
+    lf_globalInit();
+    handle_ = curl_easy_init();
+}
+
+Downloader::~Downloader() {
+    if (handle_ != nullptr) curl_easy_cleanup(static_cast<CURL*>(handle_));
+}
+
+bool Downloader::download(const std::string& url, const std::filesystem::path& file, bool binary) {
+    if (handle_ == nullptr) return false;
+    try {
+        if (!gf_isAllowedDownloadUrl(url)) {
+            gf_logHighlighted(fmt::format("download refused, not an https, file or loopback address: {}", url));
+            return false;
+        }
+        std::FILE* out = std::fopen(file.string().c_str(), binary ? "wb" : "w");
+        if (out == nullptr) {
+            gf_log(fmt::format("could not open output file: {}", file.string()));
+            return false;
+        }
+        CURL* h = static_cast<CURL*>(handle_);
+        curl_easy_reset(h);
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_USERAGENT, "DVTN");
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &lf_writeToFile);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, out);
+        curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+        // Only the schemes checked above, no redirects to anywhere else, verified TLS.
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https,http,file");
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        // A stalled server or an exiting program ends the transfer.
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, lf_connectSeconds.load());
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, lf_lowSpeedSeconds.load());
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &lf_abortWhenExiting);
+        const CURLcode rc = curl_easy_perform(h);
+        const bool closed = std::fclose(out) == 0;
+        if (rc == CURLE_OK && closed) return true;
+        if (rc != CURLE_OK) gf_log(fmt::format("download of {} failed: {}", url, curl_easy_strerror(rc)));
+        lf_removeQuietly(file);
+        return false;
+    } catch (const std::exception& e) {
+        gf_log(fmt::format("downloader exception: \"{}\", {} => {}", e.what(), url, file.string()));
+        lf_removeQuietly(file);
+        return false;
+    }
+}
+
+std::string gf_serverBase() {
+    std::string base = DOWNLOAD_SERVER.getValue();
+    if (!base.empty() && base.back() != '/') base += '/';
+    return base;
+}
+
+std::string gf_downloadBaseUrl(bool force2020) {
+    return gf_serverBase() + ((MSFS_2020.value || force2020) ? "MSFS/" : "MSFS2024/");
+}
+
+Version gf_downloadVersion(Downloader& downloader, const std::string& url) {
+    const auto& local = versionJsonFile();
+    if (!downloader.download(url, local, false)) {
+        gf_logHighlighted(fmt::format("downloading \"{}\" failed", url));
+        return Version();
+    }
+    std::list<std::string> lines;
+    {
+        TextReader reader;
+        if (!reader.open(local)) return Version();
+        gf_readLines(reader, lines);
+    }
+    if (std::filesystem::exists(local)) std::filesystem::remove(local);
+    return Version(lines.empty() ? std::string() : lines.front());
+}
+
+bool gf_downloadAndUnzip(const std::filesystem::path& zip, const std::filesystem::path& target) {
+    bool result = false;
+    {
+        Downloader downloader;
+        const std::string url = gf_serverBase() + zip.generic_string();
+        if (!downloader.download(url, zip, true)) {
+            gf_logHighlighted(fmt::format("downloading {} failed?", zip.string()));
+        } else {
+            ZipArchive archive(zip);
+            bool written = false;
+            if (archive.open()) {
+                // The archive holds one file; folder entries are skipped, and a later file
+                // entry would replace what an earlier one wrote.
+                for (const auto& entry : archive.entries()) {
+                    if (entry.isFolder()) continue;
+                    const auto text = archive.readText(entry);
+                    written = text.has_value() && gf_writeText(*text, target, false);
+                    if (!written) break;
+                }
+                archive.close();
+            }
+            if (written) {
+                result = true;
+            } else {
+                std::error_code ec;
+                std::filesystem::remove(target, ec);  // no stale or partial target stays behind
+                gf_logHighlighted(fmt::format("unzipping {} failed?", zip.string()));
+            }
+        }
+    }
+    if (std::filesystem::exists(zip)) std::filesystem::remove(zip);
+    return result;
+}
+
+bool gf_downloadDbase(const std::filesystem::path& target) {
+    static const std::filesystem::path dbaseZip("dbase.zip");
+    return gf_downloadAndUnzip(dbaseZip, target);
+}
+
+}  // namespace zeb

@@ -1,0 +1,88 @@
+#include "base/util/string_helpers.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "base/folders.h"
+
+namespace zeb {
+
+namespace {
+template <typename Container>
+void lf_split(const std::string& text, char separator, Container& items) {
+    std::istringstream in(text);
+    std::string item;
+    while (std::getline(in, item, separator)) items.push_back(gf_trim(item));
+}
+}  // namespace
+
+std::string gf_trim(std::string_view text) {
+    const auto first = text.find_first_not_of(blankSet);
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(blankSet);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::vector<std::string> gf_splitSemicolon(const std::string& text) {
+    std::vector<std::string> items;
+    items.reserve(16);
+    lf_split(text, ';', items);
+    return items;
+}
+
+std::vector<std::string> gf_splitComma(const std::string& text) {
+    std::vector<std::string> items;
+    items.reserve(24);
+    lf_split(text, ',', items);
+    return items;
+}
+
+std::list<std::string> gf_splitCommaSet(const std::string& text) {
+    std::list<std::string> items;
+    lf_split(text, ',', items);
+    items.sort();
+    items.unique();
+    return items;
+}
+
+std::string gf_quotedText(std::string_view text) {
+    std::string result;
+    result.reserve(256);
+    if (text.empty()) return result;
+    const auto first = text.find('"');
+    if (first == std::string_view::npos) return result.assign(text);
+    if (first + 1 >= text.size()) return result;
+    const auto second = text.find('"', first + 1);
+    if (second == std::string_view::npos || second == first + 1) return result;
+    return result.assign(text.substr(first + 1, second - first - 1));
+}
+
+void gf_normaliseCommaList(std::string& text) {
+    if (text.empty() || text.find_first_of(blankSet) == std::string::npos) return;
+    std::string joined;
+    for (const auto& item : gf_splitComma(text)) {
+        joined += item;
+        joined += ',';
+    }
+    if (!joined.empty()) joined.pop_back();
+    text = joined;
+}
+
+bool gf_equalsUpper(const std::string& a, std::string b) {
+    for (char& c : b)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return a == b;
+}
+
+bool gf_isStarredName(const std::string& a, const std::string& b) {
+    return b.size() == a.size() + 1 && b.back() == '*' && b.compare(0, a.size(), a) == 0;
+}
+
+double gf_randomPercent(double value, double percent) {
+    // The draw is made whatever percent is, so the sequence of draws does not depend on it.
+    const double sign = (threadRng()() & 1u) == 0 ? 1.0 : -1.0;
+    const double d = percent > 0 ? value * percent / 100.0 : 0.0;
+    return value + sign * d;
+}
+
+}  // namespace zeb
