@@ -1,14 +1,14 @@
 // The traffic reader's cost per datagram: splitting one aircraft line into its fields and
 // turning it into a queued record (the traffic manager's queue is emptied as it fills, as the
 // main loop does), and the same for a line that the range test drops.
-#include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <mutex>
 #include <string>
 
-#include "feed/traffic_reader.h"
+#include <benchmark/benchmark.h>
+
 #include "base/parameters_xml.h"
+#include "feed/traffic_reader.h"
 
 namespace {
 
@@ -32,8 +32,12 @@ void lf_run(benchmark::State& state, const std::string& line) {
     }
 }
 
-void BM_TrafficLineQueued(benchmark::State& state) { lf_run(state, inRange); }
-void BM_TrafficLineOutOfRange(benchmark::State& state) { lf_run(state, farAway); }
+void BM_TrafficLineQueued(benchmark::State& state) {
+    lf_run(state, inRange);
+}
+void BM_TrafficLineOutOfRange(benchmark::State& state) {
+    lf_run(state, farAway);
+}
 
 }  // namespace
 

@@ -79,29 +79,59 @@ NumParameter<int> MAIN_WINDOW_X("MAIN_WINDOW_X", 400, -30000, 30000);
 NumParameter<int> MAIN_WINDOW_Y("MAIN_WINDOW_Y", 20, -30000, 30000);
 StringParameter DOWNLOAD_SERVER("DOWNLOAD_SERVER", "https://downloads.dorvantine.invalid/downloads/");
 
-const std::array<StringParameter*, 10> libraryFolders = {&lfolder0, &lfolder1, &lfolder2, &lfolder3,
-                                                         &lfolder4, &lfolder5, &lfolder6, &lfolder7,
-                                                         &lfolder8, &lfolder9};
+const std::array<StringParameter*, 10> libraryFolders = {&lfolder0, &lfolder1, &lfolder2, &lfolder3, &lfolder4,
+                                                         &lfolder5, &lfolder6, &lfolder7, &lfolder8, &lfolder9};
 
-ParameterLoadLists gf_parameterLoadLists()
-{
+ParameterLoadLists gf_parameterLoadLists() {
     ParameterLoadLists lists;
     lists.plainSwitches = {&RANDOM};
-    lists.checkBoxes = {&AEROWINX, &MSFS_2020, &CALLSIGN_OBJECTIDS, &COLLISION_USER_AIR,
-                        &COLLISION_USER_GND, &COLLISION_LIVE_PARKED_GND, &SUPPRESS_STUB, &LOG,
-                        &ALWAYS_ON_TOP, &SCAN_LIVERIES, &LIG_AUTOMATIC, &LIG_PRIORITIZE,
-                        &SCAN_AIRPORTS, &LIGHT_AIRCRAFT, &HELICOPTERS, &HIGH_PERF_AIRCRAFT,
-                        &NAV_LIGHTS_WHILE_PARKED, &AUTO_RANGE, &LEARN_SOFT, &STRAIGHT_PBS_ONLY,
-                        &PARK_SOFT, &PARK_FAKE, &WEEK, &INITIAL_LOAD_ONLY, &GUID_CHANGES};
-    lists.plainNumbers = {&CUSTOM_PARKING_PERCENTAGE, &MAIN_WINDOW_X, &MAIN_WINDOW_Y,
-                          &LAST_EPOCH_TIME, &HOLDING_THRESHOLD_METERS, &MAX_HOLDING_MINUTES};
-    lists.editNumbers = {&MATCHING_DEPTH, &LATERAL_RANGE, &MAX_FIT, &AUTO_RANGE_ABOVE_HEIGHT,
-                         &MAX_LIVE, &AIRPORT_RANGE, &AIRPORT_HEIGHT, &CUSTOM_MAX_PARK,
-                         &AI_PACKAGE_ORDER};
-    lists.texts = {&PROGRAM_VERSION, &MSFS_INSTALL_PATH, &PORT_NUMBER, &lfolder0, &lfolder1,
-                   &lfolder2, &lfolder3, &lfolder4, &lfolder5, &lfolder6, &lfolder7, &lfolder8,
-                   &lfolder9, &PROGRAM_INSTALL_PATH, &MYPARVOLAN24_VERSION,
-                   &MSFS_2024_INSTALL_PATH, &DESTINATION, &DOWNLOAD_SERVER};
+    lists.checkBoxes = {&AEROWINX,
+                        &MSFS_2020,
+                        &CALLSIGN_OBJECTIDS,
+                        &COLLISION_USER_AIR,
+                        &COLLISION_USER_GND,
+                        &COLLISION_LIVE_PARKED_GND,
+                        &SUPPRESS_STUB,
+                        &LOG,
+                        &ALWAYS_ON_TOP,
+                        &SCAN_LIVERIES,
+                        &LIG_AUTOMATIC,
+                        &LIG_PRIORITIZE,
+                        &SCAN_AIRPORTS,
+                        &LIGHT_AIRCRAFT,
+                        &HELICOPTERS,
+                        &HIGH_PERF_AIRCRAFT,
+                        &NAV_LIGHTS_WHILE_PARKED,
+                        &AUTO_RANGE,
+                        &LEARN_SOFT,
+                        &STRAIGHT_PBS_ONLY,
+                        &PARK_SOFT,
+                        &PARK_FAKE,
+                        &WEEK,
+                        &INITIAL_LOAD_ONLY,
+                        &GUID_CHANGES};
+    lists.plainNumbers = {&CUSTOM_PARKING_PERCENTAGE, &MAIN_WINDOW_X,      &MAIN_WINDOW_Y, &LAST_EPOCH_TIME,
+                          &HOLDING_THRESHOLD_METERS,  &MAX_HOLDING_MINUTES};
+    lists.editNumbers = {&MATCHING_DEPTH, &LATERAL_RANGE,  &MAX_FIT,         &AUTO_RANGE_ABOVE_HEIGHT, &MAX_LIVE,
+                         &AIRPORT_RANGE,  &AIRPORT_HEIGHT, &CUSTOM_MAX_PARK, &AI_PACKAGE_ORDER};
+    lists.texts = {&PROGRAM_VERSION,
+                   &MSFS_INSTALL_PATH,
+                   &PORT_NUMBER,
+                   &lfolder0,
+                   &lfolder1,
+                   &lfolder2,
+                   &lfolder3,
+                   &lfolder4,
+                   &lfolder5,
+                   &lfolder6,
+                   &lfolder7,
+                   &lfolder8,
+                   &lfolder9,
+                   &PROGRAM_INSTALL_PATH,
+                   &MYPARVOLAN24_VERSION,
+                   &MSFS_2024_INSTALL_PATH,
+                   &DESTINATION,
+                   &DOWNLOAD_SERVER};
     // Texts added by later features go here, at the end of the list.
     lists.editTexts = {&BLOCK_CALLSIGN};
     return lists;

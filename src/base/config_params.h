@@ -36,7 +36,8 @@ extern StringParameter MSFS_2024_INSTALL_PATH;
 extern StringParameter MSFS_INSTALL_PATH;
 // extra per-aircraft lines in Log.txt.
 extern GuiBoolParameter LOG;
-// radius in nm around the user aircraft within which live traffic is taken (per airport; derived lateralRangeNm and lateralRangeMetres in shell/parameters_xml.h).
+// radius in nm around the user aircraft within which live traffic is taken (per airport; derived lateralRangeNm and
+// lateralRangeMetres in shell/parameters_xml.h).
 extern GuiNumParameter<int> LATERAL_RANGE;
 // name of a meta item (shell/xml_meta.h).
 extern StringParameter author;
@@ -84,7 +85,8 @@ extern NumParameter<int> LAST_EPOCH_TIME;
 extern BoolParameter RANDOM;
 // TCP port of the server for the RealTraffic client.
 extern StringParameter PORT_NUMBER;
-// library folder of AI liveries (with lfolder1..lfolder9), scanned when LIG_AUTOMATIC is off; in the file only when set.
+// library folder of AI liveries (with lfolder1..lfolder9), scanned when LIG_AUTOMATIC is off; in the file only when
+// set.
 extern StringParameter lfolder0;
 extern StringParameter lfolder1;
 extern StringParameter lfolder2;

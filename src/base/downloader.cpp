@@ -1,7 +1,5 @@
 #include "base/downloader.h"
 
-#include <curl/curl.h>
-
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -9,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include "base/config_params.h"
@@ -40,18 +39,21 @@ int lf_abortWhenExiting(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 bool lf_isLoopbackHost(std::string host) {
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-    if (host == "localhost" || host == "::1") return true;
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    if (host == "localhost" || host == "::1")
+        return true;
     // 127.0.0.0/8, written as four decimal numbers.
     unsigned a = 0, b = 0, c = 0, d = 0;
     char tail = 0;
-    return std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) == 4 && a == 127 && b < 256 &&
-           c < 256 && d < 256;
+    return std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) == 4 && a == 127 && b < 256 && c < 256 &&
+           d < 256;
 }
 
 std::string lf_urlPart(CURLU* u, CURLUPart part) {
     char* text = nullptr;
-    if (curl_url_get(u, part, &text, 0) != CURLUE_OK || text == nullptr) return {};
+    if (curl_url_get(u, part, &text, 0) != CURLUE_OK || text == nullptr)
+        return {};
     std::string result = text;
     curl_free(text);
     return result;
@@ -64,7 +66,9 @@ void lf_removeQuietly(const std::filesystem::path& file) {
 
 }  // namespace
 
-DownloadTimeouts gf_downloadTimeouts() { return DownloadTimeouts{lf_connectSeconds.load(), lf_lowSpeedSeconds.load()}; }
+DownloadTimeouts gf_downloadTimeouts() {
+    return DownloadTimeouts{lf_connectSeconds.load(), lf_lowSpeedSeconds.load()};
+}
 
 void gf_setDownloadTimeouts(const DownloadTimeouts& timeouts) {
     lf_connectSeconds = timeouts.connectSeconds;
@@ -73,9 +77,11 @@ void gf_setDownloadTimeouts(const DownloadTimeouts& timeouts) {
 
 bool gf_isAllowedDownloadUrl(const std::string& url) {
     std::unique_ptr<CURLU, void (*)(CURLU*)> u(curl_url(), &curl_url_cleanup);
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return false;
     const std::string scheme = lf_urlPart(u.get(), CURLUPART_SCHEME);
-    if (scheme == "https" || scheme == "file") return true;
+    if (scheme == "https" || scheme == "file")
+        return true;
     return scheme == "http" && lf_isLoopbackHost(lf_urlPart(u.get(), CURLUPART_HOST));
 }
 
@@ -85,11 +91,13 @@ Downloader::Downloader() {
 }
 
 Downloader::~Downloader() {
-    if (handle_ != nullptr) curl_easy_cleanup(static_cast<CURL*>(handle_));
+    if (handle_ != nullptr)
+        curl_easy_cleanup(static_cast<CURL*>(handle_));
 }
 
 bool Downloader::download(const std::string& url, const std::filesystem::path& file, bool binary) {
-    if (handle_ == nullptr) return false;
+    if (handle_ == nullptr)
+        return false;
     try {
         if (!gf_isAllowedDownloadUrl(url)) {
             gf_logHighlighted(fmt::format("download refused, not an https, file or loopback address: {}", url));
@@ -121,8 +129,10 @@ bool Downloader::download(const std::string& url, const std::filesystem::path& f
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &lf_abortWhenExiting);
         const CURLcode rc = curl_easy_perform(h);
         const bool closed = std::fclose(out) == 0;
-        if (rc == CURLE_OK && closed) return true;
-        if (rc != CURLE_OK) gf_log(fmt::format("download of {} failed: {}", url, curl_easy_strerror(rc)));
+        if (rc == CURLE_OK && closed)
+            return true;
+        if (rc != CURLE_OK)
+            gf_log(fmt::format("download of {} failed: {}", url, curl_easy_strerror(rc)));
         lf_removeQuietly(file);
         return false;
     } catch (const std::exception& e) {
@@ -134,7 +144,8 @@ bool Downloader::download(const std::string& url, const std::filesystem::path& f
 
 std::string gf_serverBase() {
     std::string base = DOWNLOAD_SERVER.getValue();
-    if (!base.empty() && base.back() != '/') base += '/';
+    if (!base.empty() && base.back() != '/')
+        base += '/';
     return base;
 }
 
@@ -151,10 +162,12 @@ Version gf_downloadVersion(Downloader& downloader, const std::string& url) {
     std::list<std::string> lines;
     {
         TextReader reader;
-        if (!reader.open(local)) return Version();
+        if (!reader.open(local))
+            return Version();
         gf_readLines(reader, lines);
     }
-    if (std::filesystem::exists(local)) std::filesystem::remove(local);
+    if (std::filesystem::exists(local))
+        std::filesystem::remove(local);
     return Version(lines.empty() ? std::string() : lines.front());
 }
 
@@ -172,10 +185,12 @@ bool gf_downloadAndUnzip(const std::filesystem::path& zip, const std::filesystem
                 // The archive holds one file; folder entries are skipped, and a later file
                 // entry would replace what an earlier one wrote.
                 for (const auto& entry : archive.entries()) {
-                    if (entry.isFolder()) continue;
+                    if (entry.isFolder())
+                        continue;
                     const auto text = archive.readText(entry);
                     written = text.has_value() && gf_writeText(*text, target, false);
-                    if (!written) break;
+                    if (!written)
+                        break;
                 }
                 archive.close();
             }
@@ -188,7 +203,8 @@ bool gf_downloadAndUnzip(const std::filesystem::path& zip, const std::filesystem
             }
         }
     }
-    if (std::filesystem::exists(zip)) std::filesystem::remove(zip);
+    if (std::filesystem::exists(zip))
+        std::filesystem::remove(zip);
     return result;
 }
 

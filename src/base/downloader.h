@@ -29,7 +29,7 @@ bool gf_isAllowedDownloadUrl(const std::string& url);
 
 // One libcurl easy handle, made on and used by one thread.
 class Downloader {
-public:
+  public:
     Downloader();
     ~Downloader();
     Downloader(const Downloader&) = delete;
@@ -39,7 +39,7 @@ public:
     // completed; otherwise the file is removed again.
     bool download(const std::string& url, const std::filesystem::path& file, bool binary);
 
-private:
+  private:
     void* handle_ = nullptr;  // the libcurl easy handle; null when it could not be made
 };
 

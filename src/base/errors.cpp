@@ -11,7 +11,8 @@ namespace zeb {
 
 namespace {
 std::string lf_userErrorText(int code, const std::string& message) {
-    if (code == 99) return message;
+    if (code == 99)
+        return message;
     return fmt::format("{}: {}", code, message);
 }
 

@@ -10,13 +10,13 @@ namespace zeb {
 // An error the user must act on (a wrong setting, a missing folder, an unreadable file).
 // what() is "<code>: <message>", or the message alone for code 99. The code is not kept.
 class UserErrorException : public std::runtime_error {
-public:
+  public:
     UserErrorException(int code, const std::string& message);
 };
 
 // An internal or system failure. what() is "sys error <code>: <message>".
 class SysErrorException : public std::runtime_error {
-public:
+  public:
     SysErrorException(int code, const std::string& message);
 };
 

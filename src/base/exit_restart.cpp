@@ -23,12 +23,18 @@ ExitSequence& lf_sequence() {
 
 std::string_view gf_exitReasonText(ExitReason reason) {
     switch (reason) {
-        case ExitReason::NotYetSet: return "NOT_YET_SET";
-        case ExitReason::SimWasClosed: return "SIM WAS CLOSED";
-        case ExitReason::Restart: return "RESTART";
-        case ExitReason::RestartIpp: return "RESTART_IPP";
-        case ExitReason::UserClosedSim: return "USER CLOSED SIM";
-        case ExitReason::SystemError: return "SYSTEM ERROR";
+        case ExitReason::NotYetSet:
+            return "NOT_YET_SET";
+        case ExitReason::SimWasClosed:
+            return "SIM WAS CLOSED";
+        case ExitReason::Restart:
+            return "RESTART";
+        case ExitReason::RestartIpp:
+            return "RESTART_IPP";
+        case ExitReason::UserClosedSim:
+            return "USER CLOSED SIM";
+        case ExitReason::SystemError:
+            return "SYSTEM ERROR";
     }
     return "?";
 }
@@ -39,7 +45,8 @@ void gf_setExitSequence(ExitSequence sequence) {
 }
 
 void gf_requestExit(ExitReason reason, int delaySeconds) {
-    if (exitingFlag.exchange(true)) return;
+    if (exitingFlag.exchange(true))
+        return;
     exitReason.store(reason);
     ExitSequence sequence;
     {

@@ -9,10 +9,10 @@ namespace fs = std::filesystem;
 namespace zeb {
 
 // Each name is a function-local constant, built on first use.
-#define DVTN_PATH(function, expression)     \
-    const fs::path& function() {            \
+#define DVTN_PATH(function, expression)           \
+    const fs::path& function() {                  \
         static const fs::path value = expression; \
-        return value;                       \
+        return value;                             \
     }
 
 DVTN_PATH(docsFolder, "docs")

@@ -11,23 +11,23 @@
 namespace zeb {
 
 // Folders and files relative to the program folder.
-const std::filesystem::path& docsFolder();              // docs: must exist in the program folder
-const std::filesystem::path& airportsFolder();          // airports
-const std::filesystem::path& myParvolanFolder();        // airports/my_parvolan
-const std::filesystem::path& myThirdpartyFolder();      // airports/my_thirdparty
-const std::filesystem::path& learnedStockFolder();      // airports/learned/stock
-const std::filesystem::path& learnedParvolanFolder();   // airports/learned/parvolan
-const std::filesystem::path& learnedThirdpartyFolder(); // airports/learned/thirdparty
-const std::filesystem::path& myParkAirportsFile();      // airports/my_park_airports.txt
-const std::filesystem::path& outputFolder();            // output
-const std::filesystem::path& outputInfoFolder();        // output/info
-const std::filesystem::path& outputErrorsFolder();      // output/errors
-const std::filesystem::path& liveriesScannedFile();     // output/LiveriesScanned.xml
-const std::filesystem::path& myRegcodesFolder();        // input/my_regcodes
-const std::filesystem::path& tbloFolder();              // TBLO
-const std::filesystem::path& callsignObjectIdFile();    // Callsign2ObjectId.txt
-const std::filesystem::path& installerFile();           // install_new_version.exe
-const std::filesystem::path& versionJsonFile();         // version.json
+const std::filesystem::path& docsFolder();               // docs: must exist in the program folder
+const std::filesystem::path& airportsFolder();           // airports
+const std::filesystem::path& myParvolanFolder();         // airports/my_parvolan
+const std::filesystem::path& myThirdpartyFolder();       // airports/my_thirdparty
+const std::filesystem::path& learnedStockFolder();       // airports/learned/stock
+const std::filesystem::path& learnedParvolanFolder();    // airports/learned/parvolan
+const std::filesystem::path& learnedThirdpartyFolder();  // airports/learned/thirdparty
+const std::filesystem::path& myParkAirportsFile();       // airports/my_park_airports.txt
+const std::filesystem::path& outputFolder();             // output
+const std::filesystem::path& outputInfoFolder();         // output/info
+const std::filesystem::path& outputErrorsFolder();       // output/errors
+const std::filesystem::path& liveriesScannedFile();      // output/LiveriesScanned.xml
+const std::filesystem::path& myRegcodesFolder();         // input/my_regcodes
+const std::filesystem::path& tbloFolder();               // TBLO
+const std::filesystem::path& callsignObjectIdFile();     // Callsign2ObjectId.txt
+const std::filesystem::path& installerFile();            // install_new_version.exe
+const std::filesystem::path& versionJsonFile();          // version.json
 
 // The settings folder: the user's roaming settings folder joined with "Dorvantine"; the relative
 // folder "Dorvantine" when the user's folder cannot be found. Not created here.

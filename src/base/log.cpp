@@ -28,7 +28,8 @@ void lf_writeLine(std::string_view prefix, std::string_view text) {
     std::ofstream& out = lf_stream();
     // Tested under the mutex, so that a close on another thread cannot come between the test and
     // the write.
-    if (!out.is_open()) return;
+    if (!out.is_open())
+        return;
     out << prefix;
     if (text.find('\n') == std::string_view::npos)
         out << text;
@@ -48,25 +49,29 @@ void gf_backupFile(const fs::path& path) {
     // folder name does not count.
     const std::string name = path.filename().string();
     const auto dot = name.rfind('.');
-    if (dot == std::string::npos) return;
+    if (dot == std::string::npos)
+        return;
     const fs::path name1 = path.parent_path() / (name.substr(0, dot) + "0" + name.substr(dot));
     const fs::path name2 = path.parent_path() / (name.substr(0, dot) + "00" + name.substr(dot));
-    if (fs::exists(name1)) fs::copy_file(name1, name2, fs::copy_options::overwrite_existing);
-    if (fs::exists(path)) fs::copy_file(path, name1, fs::copy_options::overwrite_existing);
+    if (fs::exists(name1))
+        fs::copy_file(name1, name2, fs::copy_options::overwrite_existing);
+    if (fs::exists(path))
+        fs::copy_file(path, name1, fs::copy_options::overwrite_existing);
 }
 
 void gf_openLog() {
     const fs::path logFile = "Log.txt";
     gf_backupFile(logFile);
-    const std::string header =
-        fmt::format("{} (utc) {} version {} for {}", gf_utcTimeText(std::time(nullptr)),
-                    programName, programVersion().text(), "MSFS 2020/2024");
+    const std::string header = fmt::format("{} (utc) {} version {} for {}", gf_utcTimeText(std::time(nullptr)),
+                                           programName, programVersion().text(), "MSFS 2020/2024");
     std::lock_guard lock(logMutex);
     std::ofstream& out = lf_stream();
-    if (out.is_open()) out.close();
+    if (out.is_open())
+        out.close();
     out.clear();
     out.open(logFile, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out.is_open()) throw SysErrorException(40, "Failed to write file " + logFile.string());
+    if (!out.is_open())
+        throw SysErrorException(40, "Failed to write file " + logFile.string());
     out << header << logLineEnd;
     out.flush();
 }
@@ -74,7 +79,8 @@ void gf_openLog() {
 void gf_closeLog() {
     std::lock_guard lock(logMutex);
     std::ofstream& out = lf_stream();
-    if (out.is_open()) out.close();
+    if (out.is_open())
+        out.close();
 }
 
 bool gf_logIsOpen() {
@@ -82,26 +88,37 @@ bool gf_logIsOpen() {
     return lf_stream().is_open();
 }
 
-void gf_log(std::string_view text) { lf_writeLine({}, text); }
-void gf_logLine(const std::string& text) { lf_writeLine({}, text); }
-void gf_logHighlighted(std::string_view text) { lf_writeLine(highlightPrefix, text); }
-void gf_logIndented(std::string_view text) { lf_writeLine(indentPrefix, text); }
+void gf_log(std::string_view text) {
+    lf_writeLine({}, text);
+}
+void gf_logLine(const std::string& text) {
+    lf_writeLine({}, text);
+}
+void gf_logHighlighted(std::string_view text) {
+    lf_writeLine(highlightPrefix, text);
+}
+void gf_logIndented(std::string_view text) {
+    lf_writeLine(indentPrefix, text);
+}
 
-std::string gf_bannerLine(std::int64_t width, std::int64_t extra, bool leadingNewline,
-                          bool trailingNewline, const std::string& title) {
+std::string gf_bannerLine(std::int64_t width, std::int64_t extra, bool leadingNewline, bool trailingNewline,
+                          const std::string& title) {
     std::int64_t n = width + extra;
-    if (n % 2 != 0) ++n;
+    if (n % 2 != 0)
+        ++n;
     std::string result = leadingNewline ? "\n" : "";
     const auto titleLength = static_cast<std::int64_t>(title.size());
     if (title.empty()) {
-        if (n > 0) result.append(static_cast<std::size_t>(n), '*');
+        if (n > 0)
+            result.append(static_cast<std::size_t>(n), '*');
     } else if (n > titleLength + 2) {
         const std::string stars(static_cast<std::size_t>(n / 2 - 1), '*');
         result += stars + " " + title + " " + stars;
     } else {
         result += title;
     }
-    if (trailingNewline) result += "\n";
+    if (trailingNewline)
+        result += "\n";
     return result;
 }
 

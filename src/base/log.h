@@ -51,7 +51,7 @@ void gf_logIndented(std::string_view text);     // ten blanks before the text
 // A line of stars framing a block in the log, optionally with a title in its middle:
 // width + extra stars (rounded up to even), the title set in with a blank each side.
 // A title too long for the stars is returned alone. Writes nothing itself.
-std::string gf_bannerLine(std::int64_t width, std::int64_t extra, bool leadingNewline,
-                          bool trailingNewline, const std::string& title);
+std::string gf_bannerLine(std::int64_t width, std::int64_t extra, bool leadingNewline, bool trailingNewline,
+                          const std::string& title);
 
 }  // namespace zeb

@@ -41,7 +41,7 @@ namespace zeb {
 // A value that several threads read and write: reads and writes like a T, each access atomic.
 template <class T>
 class AtomicValue {
-public:
+  public:
     constexpr AtomicValue(T v) noexcept : v_(v) {}
     AtomicValue(const AtomicValue&) = delete;
     AtomicValue& operator=(const AtomicValue& other) noexcept {
@@ -56,11 +56,9 @@ public:
     T load() const noexcept { return v_.load(); }
     void store(T v) noexcept { v_.store(v); }
     T exchange(T v) noexcept { return v_.exchange(v); }
-    bool compareExchange(T& expected, T desired) noexcept {
-        return v_.compare_exchange_strong(expected, desired);
-    }
+    bool compareExchange(T& expected, T desired) noexcept { return v_.compare_exchange_strong(expected, desired); }
 
-private:
+  private:
     std::atomic<T> v_;
 };
 
@@ -71,7 +69,7 @@ std::ostream& operator<<(std::ostream& os, const AtomicValue<T>& v) {
 
 // A text that several threads read and write: every read is a copy taken under a short lock.
 class GuardedText {
-public:
+  public:
     GuardedText(std::string text) : text_(std::move(text)) {}
     GuardedText(const GuardedText&) = delete;
     GuardedText& operator=(const GuardedText& other) { return *this = other.get(); }
@@ -102,14 +100,14 @@ public:
     }
     friend std::ostream& operator<<(std::ostream& os, const GuardedText& t) { return os << t.get(); }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::string text_;
 };
 
 // The root of every setting.
 class Parameter {
-public:
+  public:
     explicit Parameter(std::string name) : name(std::move(name)) {}
     Parameter(const Parameter&) = delete;
     Parameter& operator=(const Parameter&) = delete;
@@ -121,7 +119,7 @@ public:
 
 // A text setting. Its limits carry no meaning and are never read.
 class StringParameter : public Parameter {
-public:
+  public:
     StringParameter(std::string name, std::string defaultText);
 
     // A copy of the current text.
@@ -147,7 +145,7 @@ public:
     const std::string defaultValue, minValue, maxValue;
     GuardedText value;
 
-private:
+  private:
     bool readText(const pugi::xml_document& doc);
 };
 
@@ -157,10 +155,13 @@ template <class T>
 class NumParameter : public Parameter {
     static_assert(std::is_same_v<T, int> || std::is_same_v<T, float>);
 
-public:
+  public:
     NumParameter(std::string name, T defaultValue, T minValue, T maxValue)
-        : Parameter(std::move(name)), defaultValue(defaultValue), minValue(minValue),
-          maxValue(maxValue), value(defaultValue) {}
+        : Parameter(std::move(name)),
+          defaultValue(defaultValue),
+          minValue(minValue),
+          maxValue(maxValue),
+          value(defaultValue) {}
 
     // value = v limited to [minValue, maxValue]. Does not save.
     void setClamped(T v) { value = clamp(v); }
@@ -168,14 +169,10 @@ public:
 
     // Reads the value (pugixml's as_int, then clamped); logs it when log is true; true when the
     // element exists. A missing element gives the default.
-    bool read(const pugi::xml_document& doc, bool log)
-        requires std::is_same_v<T, int>;
-    void addDefault(pugi::xml_node parametersElement)
-        requires std::is_same_v<T, int>;
-    void save() const
-        requires std::is_same_v<T, int>;
-    void logValue() const
-        requires std::is_same_v<T, int>;
+    bool read(const pugi::xml_document& doc, bool log) requires std::is_same_v<T, int>;
+    void addDefault(pugi::xml_node parametersElement) requires std::is_same_v<T, int>;
+    void save() const requires std::is_same_v<T, int>;
+    void logValue() const requires std::is_same_v<T, int>;
 
     const T defaultValue, minValue, maxValue;
     AtomicValue<T> value;
@@ -183,10 +180,9 @@ public:
 
 // A switch setting. Its limits are never read.
 class BoolParameter : public Parameter {
-public:
+  public:
     BoolParameter(std::string name, bool initial)
-        : Parameter(std::move(name)), defaultValue(initial), minValue(initial), maxValue(initial),
-          value(initial) {}
+        : Parameter(std::move(name)), defaultValue(initial), minValue(initial), maxValue(initial), value(initial) {}
 
     // Reads the value (true when the text begins with 1, t, T, y or Y); logs it; true when the
     // element exists. A missing element gives the default.
@@ -204,7 +200,7 @@ public:
 // window has created it, the control itself. The x position and width are given when the
 // control is created.
 class GuiControl {
-public:
+  public:
     GuiControl(std::uint16_t controlId, int row) : controlId(controlId), row(row) {}
     GuiControl(const GuiControl&) = delete;
     GuiControl& operator=(const GuiControl&) = delete;
@@ -234,7 +230,7 @@ public:
 
 // A switch shown as a check box, whose mark changes only when the program sets it.
 class GuiBoolParameter : public BoolParameter, public GuiControl {
-public:
+  public:
     GuiBoolParameter(std::string name, bool initial, std::uint16_t controlId, int row)
         : BoolParameter(std::move(name), initial), GuiControl(controlId, row) {}
 
@@ -250,23 +246,21 @@ public:
 // A number setting shown in an edit field.
 template <class T>
 class GuiNumParameter : public NumParameter<T>, public GuiControl {
-public:
-    GuiNumParameter(std::string name, T defaultValue, T minValue, T maxValue,
-                    std::uint16_t controlId, int row)
-        : NumParameter<T>(std::move(name), defaultValue, minValue, maxValue),
-          GuiControl(controlId, row) {}
+  public:
+    GuiNumParameter(std::string name, T defaultValue, T minValue, T maxValue, std::uint16_t controlId, int row)
+        : NumParameter<T>(std::move(name), defaultValue, minValue, maxValue), GuiControl(controlId, row) {}
 };
 
 // A text setting shown in an edit field.
 class GuiStringParameter : public StringParameter, public GuiControl {
-public:
+  public:
     GuiStringParameter(std::string name, std::string defaultText, std::uint16_t controlId, int row)
         : StringParameter(std::move(name), std::move(defaultText)), GuiControl(controlId, row) {}
 };
 
 // A push button; carries no value, its name is its caption.
 class GuiButton : public Parameter, public GuiControl {
-public:
+  public:
     GuiButton(std::string caption, std::uint16_t controlId, int row)
         : Parameter(std::move(caption)), GuiControl(controlId, row) {}
 

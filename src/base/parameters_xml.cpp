@@ -9,12 +9,12 @@
 #include <fmt/format.h>
 
 #include "base/config_params.h"
-#include "shell/edit_fields.h"
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/message_line.h"
 #include "base/util/version.h"
 #include "base/xml_meta.h"
+#include "shell/edit_fields.h"
 
 namespace zeb {
 
@@ -25,15 +25,13 @@ namespace {
 
 // Serialises every load-modify-save of parameters.xml in the process. Recursive: the start-up's
 // load holds it throughout and removes library-folder entries with their own load and save.
-std::recursive_mutex& lf_fileMutex()
-{
+std::recursive_mutex& lf_fileMutex() {
     static std::recursive_mutex mutex;
     return mutex;
 }
 
 // The first top-level element "parameters", or a null node.
-pugi::xml_node lf_parametersElement(const pugi::xml_document& doc)
-{
+pugi::xml_node lf_parametersElement(const pugi::xml_document& doc) {
     for (pugi::xml_node child : doc.children())
         if (child.type() == pugi::node_element && std::string_view(child.name()) == "parameters")
             return child;
@@ -42,34 +40,31 @@ pugi::xml_node lf_parametersElement(const pugi::xml_document& doc)
 
 // A file that exists but cannot be parsed is about to be replaced: keep it as
 // parameters.xml.bad and tell the user.
-void lf_keepUnparsableFile(const pugi::xml_parse_result& result)
-{
-    if (result.status == pugi::status_ok || result.status == pugi::status_file_not_found) return;
+void lf_keepUnparsableFile(const pugi::xml_parse_result& result) {
+    if (result.status == pugi::status_ok || result.status == pugi::status_file_not_found)
+        return;
     const std::filesystem::path file = gf_parametersFile();
     const std::filesystem::path bad = gf_badParametersFile();
     std::error_code ec;
     std::filesystem::copy_file(file, bad, std::filesystem::copy_options::overwrite_existing, ec);
-    const std::string text =
-        ec ? fmt::format("{} could not be read ({}) and is replaced by default values", file.string(),
-                         result.description())
-           : fmt::format("{} could not be read ({}): kept as {}, default values taken",
-                         file.string(), result.description(), bad.string());
+    const std::string text = ec ? fmt::format("{} could not be read ({}) and is replaced by default values",
+                                              file.string(), result.description())
+                                : fmt::format("{} could not be read ({}): kept as {}, default values taken",
+                                              file.string(), result.description(), bad.string());
     gf_logHighlighted(text);
     gf_showMessage(text, false);
 }
 
-pugi::xml_parse_result lf_loadFile(pugi::xml_document& doc)
-{
+pugi::xml_parse_result lf_loadFile(pugi::xml_document& doc) {
     return doc.load_file(gf_parametersFile().c_str());
 }
 
-void lf_saveOrComplain(const pugi::xml_document& doc)
-{
-    if (!gf_writeXmlFile(doc, gf_parametersFile())) gf_log("saving xml did not work?");
+void lf_saveOrComplain(const pugi::xml_document& doc) {
+    if (!gf_writeXmlFile(doc, gf_parametersFile()))
+        gf_log("saving xml did not work?");
 }
 
-void lf_checkVersionUpdate()
-{
+void lf_checkVersionUpdate() {
     const Version& running = programVersion();
     if (PROGRAM_VERSION.value.empty()) {
         // A first start forces no scan.
@@ -78,8 +73,10 @@ void lf_checkVersionUpdate()
     }
     // A text that is no version reads as 0.0.0, so it counts as an update.
     const Version stored(PROGRAM_VERSION.getValue());
-    if (stored != running) PROGRAM_VERSION.setValue(running.text());
-    if (!(stored < running)) return;
+    if (stored != running)
+        PROGRAM_VERSION.setValue(running.text());
+    if (!(stored < running))
+        return;
 
     gf_log(fmt::format("This is a version update from {} -> {}", stored.text(), running.text()));
     // The rescans are forced first, so an installer that cannot be removed does not cost them.
@@ -97,28 +94,23 @@ void lf_checkVersionUpdate()
 
 }  // namespace
 
-std::string gf_parameterXPath(std::string_view name)
-{
+std::string gf_parameterXPath(std::string_view name) {
     return fmt::format("/parameters/parameter[@name='{}']", name);
 }
 
-bool gf_appendStringParameter(pugi::xml_node node, std::string_view name, std::string_view value)
-{
+bool gf_appendStringParameter(pugi::xml_node node, std::string_view name, std::string_view value) {
     return gf_appendNameValue(node, "parameter", name, value);
 }
 
-bool gf_appendBoolParameter(pugi::xml_node node, std::string_view name, bool value)
-{
+bool gf_appendBoolParameter(pugi::xml_node node, std::string_view name, bool value) {
     return gf_appendNameValue(node, "parameter", name, value ? "true" : "false");
 }
 
-bool gf_appendIntParameter(pugi::xml_node node, std::string_view name, std::int32_t value)
-{
+bool gf_appendIntParameter(pugi::xml_node node, std::string_view name, std::int32_t value) {
     return gf_appendNameValue(node, "parameter", name, fmt::format("{}", value));
 }
 
-pugi::xml_node gf_findParameterElement(const pugi::xml_document& doc, const std::string& name)
-{
+pugi::xml_node gf_findParameterElement(const pugi::xml_document& doc, const std::string& name) {
     try {
         return doc.select_node(gf_parameterXPath(name).c_str()).node();
     } catch (const pugi::xpath_exception&) {
@@ -126,17 +118,17 @@ pugi::xml_node gf_findParameterElement(const pugi::xml_document& doc, const std:
     }
 }
 
-std::filesystem::path gf_parametersFile() { return parametersPath(); }
+std::filesystem::path gf_parametersFile() {
+    return parametersPath();
+}
 
-std::filesystem::path gf_badParametersFile()
-{
+std::filesystem::path gf_badParametersFile() {
     std::filesystem::path bad = gf_parametersFile();
     bad += ".bad";
     return bad;
 }
 
-void gf_setLateralRange(int n)
-{
+void gf_setLateralRange(int n) {
     // Limited first, so the derived ranges always match the setting.
     LATERAL_RANGE.setClamped(n);
     const int nm = LATERAL_RANGE.value;
@@ -144,13 +136,11 @@ void gf_setLateralRange(int n)
     lateralRangeMetres = nm * 1852;
 }
 
-void gf_saveParameterText(const std::string& name, const std::string& valueText)
-{
+void gf_saveParameterText(const std::string& name, const std::string& valueText) {
     gf_saveParameter(name, [&valueText] { return valueText; });
 }
 
-void gf_saveParameter(const std::string& name, const std::function<std::string()>& currentText)
-{
+void gf_saveParameter(const std::string& name, const std::function<std::string()>& currentText) {
     try {
         std::lock_guard lock(lf_fileMutex());
         // Read under the file lock: when two threads change one setting at once, the save that
@@ -163,7 +153,8 @@ void gf_saveParameter(const std::string& name, const std::function<std::string()
             if (pugi::xml_node element = gf_findParameterElement(doc, name)) {
                 pugi::xml_attribute value = element.attribute("value");
                 // An element without the attribute gains it, so the change persists.
-                if (!value) value = element.append_attribute("value");
+                if (!value)
+                    value = element.append_attribute("value");
                 value.set_value(valueText.c_str());
             } else {
                 gf_appendStringParameter(parameters, name, valueText);
@@ -179,11 +170,11 @@ void gf_saveParameter(const std::string& name, const std::function<std::string()
     }
 }
 
-bool gf_removeParameterElement(const std::string& name)
-{
+bool gf_removeParameterElement(const std::string& name) {
     std::lock_guard lock(lf_fileMutex());
     pugi::xml_document doc;
-    if (!lf_loadFile(doc)) return false;
+    if (!lf_loadFile(doc))
+        return false;
     bool removed = false;
     if (pugi::xml_node parameters = lf_parametersElement(doc)) {
         pugi::xml_node element = gf_findParameterElement(doc, name);
@@ -201,9 +192,7 @@ void gf_loadParameters(const std::vector<BoolParameter*>& plainSwitches,
                        const std::vector<GuiBoolParameter*>& checkBoxes,
                        const std::vector<NumParameter<int>*>& plainNumbers,
                        const std::vector<GuiNumParameter<int>*>& editNumbers,
-                       const std::vector<StringParameter*>& texts,
-                       const std::vector<GuiStringParameter*>& editTexts)
-{
+                       const std::vector<StringParameter*>& texts, const std::vector<GuiStringParameter*>& editTexts) {
     std::lock_guard lock(lf_fileMutex());
     gf_log(gf_bannerLine(70, 0, true, false, "parameters"));
     const std::filesystem::path file = gf_parametersFile();
@@ -216,19 +205,22 @@ void gf_loadParameters(const std::vector<BoolParameter*>& plainSwitches,
         doc.reset();
         pugi::xml_node parameters = doc.append_child("parameters");
         if (parameters) {
-            for (BoolParameter* p : plainSwitches) p->addDefault(parameters);
+            for (BoolParameter* p : plainSwitches)
+                p->addDefault(parameters);
             for (GuiBoolParameter* p : checkBoxes) {
                 p->addDefault(parameters);
                 p->showValue();
             }
-            for (NumParameter<int>* p : plainNumbers) p->addDefault(parameters);
+            for (NumParameter<int>* p : plainNumbers)
+                p->addDefault(parameters);
             for (GuiNumParameter<int>* p : editNumbers) {
                 p->addDefault(parameters);
                 gf_refreshIntEdit(*p);
             }
             // Library folders are written only once the user sets them.
             for (StringParameter* p : texts)
-                if (!p->isFolder()) p->addDefault(parameters);
+                if (!p->isFolder())
+                    p->addDefault(parameters);
             for (GuiStringParameter* p : editTexts) {
                 p->addDefault(parameters);
                 gf_refreshStringEdit(*p);
@@ -240,10 +232,12 @@ void gf_loadParameters(const std::vector<BoolParameter*>& plainSwitches,
         const pugi::xml_node parameters = lf_parametersElement(doc);
         // A setting missing from the file keeps its default, which is appended to the file.
         auto complete = [&](bool found, const std::string& name, const std::string& valueText) {
-            if (!found && parameters) gf_appendStringParameter(parameters, name, valueText);
+            if (!found && parameters)
+                gf_appendStringParameter(parameters, name, valueText);
         };
         auto boolText = [](bool v) -> std::string { return v ? "true" : "false"; };
-        for (BoolParameter* p : plainSwitches) complete(p->read(doc), p->name, boolText(p->value));
+        for (BoolParameter* p : plainSwitches)
+            complete(p->read(doc), p->name, boolText(p->value));
         for (GuiBoolParameter* p : checkBoxes) {
             complete(p->read(doc), p->name, boolText(p->value));
             p->showValue();
@@ -277,11 +271,10 @@ void gf_loadParameters(const std::vector<BoolParameter*>& plainSwitches,
     gf_log(gf_bannerLine(70, 10, false, true, ""));
 }
 
-void gf_readParameters()
-{
+void gf_readParameters() {
     const ParameterLoadLists lists = gf_parameterLoadLists();
-    gf_loadParameters(lists.plainSwitches, lists.checkBoxes, lists.plainNumbers,
-                      lists.editNumbers, lists.texts, lists.editTexts);
+    gf_loadParameters(lists.plainSwitches, lists.checkBoxes, lists.plainNumbers, lists.editNumbers, lists.texts,
+                      lists.editTexts);
     lf_checkVersionUpdate();
     gf_setLateralRange(LATERAL_RANGE.value);
 }

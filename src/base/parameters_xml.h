@@ -59,8 +59,7 @@ void gf_loadParameters(const std::vector<BoolParameter*>& plainSwitches,
                        const std::vector<GuiBoolParameter*>& checkBoxes,
                        const std::vector<NumParameter<int>*>& plainNumbers,
                        const std::vector<GuiNumParameter<int>*>& editNumbers,
-                       const std::vector<StringParameter*>& texts,
-                       const std::vector<GuiStringParameter*>& editTexts);
+                       const std::vector<StringParameter*>& texts, const std::vector<GuiStringParameter*>& editTexts);
 
 // The file itself: the settings folder's parameters.xml, and where an unparsable one is kept.
 std::filesystem::path gf_parametersFile();

@@ -16,8 +16,7 @@ namespace zeb {
 
 namespace {
 
-bool lf_canHoldChildren(pugi::xml_node node)
-{
+bool lf_canHoldChildren(pugi::xml_node node) {
     return node.type() == pugi::node_document || node.type() == pugi::node_element;
 }
 
@@ -25,65 +24,62 @@ std::atomic<unsigned> lf_tempCounter{0};
 
 }  // namespace
 
-std::string gf_metaXPath(std::string_view name)
-{
+std::string gf_metaXPath(std::string_view name) {
     return fmt::format("/meta/info[@name='{}']", name);
 }
 
-bool gf_appendNameValue(pugi::xml_node parent, const char* elementName, std::string_view name,
-                        std::string_view value)
-{
-    if (!lf_canHoldChildren(parent)) return false;
+bool gf_appendNameValue(pugi::xml_node parent, const char* elementName, std::string_view name, std::string_view value) {
+    if (!lf_canHoldChildren(parent))
+        return false;
     pugi::xml_node element = parent.append_child(elementName);
-    if (!element) return false;
+    if (!element)
+        return false;
     pugi::xml_attribute n = element.append_attribute("name");
     pugi::xml_attribute v = element.append_attribute("value");
-    return n && v && n.set_value(std::string(name).c_str()) &&
-           v.set_value(std::string(value).c_str());
+    return n && v && n.set_value(std::string(name).c_str()) && v.set_value(std::string(value).c_str());
 }
 
-bool gf_appendInfo(pugi::xml_node metaElement, std::string_view name, std::string_view value)
-{
+bool gf_appendInfo(pugi::xml_node metaElement, std::string_view name, std::string_view value) {
     return gf_appendNameValue(metaElement, "info", name, value);
 }
 
-std::string gf_metaDateText(std::time_t moment)
-{
+std::string gf_metaDateText(std::time_t moment) {
     // "Tue Dec  5 08:16:11 2026": month and day from position 4, the year from position 20.
     const std::string t = gf_utcTimeText(static_cast<std::int64_t>(moment));
-    if (t.size() < 24) return t;
+    if (t.size() < 24)
+        return t;
     return t.substr(4, 6) + ", " + t.substr(20, 4);
 }
 
-bool gf_writeMeta(pugi::xml_node node)
-{
-    if (!lf_canHoldChildren(node)) return false;
+bool gf_writeMeta(pugi::xml_node node) {
+    if (!lf_canHoldChildren(node))
+        return false;
     pugi::xml_node meta = node.append_child("meta");
-    if (!meta) return false;
+    if (!meta)
+        return false;
     const std::string versionText = programVersion().text();
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    return gf_appendInfo(meta, author.name, programName) &&
-           gf_appendInfo(meta, version.name, versionText) &&
+    return gf_appendInfo(meta, author.name, programName) && gf_appendInfo(meta, version.name, versionText) &&
            gf_appendInfo(meta, date.name, gf_metaDateText(now)) &&
            gf_appendInfo(meta, copyright.name, copyright.getValue()) &&
            gf_appendInfo(meta, MSFS.name, MSFS_2020.value ? "2020" : "2024");
 }
 
-std::optional<std::string> gf_readMetaItem(pugi::xml_node node, const StringParameter& item)
-{
-    if (!node) return std::nullopt;
+std::optional<std::string> gf_readMetaItem(pugi::xml_node node, const StringParameter& item) {
+    if (!node)
+        return std::nullopt;
     try {
         // The path is absolute: it starts at the root of node's document.
         const pugi::xpath_node match = node.select_node(gf_metaXPath(item.name).c_str());
-        if (!match.node()) return std::nullopt;
+        if (!match.node())
+            return std::nullopt;
         return std::string(match.node().attribute("value").value());
     } catch (const pugi::xpath_exception&) {
         return std::nullopt;
     }
 }
 
-bool gf_checkMeta(pugi::xml_node node)
-{
+bool gf_checkMeta(pugi::xml_node node) {
     // The values go into locals: only whether the items exist counts.
     for (const StringParameter* item : {&author, &date, &version}) {
         if (!gf_readMetaItem(node, *item)) {
@@ -94,14 +90,13 @@ bool gf_checkMeta(pugi::xml_node node)
     return true;
 }
 
-std::string gf_xmlAttributeText(pugi::xml_node node, std::string_view attributeName)
-{
-    if (!node) return {};
+std::string gf_xmlAttributeText(pugi::xml_node node, std::string_view attributeName) {
+    if (!node)
+        return {};
     return node.attribute(std::string(attributeName).c_str()).value();
 }
 
-bool gf_writeXmlFile(const pugi::xml_document& document, const std::filesystem::path& path)
-{
+bool gf_writeXmlFile(const pugi::xml_document& document, const std::filesystem::path& path) {
     std::filesystem::path temp = path;
     temp += fmt::format(".{}.tmp", lf_tempCounter.fetch_add(1));
     std::error_code ec;
@@ -117,8 +112,7 @@ bool gf_writeXmlFile(const pugi::xml_document& document, const std::filesystem::
     return true;
 }
 
-bool gf_saveXml(const pugi::xml_document& document, const std::filesystem::path& path)
-{
+bool gf_saveXml(const pugi::xml_document& document, const std::filesystem::path& path) {
     const std::string text = path.string();
     if (gf_writeXmlFile(document, path)) {
         gf_log(fmt::format("\"{}\" saved", text));

@@ -40,8 +40,7 @@ std::string gf_metaXPath(std::string_view name);
 
 // Appends <ELEMENT name="NAME" value="VALUE"/> (the attributes in that order) to a document or
 // element node; false when parent is neither, or an append fails.
-bool gf_appendNameValue(pugi::xml_node parent, const char* elementName, std::string_view name,
-                        std::string_view value);
+bool gf_appendNameValue(pugi::xml_node parent, const char* elementName, std::string_view name, std::string_view value);
 
 // Appends <info name="NAME" value="VALUE"/>; false when metaElement is not a document or element
 // node, or an append fails.

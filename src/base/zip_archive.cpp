@@ -1,12 +1,12 @@
 #include "base/zip_archive.h"
 
-#include <zip.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <utility>
+
+#include <zip.h>
 
 namespace zeb {
 
@@ -16,23 +16,31 @@ namespace {
 // not the directory's size, which a forged archive may understate.
 int lf_readEntry(zip* archive, const ZipEntry& entry, std::size_t chunkSize, std::uint64_t maxBytes,
                  const std::function<bool(const char*, std::size_t)>& sink) {
-    if (archive == nullptr) return zipNotOpen;
-    if (entry.size > maxBytes) return zipTooLarge;
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(archive, entry.index, 0),
-                                                           &zip_fclose);
-    if (!file) return zipOpenEntry;
-    if (chunkSize == 0) chunkSize = zipStreamChunk;
+    if (archive == nullptr)
+        return zipNotOpen;
+    if (entry.size > maxBytes)
+        return zipTooLarge;
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(archive, entry.index, 0), &zip_fclose);
+    if (!file)
+        return zipOpenEntry;
+    if (chunkSize == 0)
+        chunkSize = zipStreamChunk;
     std::vector<char> buffer(chunkSize);
     std::uint64_t total = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), buffer.data(), buffer.size());
-        if (n < 0) return zipReadFailed;
-        if (n == 0) break;
+        if (n < 0)
+            return zipReadFailed;
+        if (n == 0)
+            break;
         total += static_cast<std::uint64_t>(n);
-        if (total > maxBytes) return zipTooLarge;
-        if (!sink(buffer.data(), static_cast<std::size_t>(n))) return zipWriteFailed;
+        if (total > maxBytes)
+            return zipTooLarge;
+        if (!sink(buffer.data(), static_cast<std::size_t>(n)))
+            return zipWriteFailed;
     }
-    if (total != entry.size) return zipShort;
+    if (total != entry.size)
+        return zipShort;
     return 0;
 }
 
@@ -40,7 +48,9 @@ int lf_readEntry(zip* archive, const ZipEntry& entry, std::size_t chunkSize, std
 
 ZipArchive::ZipArchive(std::filesystem::path path) : path_(std::move(path)) {}
 
-ZipArchive::~ZipArchive() { close(); }
+ZipArchive::~ZipArchive() {
+    close();
+}
 
 bool ZipArchive::open() {
     close();
@@ -73,16 +83,20 @@ void ZipArchive::close() {
 
 std::vector<ZipEntry> ZipArchive::entries() const {
     std::vector<ZipEntry> result;
-    if (archive_ == nullptr) return result;
+    if (archive_ == nullptr)
+        return result;
     const zip_int64_t count = zip_get_num_entries(archive_, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &st) != 0)
+            continue;
         ZipEntry entry;
         entry.index = static_cast<std::uint64_t>(i);
-        if ((st.valid & ZIP_STAT_NAME) && st.name != nullptr) entry.name = st.name;
-        if (st.valid & ZIP_STAT_SIZE) entry.size = st.size;
+        if ((st.valid & ZIP_STAT_NAME) && st.name != nullptr)
+            entry.name = st.name;
+        if (st.valid & ZIP_STAT_SIZE)
+            entry.size = st.size;
         result.push_back(std::move(entry));
     }
     return result;
@@ -90,13 +104,14 @@ std::vector<ZipEntry> ZipArchive::entries() const {
 
 std::optional<std::string> ZipArchive::readText(const ZipEntry& entry, std::uint64_t maxBytes) const {
     std::string text;
-    if (entry.size <= maxBytes) text.reserve(static_cast<std::size_t>(entry.size));
-    const int rc = lf_readEntry(archive_, entry, zipStreamChunk, maxBytes,
-                                [&text](const char* data, std::size_t n) {
-                                    text.append(data, n);
-                                    return true;
-                                });
-    if (rc != 0) return std::nullopt;
+    if (entry.size <= maxBytes)
+        text.reserve(static_cast<std::size_t>(entry.size));
+    const int rc = lf_readEntry(archive_, entry, zipStreamChunk, maxBytes, [&text](const char* data, std::size_t n) {
+        text.append(data, n);
+        return true;
+    });
+    if (rc != 0)
+        return std::nullopt;
     return text;
 }
 
@@ -114,17 +129,20 @@ ZipWriter::ZipWriter(std::filesystem::path path) : path_(std::move(path)) {
 }
 
 ZipWriter::~ZipWriter() {
-    if (archive_ != nullptr) zip_discard(archive_);
+    if (archive_ != nullptr)
+        zip_discard(archive_);
 }
 
 bool ZipWriter::addFile(const std::string& name, const std::string& content) {
-    if (archive_ == nullptr) return false;
+    if (archive_ == nullptr)
+        return false;
     // The source copies nothing: it keeps a copy of its own made here. An empty entry needs no
     // buffer (libzip does not free a buffer of length 0).
     void* copy = nullptr;
     if (!content.empty()) {
         copy = std::malloc(content.size());
-        if (copy == nullptr) return false;
+        if (copy == nullptr)
+            return false;
         std::memcpy(copy, content.data(), content.size());
     }
     zip_source_t* source = zip_source_buffer(archive_, copy, content.size(), copy != nullptr ? 1 : 0);
@@ -140,14 +158,17 @@ bool ZipWriter::addFile(const std::string& name, const std::string& content) {
 }
 
 bool ZipWriter::addFolder(const std::string& name) {
-    if (archive_ == nullptr) return false;
+    if (archive_ == nullptr)
+        return false;
     return zip_dir_add(archive_, name.c_str(), ZIP_FL_ENC_UTF_8) >= 0;
 }
 
 bool ZipWriter::commit() {
-    if (archive_ == nullptr) return false;
+    if (archive_ == nullptr)
+        return false;
     const bool ok = zip_close(archive_) == 0;
-    if (!ok) zip_discard(archive_);
+    if (!ok)
+        zip_discard(archive_);
     archive_ = nullptr;
     return ok;
 }

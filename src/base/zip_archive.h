@@ -33,14 +33,14 @@ enum ZipReadError : int {
 };
 
 struct ZipEntry {
-    std::string name;        // as stored in the archive, '/' between folders
-    std::uint64_t index = 0; // position in the archive
-    std::uint64_t size = 0;  // uncompressed size from the central directory
+    std::string name;         // as stored in the archive, '/' between folders
+    std::uint64_t index = 0;  // position in the archive
+    std::uint64_t size = 0;   // uncompressed size from the central directory
     bool isFolder() const { return !name.empty() && name.back() == '/'; }
 };
 
 class ZipArchive {
-public:
+  public:
     explicit ZipArchive(std::filesystem::path path);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
@@ -59,14 +59,13 @@ public:
     std::vector<ZipEntry> entries() const;
     // The whole content of an entry; nullopt when it cannot be read completely or holds
     // more than maxBytes.
-    std::optional<std::string> readText(const ZipEntry& entry,
-                                        std::uint64_t maxBytes = maxZipTextBytes) const;
+    std::optional<std::string> readText(const ZipEntry& entry, std::uint64_t maxBytes = maxZipTextBytes) const;
     // Streams the content of an entry into out in chunks of chunkSize bytes. Returns 0 when
     // the whole entry was written, else one of ZipReadError.
     int readContent(const ZipEntry& entry, std::ostream& out, std::size_t chunkSize = zipStreamChunk,
                     std::uint64_t maxBytes = maxZipStreamBytes) const;
 
-private:
+  private:
     std::filesystem::path path_;
     zip* archive_ = nullptr;
     std::string openError_;
@@ -75,7 +74,7 @@ private:
 // Writes a new zip (an existing file is replaced): the data tool builds the download
 // server's archives with it, and the tests their fixtures. Nothing is on disk before commit.
 class ZipWriter {
-public:
+  public:
     explicit ZipWriter(std::filesystem::path path);
     ~ZipWriter();  // discards what was not committed
     ZipWriter(const ZipWriter&) = delete;
@@ -86,7 +85,7 @@ public:
     // Writes the archive; true when it is complete on disk.
     bool commit();
 
-private:
+  private:
     std::filesystem::path path_;
     zip* archive_ = nullptr;
 };

@@ -6,16 +6,16 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/exit_restart.h"
+#include "base/log.h"
+#include "base/message_line.h"
+#include "base/util/clocks.h"
+#include "base/util/geodesy.h"
 #include "feed/feed_state.h"
 #include "feed/feed_status.h"
 #include "feed/json_values.h"
 #include "feed/rt_server.h"
-#include "base/exit_restart.h"
-#include "base/log.h"
 #include "shell/main_window.h"
-#include "base/message_line.h"
-#include "base/util/clocks.h"
-#include "base/util/geodesy.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/ai_tick.h"
 #include "traffic/live_ac_update.h"
@@ -54,8 +54,8 @@ bool lf_levelIsProfessional(const nlohmann::json& level) {
 
 }  // namespace
 
-std::string gf_userPositionMessage(double pitch, double bank, double heading, double altitude,
-                                   double groundSpeed, double latDeg, double lonDeg) {
+std::string gf_userPositionMessage(double pitch, double bank, double heading, double altitude, double groundSpeed,
+                                   double latDeg, double lonDeg) {
     return fmt::format("Qs121={};{};{:.6f};{};{};{:.6f};{:.6f}\r\n", std::llround(pitch * 100000),
                        std::llround(bank * 100000), heading, std::llround(altitude * 1000),
                        lf_shortest(groundSpeed * 1000), latDeg * degToRad, lonDeg * degToRad);
@@ -106,8 +106,8 @@ void gf_sendUserPosition() {
         return;  // the simulator's position before a flight runs
     }
     if (rtServer.isConnected()) {
-        const std::string text = gf_userPositionMessage(p.pitch, p.bank, p.heading, p.altitude, p.groundSpeed,
-                                                        p.latitude, p.longitude);
+        const std::string text =
+            gf_userPositionMessage(p.pitch, p.bank, p.heading, p.altitude, p.groundSpeed, p.latitude, p.longitude);
         if (!rtServer.sendDataPacket(text)) {
             // The link is lost: the live aircraft leave, the feed starts again when RealTraffic
             // is back.
@@ -134,9 +134,9 @@ void lf_sendSimTime(std::int64_t epochSeconds) {
 }
 
 void gf_readerStopped(bool trafficReader, std::string_view text) {
-    gf_showMessage(fmt::format("The {} has stopped with an error: {}", trafficReader ? "TrafficReader " : "WeatherReader",
-                               text),
-                   true);
+    gf_showMessage(
+        fmt::format("The {} has stopped with an error: {}", trafficReader ? "TrafficReader " : "WeatherReader", text),
+        true);
     readerErrorFlag.store(true);
 }
 

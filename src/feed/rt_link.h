@@ -27,7 +27,7 @@ void gf_readerStopped(bool trafficReader, std::string_view text);
 
 // The user position message: pitch, bank, heading (radians), altitude (ft), ground speed (kt),
 // latitude and longitude (degrees) in RealTraffic's units and scales, with its "\r\n".
-std::string gf_userPositionMessage(double pitch, double bank, double heading, double altitude,
-                                   double groundSpeed, double latDeg, double lonDeg);
+std::string gf_userPositionMessage(double pitch, double bank, double heading, double altitude, double groundSpeed,
+                                   double latDeg, double lonDeg);
 
 }  // namespace zeb

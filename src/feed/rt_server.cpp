@@ -19,17 +19,19 @@ namespace {
 
 constexpr auto waitSlice = std::chrono::milliseconds(100);
 
-bool lf_exitRequested() { return exitingFlag.load() || userClosedFlag.load(); }
+bool lf_exitRequested() {
+    return exitingFlag.load() || userClosedFlag.load();
+}
 
 // Counts one call that uses a socket without holding the server's mutex.
 class SocketUse {
-public:
+  public:
     explicit SocketUse(std::atomic<int>& users) : users_(users) { users_.fetch_add(1); }
     ~SocketUse() { users_.fetch_sub(1); }
     SocketUse(const SocketUse&) = delete;
     SocketUse& operator=(const SocketUse&) = delete;
 
-private:
+  private:
     std::atomic<int>& users_;
 };
 
@@ -57,22 +59,27 @@ bool lf_replyComplete(const char* text, std::size_t n) {
             if (c != '{') {
                 // Not an object: only a line end (or the time-out) ends it.
                 for (std::size_t j = i; j < n; ++j) {
-                    if (text[j] == '\n') return true;
+                    if (text[j] == '\n')
+                        return true;
                 }
                 return false;
             }
             started = true;
         }
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '{' || c == '[') {
             ++depth;
         } else if (c == '}' || c == ']') {
-            if (--depth == 0) return true;
+            if (--depth == 0)
+                return true;
         }
     }
     return false;
@@ -83,56 +90,155 @@ bool lf_replyComplete(const char* text, std::size_t n) {
 std::string gf_wsaErrorText(int code) {
     const char* text = "Unknown errror code";
     switch (code) {
-        case 10004: text = "Interrupted system call"; break;
-        case 10009: text = "Bad file number"; break;
-        case 10013: text = "Permission denied"; break;
-        case 10014: text = "Bad address"; break;
-        case 10022: text = "Invalid argument"; break;
-        case 10024: text = "Too many open sockets"; break;
-        case 10035: text = "Operation would block"; break;
-        case 10036: text = "Operation now in progress"; break;
-        case 10037: text = "Operation already in progress"; break;
-        case 10038: text = "Socket operation on non-socket"; break;
-        case 10039: text = "Destination address required"; break;
-        case 10040: text = "Messenger too long"; break;
-        case 10041: text = "Protocol wrong type for socket"; break;
-        case 10042: text = "Bad protocol option"; break;
-        case 10043: text = "Protocol not supported"; break;
-        case 10044: text = "Socket type not supported"; break;
-        case 10045: text = "Operation not supported on socket"; break;
-        case 10046: text = "Protocol family not supported"; break;
-        case 10047: text = "Address family not supported"; break;
-        case 10048: text = "Address already in use"; break;
-        case 10049: text = "Can't assign requested address"; break;
-        case 10050: text = "Network is down"; break;
-        case 10051: text = "Network is unreachable"; break;
-        case 10052: text = "Net connection reset"; break;
-        case 10053: text = "Software caused connection abort"; break;
-        case 10054: text = "Connection reset by peer"; break;
-        case 10055: text = "No buffer space available"; break;
-        case 10056: text = "Socket is already connected"; break;
-        case 10057: text = "Socket is not connected"; break;
-        case 10058: text = "Can't send numLines socket shutdown"; break;
-        case 10059: text = "Too many references, can't splice"; break;
-        case 10060: text = "Connection timed out"; break;
-        case 10061: text = "Connection refused"; break;
-        case 10062: text = "Too many levels of symbolic links"; break;
-        case 10063: text = "File name too long"; break;
-        case 10064: text = "Host is down"; break;
-        case 10065: text = "No route to host"; break;
-        case 10066: text = "Directory not empty"; break;
-        case 10067: text = "Too many processes"; break;
-        case 10068: text = "Too many users"; break;
-        case 10069: text = "Disc quota exceeded"; break;
-        case 10070: text = "Stale NFS file handle"; break;
-        case 10071: text = "Too many levels of remote in path"; break;
-        case 10091: text = "Network system is unavailable"; break;
-        case 10092: text = "Winsock version out of range"; break;
-        case 10093: text = "WSAStartup not yet called"; break;
-        case 10101: text = "Graceful shutdown in progress"; break;
-        case 11001: text = "Host not found"; break;
-        case 11004: text = "No host data of that type was found"; break;
-        default: break;
+        case 10004:
+            text = "Interrupted system call";
+            break;
+        case 10009:
+            text = "Bad file number";
+            break;
+        case 10013:
+            text = "Permission denied";
+            break;
+        case 10014:
+            text = "Bad address";
+            break;
+        case 10022:
+            text = "Invalid argument";
+            break;
+        case 10024:
+            text = "Too many open sockets";
+            break;
+        case 10035:
+            text = "Operation would block";
+            break;
+        case 10036:
+            text = "Operation now in progress";
+            break;
+        case 10037:
+            text = "Operation already in progress";
+            break;
+        case 10038:
+            text = "Socket operation on non-socket";
+            break;
+        case 10039:
+            text = "Destination address required";
+            break;
+        case 10040:
+            text = "Messenger too long";
+            break;
+        case 10041:
+            text = "Protocol wrong type for socket";
+            break;
+        case 10042:
+            text = "Bad protocol option";
+            break;
+        case 10043:
+            text = "Protocol not supported";
+            break;
+        case 10044:
+            text = "Socket type not supported";
+            break;
+        case 10045:
+            text = "Operation not supported on socket";
+            break;
+        case 10046:
+            text = "Protocol family not supported";
+            break;
+        case 10047:
+            text = "Address family not supported";
+            break;
+        case 10048:
+            text = "Address already in use";
+            break;
+        case 10049:
+            text = "Can't assign requested address";
+            break;
+        case 10050:
+            text = "Network is down";
+            break;
+        case 10051:
+            text = "Network is unreachable";
+            break;
+        case 10052:
+            text = "Net connection reset";
+            break;
+        case 10053:
+            text = "Software caused connection abort";
+            break;
+        case 10054:
+            text = "Connection reset by peer";
+            break;
+        case 10055:
+            text = "No buffer space available";
+            break;
+        case 10056:
+            text = "Socket is already connected";
+            break;
+        case 10057:
+            text = "Socket is not connected";
+            break;
+        case 10058:
+            text = "Can't send numLines socket shutdown";
+            break;
+        case 10059:
+            text = "Too many references, can't splice";
+            break;
+        case 10060:
+            text = "Connection timed out";
+            break;
+        case 10061:
+            text = "Connection refused";
+            break;
+        case 10062:
+            text = "Too many levels of symbolic links";
+            break;
+        case 10063:
+            text = "File name too long";
+            break;
+        case 10064:
+            text = "Host is down";
+            break;
+        case 10065:
+            text = "No route to host";
+            break;
+        case 10066:
+            text = "Directory not empty";
+            break;
+        case 10067:
+            text = "Too many processes";
+            break;
+        case 10068:
+            text = "Too many users";
+            break;
+        case 10069:
+            text = "Disc quota exceeded";
+            break;
+        case 10070:
+            text = "Stale NFS file handle";
+            break;
+        case 10071:
+            text = "Too many levels of remote in path";
+            break;
+        case 10091:
+            text = "Network system is unavailable";
+            break;
+        case 10092:
+            text = "Winsock version out of range";
+            break;
+        case 10093:
+            text = "WSAStartup not yet called";
+            break;
+        case 10101:
+            text = "Graceful shutdown in progress";
+            break;
+        case 11001:
+            text = "Host not found";
+            break;
+        case 11004:
+            text = "No host data of that type was found";
+            break;
+        default:
+            break;
     }
     return fmt::format("{} {}", code, text);
 }
@@ -208,8 +314,8 @@ bool RtServer::waitForClient() {
         }
     }
     if (!gf_netSetNoDelay(accepted, true)) {
-        const std::string why = fmt::format("{} setsockopt failed with error {}", gf_utcClock(),
-                                            gf_wsaErrorText(gf_netLastError()));
+        const std::string why =
+            fmt::format("{} setsockopt failed with error {}", gf_utcClock(), gf_wsaErrorText(gf_netLastError()));
         gf_log(fmt::format("waitForClient interrupted: {}", why));
         lf_closeSocket(accepted);
         return false;
@@ -239,8 +345,8 @@ std::string RtServer::receive() {
     const auto deadline = std::chrono::steady_clock::now() + replyTimeout.load();
     std::size_t n = 0;
     while (n < bufferSize && !lf_exitRequested()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             break;
         }

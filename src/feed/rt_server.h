@@ -14,7 +14,7 @@
 namespace zeb {
 
 class RtServer {
-public:
+  public:
     static constexpr std::size_t bufferSize = 8192;
 
     // Starts the server on the port (the PORT_NUMBER text; "0" picks a free port). Throws
@@ -46,7 +46,7 @@ public:
     // How long receive waits for a reply.
     void setReplyTimeout(std::chrono::milliseconds t) { replyTimeout.store(t); }
 
-private:
+  private:
     bool sendLocked(const std::string& text);  // with rtServerMutex held
     void dropClientLocked();
 

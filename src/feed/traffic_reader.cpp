@@ -6,12 +6,12 @@
 
 #include <fmt/format.h>
 
-#include "feed/feed_state.h"
 #include "base/errors.h"
 #include "base/log.h"
-#include "shell/main_window.h"
-#include "shell/auto_range.h"
 #include "base/parameters_xml.h"
+#include "feed/feed_state.h"
+#include "shell/auto_range.h"
+#include "shell/main_window.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/ai_tick.h"
 #include "traffic/park_airport_choice.h"
@@ -42,7 +42,9 @@ double lf_number(std::string_view f, int code, std::string_view format) {
     return v;
 }
 
-bool lf_isNull(std::string_view f) { return f == "null"; }
+bool lf_isNull(std::string_view f) {
+    return f == "null";
+}
 
 // The kind of an ADS-B report whose true heading may be used: "adsb_icao", bare or with a
 // provider prefix ("X_adsb_icao", "ID_adsb_icao" for interpolated data, or both: "ID_X_adsb_icao").
@@ -71,10 +73,14 @@ bool lf_isAdsbIcao(std::string_view kind) {
 }
 
 double lf_tasFromAltitude(double altitude) {
-    if (altitude <= 2000) return 180;
-    if (altitude <= 5000) return 220;
-    if (altitude <= 10000) return 250;
-    if (altitude <= 20000) return 350;
+    if (altitude <= 2000)
+        return 180;
+    if (altitude <= 5000)
+        return 220;
+    if (altitude <= 10000)
+        return 250;
+    if (altitude <= 20000)
+        return 350;
     return 430;
 }
 
@@ -106,7 +112,9 @@ bool AcIdentity::isWantedAircraft(std::string_view category) const {
     return !unwantedTypes.contains(type);
 }
 
-TrafficReader::TrafficReader() { fields.reserve(64); }
+TrafficReader::TrafficReader() {
+    fields.reserve(64);
+}
 
 void TrafficReader::setParkAirport(const std::string& icao, GeoPos pos) {
     std::lock_guard lock(parkAirportMutex_);
@@ -114,7 +122,9 @@ void TrafficReader::setParkAirport(const std::string& icao, GeoPos pos) {
     parkAirportPos_ = pos;
 }
 
-void TrafficReader::clearParkAirport() { setParkAirport({}, {}); }
+void TrafficReader::clearParkAirport() {
+    setParkAirport({}, {});
+}
 
 std::string TrafficReader::parkAirportIcao() const {
     std::lock_guard lock(parkAirportMutex_);
@@ -345,6 +355,8 @@ void TrafficReader::onStop() {
     gf_log("Traffic Reader has stopped");
 }
 
-void gf_trafficReaderThread(uint16_t port) { gf_runUdpReader(trafficReader, port, true); }
+void gf_trafficReaderThread(uint16_t port) {
+    gf_runUdpReader(trafficReader, port, true);
+}
 
 }  // namespace zeb

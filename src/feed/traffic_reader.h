@@ -12,15 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/util/geodesy.h"
 #include "feed/traffic_record.h"
 #include "feed/udp_reader.h"
-#include "base/util/geodesy.h"
 
 namespace zeb {
 
 // A GeoPos that one thread stores and others load as one unit.
 class SharedGeoPos {
-public:
+  public:
     GeoPos load() const {
         std::lock_guard lock(mutex_);
         return pos_;
@@ -30,13 +30,13 @@ public:
         pos_ = p;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     GeoPos pos_{};
 };
 
 class TrafficReader : public UdpReader {
-public:
+  public:
     TrafficReader();
 
     // Splits the datagram in message into fields and builds at most one record from them.
@@ -64,14 +64,14 @@ public:
 
     // Callsigns of the reports in range while collectCallsigns is set; under trafficQueueMutex.
     std::set<std::string> liveCallsigns;
-    std::vector<std::string_view> fields;     // the comma fields of the current datagram
-    SharedGeoPos referencePos;                // centre of the range test: the user's position
+    std::vector<std::string_view> fields;  // the comma fields of the current datagram
+    SharedGeoPos referencePos;             // centre of the range test: the user's position
     std::atomic<bool> collectCallsigns{false};
 
-protected:
+  protected:
     void onStop() override;
 
-private:
+  private:
     std::string_view field(std::size_t i) const { return i < fields.size() ? fields[i] : std::string_view(); }
 
     std::atomic<double> parkAirportElevation_{std::numeric_limits<double>::quiet_NaN()};

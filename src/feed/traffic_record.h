@@ -10,14 +10,14 @@ namespace zeb {
 
 // The identity texts of one aircraft (UTF-8 as received).
 struct AcIdentity {
-    std::string opr;           // operator (airline) code; empty in every TrafficRecord
-    std::string type;          // aircraft type designator; 1..4 characters in a queued record
-    std::string origin;        // origin airport code
-    std::string destination;   // destination airport code
+    std::string opr;          // operator (airline) code; empty in every TrafficRecord
+    std::string type;         // aircraft type designator; 1..4 characters in a queued record
+    std::string origin;       // origin airport code
+    std::string destination;  // destination airport code
     std::string callsign;
-    std::string callsign1;     // first callsign of the stand visit (set by the traffic manager)
-    std::string callsign2;     // second, coupled callsign of the stand visit
-    std::string registration;  // at most 12 characters
+    std::string callsign1;           // first callsign of the stand visit (set by the traffic manager)
+    std::string callsign2;           // second, coupled callsign of the stand visit
+    std::string registration;        // at most 12 characters
     bool coupledCsSearched = false;  // the coupled-callsign search has run for this aircraft
 
     // True unless the emitter category or the type marks a glider, balloon, ultralight,

@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "base/errors.h"
+#include "base/log.h"
 #include "feed/feed_state.h"
 #include "feed/rt_link.h"
 #include "feed/rt_server.h"
-#include "base/errors.h"
-#include "base/log.h"
 #include "shell/main_window.h"
 
 namespace zeb {
@@ -24,7 +24,9 @@ void lf_setStatus(std::atomic<int>& status, FeedStatus value) {
 
 }  // namespace
 
-void lf_logConnected(std::string_view readerName) { gf_logIndented(fmt::format("{} connected", readerName)); }
+void lf_logConnected(std::string_view readerName) {
+    gf_logIndented(fmt::format("{} connected", readerName));
+}
 
 void lf_logDisconnected(std::string_view readerName) {
     gf_logIndented(fmt::format("{} disconnected", readerName));
@@ -38,8 +40,7 @@ void UdpReader::createSocket() {
     if (s == INVALID_NET_SOCKET) {
         const int error = gf_netLastError();
         gf_netCleanup();
-        throw SysErrorException(31, fmt::format("failed to create the socket with error: {}",
-                                                gf_wsaErrorText(error)));
+        throw SysErrorException(31, fmt::format("failed to create the socket with error: {}", gf_wsaErrorText(error)));
     }
     socket.store(s);
 }
@@ -47,8 +48,8 @@ void UdpReader::createSocket() {
 void UdpReader::bindPort(uint16_t port) {
     address = {rtOnThisPc.load() ? NET_LOOPBACK : NET_ANY, port};
     if (!gf_netBind(socket.load(), address)) {
-        throw SysErrorException(32, fmt::format("bind to stream socket failed with error: {}",
-                                                gf_wsaErrorText(gf_netLastError())));
+        throw SysErrorException(
+            32, fmt::format("bind to stream socket failed with error: {}", gf_wsaErrorText(gf_netLastError())));
     }
     boundPort_.store(gf_netLocalAddress(socket.load()).port);
 }

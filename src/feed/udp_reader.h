@@ -16,7 +16,7 @@ inline constexpr uint16_t TRAFFIC_PORT = 49005;
 inline constexpr uint16_t WEATHER_PORT = 49004;
 
 class UdpReader {
-public:
+  public:
     static constexpr std::size_t bufferSize = 16384;
 
     UdpReader() = default;
@@ -42,20 +42,20 @@ public:
     // The port the socket is bound to; 0 before the bind.
     uint16_t boundPort() const { return boundPort_.load(); }
 
-    std::string_view message;                // the current datagram's text, in buffer
+    std::string_view message;  // the current datagram's text, in buffer
     std::atomic<bool> stopRequested{false};
     std::atomic<std::int32_t> datagramCount{0};  // datagrams that fit the buffer, repeats too
     std::atomic<std::int32_t> countAtCheck{0};   // datagramCount at the last feed status check
     char buffer[bufferSize] = {};
-    std::string lastMessage;                 // the last datagram handed on, for repeats
+    std::string lastMessage;  // the last datagram handed on, for repeats
     std::atomic<NetSocket> socket{INVALID_NET_SOCKET};
     NetAddress address;
 
-protected:
+  protected:
     virtual void onMessage() = 0;
     virtual void onStop() = 0;
 
-private:
+  private:
     std::atomic<uint16_t> boundPort_{0};
     // Held around the stopping side's shutdown and each side's take-and-close, so that the
     // shutdown never reaches a socket number that was closed meanwhile. Never held while

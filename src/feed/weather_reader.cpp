@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/log.h"
 #include "feed/feed_state.h"
 #include "feed/json_values.h"
-#include "base/log.h"
 #include "shell/main_window.h"
 
 namespace zeb {
@@ -74,8 +74,12 @@ void WeatherReader::onMessage() {
     }
 }
 
-void WeatherReader::onStop() { gf_log("QNH Reader has stopped"); }
+void WeatherReader::onStop() {
+    gf_log("QNH Reader has stopped");
+}
 
-void gf_weatherReaderThread(uint16_t port) { gf_runUdpReader(weatherReader, port, false); }
+void gf_weatherReaderThread(uint16_t port) {
+    gf_runUdpReader(weatherReader, port, false);
+}
 
 }  // namespace zeb

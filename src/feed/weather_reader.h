@@ -14,14 +14,14 @@ namespace zeb {
 extern std::atomic<int> qnhHpa;
 
 class WeatherReader : public UdpReader {
-public:
+  public:
     // Takes the QNH from the datagram in message; logs what it cannot use and never lets an
     // exception out.
     void onMessage() override;
 
     std::atomic<int> lastQnh{1013};  // the last value published
 
-protected:
+  protected:
     void onStop() override;
 };
 

@@ -16,8 +16,8 @@ namespace {
 constexpr std::string_view lf_alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr int lf_alphabetSize = static_cast<int>(lf_alphabet.size());
 
-constexpr std::array<int, maxCodedRegcodeLength> lf_regcodeKey = {17, 4, 29, 11, 23, 8, 31, 2,
-                                                                  19, 26, 5, 14, 33, 9, 21, 12};
+constexpr std::array<int, maxCodedRegcodeLength> lf_regcodeKey = {17, 4,  29, 11, 23, 8, 31, 2,
+                                                                  19, 26, 5,  14, 33, 9, 21, 12};
 constexpr std::array<int, 4> lf_modelKey = {13, 27, 6, 20};
 constexpr std::array<int, 3> lf_airlineKey = {22, 7, 15};
 
@@ -49,40 +49,48 @@ int lf_modelShift(std::size_t position, std::size_t length) {
 
 std::string gf_decodeRegcode(const std::string& stored) {
     std::string plain(stored.size(), ' ');
-    for (std::size_t i = 0; i < stored.size(); ++i) plain[i] = lf_codeStep(stored[i], -lf_regcodeKey.at(i));
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        plain[i] = lf_codeStep(stored[i], -lf_regcodeKey.at(i));
     return plain;
 }
 
 std::string gf_encodeRegcode(const std::string& plain) {
     std::string stored(plain.size(), ' ');
-    for (std::size_t i = 0; i < plain.size(); ++i) stored[i] = lf_codeStep(plain[i], lf_regcodeKey.at(i));
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        stored[i] = lf_codeStep(plain[i], lf_regcodeKey.at(i));
     return stored;
 }
 
 std::string gf_decodeAirline(const std::string& stored) {
-    if (stored.empty()) return {};
+    if (stored.empty())
+        return {};
     if (stored.size() == 3) {
         gf_logHighlighted(fmt::format("Unencrypted airline {} in decrypt airl?", stored));
         return stored;
     }
-    if (stored.size() != 6) lf_airlineError(stored);
+    if (stored.size() != 6)
+        lf_airlineError(stored);
     std::string plain(3, ' ');
     for (std::size_t i = 0; i < 3; ++i) {
         const int filler = lf_alphabetIndex(stored[2 * i]);
         const int coded = lf_alphabetIndex(stored[2 * i + 1]);
-        if (filler < 0 || coded < 0) lf_airlineError(stored);
+        if (filler < 0 || coded < 0)
+            lf_airlineError(stored);
         plain[i] = lf_rotate(coded, -filler - lf_airlineKey[i]);
     }
     return plain;
 }
 
 std::string gf_encodeAirline(const std::string& plain) {
-    if (plain.empty()) return {};
-    if (plain.size() != 3) throw std::invalid_argument(fmt::format("airline code \"{}\" is not 3 characters", plain));
+    if (plain.empty())
+        return {};
+    if (plain.size() != 3)
+        throw std::invalid_argument(fmt::format("airline code \"{}\" is not 3 characters", plain));
     std::string stored;
     for (std::size_t i = 0; i < 3; ++i) {
         const int index = lf_alphabetIndex(plain[i]);
-        if (index < 0) throw std::invalid_argument(fmt::format("airline code \"{}\" has a character outside A-Z, 0-9", plain));
+        if (index < 0)
+            throw std::invalid_argument(fmt::format("airline code \"{}\" has a character outside A-Z, 0-9", plain));
         // The filler depends on the neighbouring character, so equal letters of different
         // codes are stored differently.
         const int neighbour = std::max(0, lf_alphabetIndex(plain[(i + 1) % 3]));
@@ -94,23 +102,28 @@ std::string gf_encodeAirline(const std::string& plain) {
 }
 
 std::string gf_decodeModel(const std::string& stored) {
-    if (stored.empty()) return {};
+    if (stored.empty())
+        return {};
     const std::size_t length = (stored.size() == 3 || stored.size() == 4) ? stored.size() : 2;
     std::string plain(length, ' ');
-    for (std::size_t i = 0; i < length; ++i) plain[i] = lf_codeStep(stored.at(i), -lf_modelShift(i, length));
+    for (std::size_t i = 0; i < length; ++i)
+        plain[i] = lf_codeStep(stored.at(i), -lf_modelShift(i, length));
     return plain;
 }
 
 std::string gf_encodeModel(const std::string& plain) {
-    if (plain.empty()) return {};
+    if (plain.empty())
+        return {};
     if (plain.size() < 2 || plain.size() > 4) {
         throw std::invalid_argument(fmt::format("type designator \"{}\" is not 2 to 4 characters", plain));
     }
     std::string stored(plain.size(), ' ');
-    for (std::size_t i = 0; i < plain.size(); ++i) stored[i] = lf_codeStep(plain[i], lf_modelShift(i, plain.size()));
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        stored[i] = lf_codeStep(plain[i], lf_modelShift(i, plain.size()));
     if (plain.size() == 2) {
         // Filler, so that two-character designators do not stand out by their length.
-        for (std::size_t i = 0; i < 3; ++i) stored += lf_rotate(lf_alphabetIndex(stored[i % 2]) + 1, 5 * static_cast<int>(i) + 9);
+        for (std::size_t i = 0; i < 3; ++i)
+            stored += lf_rotate(lf_alphabetIndex(stored[i % 2]) + 1, 5 * static_cast<int>(i) + 9);
     }
     return stored;
 }

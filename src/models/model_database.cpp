@@ -8,12 +8,12 @@
 #include <fmt/format.h>
 
 #include "airportdata/apf_folders.h"
-#include "models/code_decoder.h"
 #include "base/downloader.h"
 #include "base/errors.h"
 #include "base/log.h"
 #include "base/util/file_helpers.h"
 #include "base/util/string_helpers.h"
+#include "models/code_decoder.h"
 
 namespace zeb {
 
@@ -58,7 +58,8 @@ void lf_clearTables() {
 // Calls f for every child named element of the first top-level element named section.
 void lf_forEach(const pugi::xml_document& doc, const char* section, const char* element,
                 const std::function<void(const pugi::xml_node&)>& f) {
-    for (const auto& child : doc.child(section).children(element)) f(child);
+    for (const auto& child : doc.child(section).children(element))
+        f(child);
 }
 
 // Collects the comma-list items of every matching element; a required list that yields no
@@ -66,10 +67,12 @@ void lf_forEach(const pugi::xml_document& doc, const char* section, const char* 
 void lf_readDbaseList(const pugi::xml_document& doc, const char* section, std::set<std::string>& target,
                       const char* element, const char* attribute) {
     lf_forEach(doc, section, element, [&](const pugi::xml_node& node) {
-        for (auto& item : gf_splitComma(node.attribute(attribute).value())) target.insert(std::move(item));
+        for (auto& item : gf_splitComma(node.attribute(attribute).value()))
+            target.insert(std::move(item));
     });
     if (target.empty()) {
-        throw UserErrorException(61, fmt::format("In an xml file section {} {} {} is empty ", section, element, attribute));
+        throw UserErrorException(61,
+                                 fmt::format("In an xml file section {} {} {} is empty ", section, element, attribute));
     }
 }
 
@@ -77,18 +80,21 @@ void lf_readDbaseTypes(const pugi::xml_document& doc, const char* section, std::
                        const char* element) {
     std::set<std::string> stored;
     lf_readDbaseList(doc, section, stored, element, "types");
-    for (const auto& s : stored) target.insert(gf_decodeModel(s));
+    for (const auto& s : stored)
+        target.insert(gf_decodeModel(s));
 }
 
 void lf_readDbaseAirlines(const pugi::xml_document& doc, const char* section, std::set<std::string>& target) {
     std::set<std::string> stored;
     lf_readDbaseList(doc, section, stored, "ICAO", "codes");
-    for (const auto& s : stored) target.insert(gf_decodeAirline(s));
+    for (const auto& s : stored)
+        target.insert(gf_decodeAirline(s));
 }
 
 std::vector<std::string> lf_decodeModelList(const std::string& text) {
     auto items = gf_splitComma(text);
-    for (auto& item : items) item = gf_decodeModel(item);
+    for (auto& item : items)
+        item = gf_decodeModel(item);
     return items;
 }
 
@@ -109,7 +115,8 @@ void lf_readPublishers(const pugi::xml_document& doc) {
                [&texts](const pugi::xml_node& node) { texts.emplace_back(node.attribute("names").value()); });
     std::sort(texts.begin(), texts.end());
     texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-    for (const auto& text : texts) publisherGroups.push_back(gf_splitComma(text));
+    for (const auto& text : texts)
+        publisherGroups.push_back(gf_splitComma(text));
     publisherGroups.shrink_to_fit();
 }
 
@@ -122,7 +129,8 @@ void lf_averageHalfWingspans() {
         ++count[c];
     }
     // A category without any span keeps 0 rather than 0 / 0.
-    for (std::size_t c = 0; c < acCategoryCount; ++c) categoryHalfWingspans[c] = count[c] > 0 ? sum[c] / count[c] : 0;
+    for (std::size_t c = 0; c < acCategoryCount; ++c)
+        categoryHalfWingspans[c] = count[c] > 0 ? sum[c] / count[c] : 0;
 }
 
 void lf_readWingspans(const pugi::xml_document& doc) {
@@ -138,7 +146,8 @@ void lf_readWingspans(const pugi::xml_document& doc) {
         maxHalfWingspan = std::max(maxHalfWingspan, half);
         anyValid = true;
     });
-    if (anyValid) lf_averageHalfWingspans();
+    if (anyValid)
+        lf_averageHalfWingspans();
 }
 
 void lf_readFixes(const pugi::xml_document& doc) {
@@ -158,7 +167,8 @@ void lf_readFixes(const pugi::xml_document& doc) {
 void lf_readDbaseThirdParties(const pugi::xml_document& doc, const char* section, const char* element,
                               std::vector<PublisherAirports>& target) {
     lf_forEach(doc, section, element, [&target](const pugi::xml_node& node) {
-        target.push_back(PublisherAirports{node.attribute("pub").value(), gf_splitComma(node.attribute("arpts").value())});
+        target.push_back(
+            PublisherAirports{node.attribute("pub").value(), gf_splitComma(node.attribute("arpts").value())});
     });
 }
 
@@ -186,11 +196,14 @@ void lf_readRegistrations(const pugi::xml_document& doc) {
 
 }  // namespace
 
-std::filesystem::path gf_dbaseTempPath() { return inputFolder() / "temp2.xml"; }
+std::filesystem::path gf_dbaseTempPath() {
+    return inputFolder() / "temp2.xml";
+}
 
 bool gf_readDbase() {
     const auto path = gf_dbaseTempPath();
-    if (!gf_downloadDbase(path)) throw SysErrorException(23, "data base could not be read from on-line?");
+    if (!gf_downloadDbase(path))
+        throw SysErrorException(23, "data base could not be read from on-line?");
     gf_readDbaseFile(path);
     return true;
 }
@@ -200,7 +213,8 @@ void gf_readDbaseFile(const std::filesystem::path& file) {
     const std::string pathText = file.string();
     pugi::xml_document doc;
     const auto result = doc.load_file(file.c_str());
-    if (!result) throw UserErrorException(60, fmt::format("\"{}\" not read because of {}", pathText, result.description()));
+    if (!result)
+        throw UserErrorException(60, fmt::format("\"{}\" not read because of {}", pathText, result.description()));
 
     lf_readDbaseTypes(doc, "aircrafts", validModels, "aircraft");
     lf_readDbaseTypes(doc, "high_performance", highPerfModels, "hpf");
@@ -234,20 +248,30 @@ void gf_readDbaseFile(const std::filesystem::path& file) {
 }
 
 AcCategory gf_modelCategory(const std::string& type) {
-    if (largeModels.count(type)) return catLarge;
-    if (heavyModels.count(type)) return catHeavy;
-    if (buzjetModels.count(type)) return catBuzjets;
-    if (rotorcraftModels.count(type)) return catRotorcraft;
-    if (highPerfModels.count(type)) return catHighPerf;
+    if (largeModels.count(type))
+        return catLarge;
+    if (heavyModels.count(type))
+        return catHeavy;
+    if (buzjetModels.count(type))
+        return catBuzjets;
+    if (rotorcraftModels.count(type))
+        return catRotorcraft;
+    if (highPerfModels.count(type))
+        return catHighPerf;
     return catLight;
 }
 
-bool gf_isValidModel(const std::string& type) { return !type.empty() && validModels.count(type) > 0; }
+bool gf_isValidModel(const std::string& type) {
+    return !type.empty() && validModels.count(type) > 0;
+}
 
-bool gf_isIcaoAirline(const std::string& code) { return !code.empty() && icaoAirlines.count(code) > 0; }
+bool gf_isIcaoAirline(const std::string& code) {
+    return !code.empty() && icaoAirlines.count(code) > 0;
+}
 
 double gf_halfWingspan(const std::string& type) {
-    if (auto it = halfWingspans.find(type); it != halfWingspans.end()) return it->second;
+    if (auto it = halfWingspans.find(type); it != halfWingspans.end())
+        return it->second;
     return categoryHalfWingspans[static_cast<std::size_t>(gf_modelCategory(type))];
 }
 
@@ -264,16 +288,19 @@ std::vector<std::string> gf_regcodeSpellings(const std::string& registration) {
 
 bool gf_lookupRegcode(std::optional<RegcodeData>& out, const std::string& regcode) {
     const auto it = dbaseRegcodes.find(regcode);
-    if (it == dbaseRegcodes.end()) return false;
+    if (it == dbaseRegcodes.end())
+        return false;
     out = it->second;
     return true;
 }
 
 std::optional<RegcodeData> gf_findRegcodeData(const std::string& registration) {
     std::optional<RegcodeData> record;
-    if (registration.empty()) return record;
+    if (registration.empty())
+        return record;
     for (const auto& spelling : gf_regcodeSpellings(registration)) {
-        if (gf_lookupRegcode(record, spelling)) break;
+        if (gf_lookupRegcode(record, spelling))
+            break;
     }
     return record;
 }
@@ -303,9 +330,11 @@ std::string gf_pvtRegcodeInTitle(const std::string& title) {
 }
 
 double gf_attrAsDouble(const pugi::xml_node& node, const char* name) {
-    if (!node) return 0;
+    if (!node)
+        return 0;
     const auto attribute = node.attribute(name);
-    if (!attribute) return 0;
+    if (!attribute)
+        return 0;
     return std::strtod(attribute.value(), nullptr);
 }
 

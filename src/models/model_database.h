@@ -46,21 +46,21 @@ struct PublisherAirports {
 };
 
 // Tables of the database.
-extern std::set<std::string> validModels;       // every known ICAO type designator
+extern std::set<std::string> validModels;  // every known ICAO type designator
 extern std::set<std::string> highPerfModels;
 extern std::set<std::string> heavyModels;
 extern std::set<std::string> largeModels;
 extern std::set<std::string> buzjetModels;
 extern std::set<std::string> rotorcraftModels;
-extern std::vector<std::vector<std::string>> similarGroups;     // each group sorted ascending
+extern std::vector<std::vector<std::string>> similarGroups;  // each group sorted ascending
 extern std::set<std::string> icaoAirlines;
-extern std::vector<std::vector<std::string>> publisherGroups;   // first name: the reported one
-extern std::map<std::string, double> halfWingspans;             // type -> half span, nm
+extern std::vector<std::vector<std::string>> publisherGroups;  // first name: the reported one
+extern std::map<std::string, double> halfWingspans;            // type -> half span, nm
 // Average half span of each category in nautical miles; 0 for a category without spans.
 extern std::array<double, acCategoryCount> categoryHalfWingspans;
-extern double maxHalfWingspan;                                  // largest half span read, nm
-extern std::unordered_map<std::string, std::string> modelFixes; // wrong type text -> valid type
-extern std::set<std::string> parvolanAirports;                  // airports of the data package
+extern double maxHalfWingspan;                                   // largest half span read, nm
+extern std::unordered_map<std::string, std::string> modelFixes;  // wrong type text -> valid type
+extern std::set<std::string> parvolanAirports;                   // airports of the data package
 extern std::vector<PublisherAirports> thirdParties20;
 extern std::vector<PublisherAirports> thirdParties24;
 extern std::unordered_map<std::string, RegcodeData> dbaseRegcodes;

@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "models/model_database.h"
 #include "base/log.h"
+#include "models/model_database.h"
 
 namespace zeb {
 
@@ -24,7 +24,8 @@ std::string gf_publisherOf(const std::string& text) {
     for (const auto& group : publisherGroups) {
         for (const auto& name : group) {
             const bool contains = text.size() >= name.size() && text.find(name) != std::string::npos;
-            if (contains || gf_publisherNameMatches(text, name)) return group.front();
+            if (contains || gf_publisherNameMatches(text, name))
+                return group.front();
         }
     }
     return "unknown";
@@ -34,7 +35,8 @@ gf_matchArptEntry::gf_matchArptEntry(std::string publisher_, std::string icao_, 
     : publisher(std::move(publisher_)), icao(std::move(icao_)), standCount(standCount_) {}
 
 bool gf_matchArptEntry::operator()(const std::string& entry) const {
-    if (entry.compare(0, icao.size(), icao) != 0) return false;
+    if (entry.compare(0, icao.size(), icao) != 0)
+        return false;
     try {
         // std::stoi: leading blanks, an optional sign, digits up to the first other character;
         // throws for no digits or a value outside int. substr throws for a short entry.

@@ -4,17 +4,16 @@
 
 #include <fmt/format.h>
 
-#include "platform/os/utf_convert.h"
 #include "base/log.h"
-#include "shell/main_window.h"
 #include "base/util/clocks.h"
+#include "platform/os/utf_convert.h"
+#include "shell/main_window.h"
 
 namespace zeb {
 
 namespace {
 
-void lf_setEditText(const GuiControl& field, const std::string& text)
-{
+void lf_setEditText(const GuiControl& field, const std::string& text) {
     try {
         field.setControlText(gf_utf8ToWide(text));
         gf_invalidateRegion(WindowRegion::SettingsArea);
@@ -25,10 +24,16 @@ void lf_setEditText(const GuiControl& field, const std::string& text)
 
 }  // namespace
 
-void gf_refreshIntEdit(GuiNumParameter<int>& field) { lf_setEditText(field, fmt::format("{}", field.value.load())); }
+void gf_refreshIntEdit(GuiNumParameter<int>& field) {
+    lf_setEditText(field, fmt::format("{}", field.value.load()));
+}
 
-void gf_refreshFloatEdit(GuiNumParameter<float>& field) { lf_setEditText(field, gf_hoursText(field.value)); }
+void gf_refreshFloatEdit(GuiNumParameter<float>& field) {
+    lf_setEditText(field, gf_hoursText(field.value));
+}
 
-void gf_refreshStringEdit(GuiStringParameter& field) { lf_setEditText(field, field.getValue()); }
+void gf_refreshStringEdit(GuiStringParameter& field) {
+    lf_setEditText(field, field.getValue());
+}
 
 }  // namespace zeb

@@ -17,23 +17,31 @@ namespace zeb {
 
 namespace {
 
-bool lf_is2020() { return MSFS_2020.value; }
+bool lf_is2020() {
+    return MSFS_2020.value;
+}
 
 const char* lf_storePackageFamily() {
     return lf_is2020() ? "Microsoft.FlightSimulator_8wekyb3d8bbwe" : "Microsoft.Limitless_8wekyb3d8bbwe";
 }
 
-const char* lf_simFolderName() { return lf_is2020() ? "Microsoft Flight Simulator" : "Microsoft Flight Simulator 2024"; }
+const char* lf_simFolderName() {
+    return lf_is2020() ? "Microsoft Flight Simulator" : "Microsoft Flight Simulator 2024";
+}
 
-const char* lf_officialFolderName() { return lf_is2020() ? officialFolderName : official2024FolderName; }
+const char* lf_officialFolderName() {
+    return lf_is2020() ? officialFolderName : official2024FolderName;
+}
 
 bool lf_isPackagesRoot(const fs::path& p) {
-    return !p.empty() && fs::exists(p) && fs::exists(p / communityFolderName) && fs::exists(p / lf_officialFolderName());
+    return !p.empty() && fs::exists(p) && fs::exists(p / communityFolderName) &&
+           fs::exists(p / lf_officialFolderName());
 }
 
 fs::path lf_steamPackagesFolder() {
     const fs::path candidate = gf_shellFolderPath(csidlAppData) / lf_simFolderName() / "Packages";
-    if (!fs::exists(candidate)) return {};
+    if (!fs::exists(candidate))
+        return {};
     gf_log(fmt::format("Steam packages:{}", candidate.string()));
     return candidate;
 }
@@ -49,7 +57,8 @@ fs::path lf_findUserCfg() {
         {local / "MSFSPackages" / "UserCfg.opt", "MSFS detection, no Boxed:{}"},
     };
     for (const auto& [file, missing] : candidates) {
-        if (fs::exists(file)) return file;
+        if (fs::exists(file))
+            return file;
         gf_log(fmt::format(fmt::runtime(missing), file.string()));
     }
     return candidates[3].first;
@@ -57,9 +66,11 @@ fs::path lf_findUserCfg() {
 
 // The first line holding the key decides, even when its folder does not exist.
 bool lf_parseInstalledPackagesLine(fs::path& result, const std::string& line) {
-    if (line.find("InstalledPackagesPath") == std::string::npos) return false;
+    if (line.find("InstalledPackagesPath") == std::string::npos)
+        return false;
     result = fs::path(gf_quotedText(line));
-    if (!fs::exists(result)) result.clear();
+    if (!fs::exists(result))
+        result.clear();
     return true;
 }
 
@@ -73,7 +84,8 @@ fs::path lf_installedPackagesPath() {
     TextFile cfg{file, {}};
     if (const auto* lines = cfg.read(32)) {
         for (const auto& line : *lines) {
-            if (lf_parseInstalledPackagesLine(result, line)) break;
+            if (lf_parseInstalledPackagesLine(result, line))
+                break;
         }
     }
     gf_log(fmt::format("UserCfg.opt: InstalledPackagesPath={}", result.empty() ? std::string("???") : result.string()));
@@ -84,8 +96,10 @@ fs::path lf_installedPackagesPath() {
 
 fs::path gf_detectPackagesRoot() {
     fs::path r = lf_steamPackagesFolder();
-    if (!lf_isPackagesRoot(r)) r = lf_installedPackagesPath();
-    if (!lf_isPackagesRoot(r)) r.clear();
+    if (!lf_isPackagesRoot(r))
+        r = lf_installedPackagesPath();
+    if (!lf_isPackagesRoot(r))
+        r.clear();
     return r;
 }
 

@@ -9,14 +9,14 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
-#include "feed/feed_state.h"
-#include "platform/os/utf_convert.h"
 #include "base/config_params.h"
-#include "base/parameters_xml.h"
-#include "shell/window_procedure.h"
 #include "base/log.h"
+#include "base/parameters_xml.h"
 #include "base/util/clocks.h"
 #include "base/util/version.h"
+#include "feed/feed_state.h"
+#include "platform/os/utf_convert.h"
+#include "shell/window_procedure.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/park_airport_choice.h"
 #include "traffic/parked_time_stats.h"
@@ -59,16 +59,14 @@ struct WindowOwner {
     std::unique_ptr<ui::Window> window;
 };
 
-WindowOwner& lf_windowOwner()
-{
+WindowOwner& lf_windowOwner() {
     static WindowOwner* owner = new WindowOwner;
     return *owner;
 }
 
 // How the window is shown: DVTN_DISPLAY=headless never opens a real window, DVTN_DISPLAY=x11
 // requires one; otherwise a real window when a display answers.
-ui::DisplayMode lf_displayMode()
-{
+ui::DisplayMode lf_displayMode() {
     const char* mode = std::getenv("DVTN_DISPLAY");
     if (mode == nullptr)
         return ui::DisplayMode::Automatic;
@@ -82,8 +80,7 @@ ui::DisplayMode lf_displayMode()
 
 // Reads the saved position; a value at a limit (a window that was off every screen) goes back
 // to its default, which is saved. A missing or unreadable parameters.xml leaves the defaults.
-void lf_loadWindowPosition()
-{
+void lf_loadWindowPosition() {
     pugi::xml_document doc;
     if (!doc.load_file(gf_parametersFile().c_str()))
         return;
@@ -98,27 +95,24 @@ void lf_loadWindowPosition()
 
 // The texts that painting shows, copied under messageMutex so that drawing holds no lock.
 struct PaintTexts {
-    std::string messageText, errorText, userAcText, parkAirportName, parkPublisher, qualityText,
-        simName, rtEditionText, userStand, objectIdText, parkIcaoText, reservedStandText;
+    std::string messageText, errorText, userAcText, parkAirportName, parkPublisher, qualityText, simName, rtEditionText,
+        userStand, objectIdText, parkIcaoText, reservedStandText;
 };
 
-PaintTexts lf_copyTexts()
-{
+PaintTexts lf_copyTexts() {
     MainWindow& w = mainWindow;
     std::lock_guard lock(w.messageMutex);
-    return PaintTexts{w.messageText,  w.errorText,     w.userAcText,   w.parkAirportName,
+    return PaintTexts{w.messageText,   w.errorText,    w.userAcText,   w.parkAirportName,
                       w.parkPublisher, w.qualityText,  w.simName,      w.rtEditionText,
-                      w.userStand,    w.objectIdText,  w.parkIcaoText, w.reservedStandText};
+                      w.userStand,     w.objectIdText, w.parkIcaoText, w.reservedStandText};
 }
 
 template <typename T>
-T lf_get(const std::atomic<T>& value)
-{
+T lf_get(const std::atomic<T>& value) {
     return value.load(std::memory_order_relaxed);
 }
 
-void lf_drawText(ui::Canvas& canvas, int x, int y, const std::string& text, ui::Colour colour)
-{
+void lf_drawText(ui::Canvas& canvas, int x, int y, const std::string& text, ui::Colour colour) {
     try {
         canvas.drawText(ui::Point{x, y}, gf_utf8ToWide(text), colour);
     } catch (const win32::Utf8ConversionException& e) {
@@ -129,23 +123,22 @@ void lf_drawText(ui::Canvas& canvas, int x, int y, const std::string& text, ui::
 }
 
 // Whether a setting's control is usable; a control not created yet counts as enabled.
-bool lf_enabled(const GuiControl& control)
-{
+bool lf_enabled(const GuiControl& control) {
     return control.hwnd.load() == nullptr || control.isEnabled();
 }
 
-ui::Colour lf_yellowWhenOn(bool on) { return on ? yellow : black; }
+ui::Colour lf_yellowWhenOn(bool on) {
+    return on ? yellow : black;
+}
 
 template <typename P>
-ui::Colour lf_greyAtDefault(const P& setting)
-{
+ui::Colour lf_greyAtDefault(const P& setting) {
     return setting.value == setting.defaultValue ? grey : yellow;
 }
 
 // The simulator's colour: lime while a flight runs with a known user aircraft, yellow while
 // connected, red otherwise.
-ui::Colour lf_simColour(const PaintTexts& t)
-{
+ui::Colour lf_simColour(const PaintTexts& t) {
     if (lf_get(mainWindow.simConnected)) {
         if (lf_get(mainWindow.flightRunning) && !t.userAcText.empty())
             return lime;
@@ -154,8 +147,7 @@ ui::Colour lf_simColour(const PaintTexts& t)
     return red;
 }
 
-ui::Colour lf_rtColour()
-{
+ui::Colour lf_rtColour() {
     const MainWindow& w = mainWindow;
     if (lf_get(w.trafficRunPending))
         return blackBrush;
@@ -164,8 +156,7 @@ ui::Colour lf_rtColour()
     return redBrush;
 }
 
-void lf_paintStatusBand(ui::Canvas& c, const PaintTexts& t)
-{
+void lf_paintStatusBand(ui::Canvas& c, const PaintTexts& t) {
     const MainWindow& w = mainWindow;
     const ui::Colour simColour = lf_simColour(t);
     c.fillRect(ui::Rect{397, 30, 425, 112}, simColour);
@@ -209,8 +200,7 @@ void lf_paintStatusBand(ui::Canvas& c, const PaintTexts& t)
     c.line(ui::Point{425, 29}, ui::Point{425, 112}, blackPen);
 }
 
-void lf_paintFeedValues(ui::Canvas& c)
-{
+void lf_paintFeedValues(ui::Canvas& c) {
     const MainWindow& w = mainWindow;
     if (!lf_get(w.rtLinkUp))
         return;
@@ -231,8 +221,7 @@ struct Label {
     ui::Colour colour;
 };
 
-void lf_paintSettingsLabels(ui::Canvas& c, const PaintTexts& t)
-{
+void lf_paintSettingsLabels(ui::Canvas& c, const PaintTexts& t) {
     const MainWindow& w = mainWindow;
     const ui::Colour greyWhen2024 = MSFS_2020.value ? black : grey;
     const ui::Colour greyWhenOff = AUTO_RANGE.value ? black : grey;
@@ -299,13 +288,12 @@ void lf_paintSettingsLabels(ui::Canvas& c, const PaintTexts& t)
     if (!t.objectIdText.empty() && !CALLSIGN_2_OBJECTID.value.empty())
         lf_drawText(c, 561, CALLSIGN_2_OBJECTID.row, t.objectIdText, black);
     const int minutes = lf_get(w.minutesToRenewal);
-    if (parkAirportLoaded.load(std::memory_order_relaxed) && !parkingBusy && !INITIAL_LOAD_ONLY.value &&
-        minutes > 0 && minutes < 20)
+    if (parkAirportLoaded.load(std::memory_order_relaxed) && !parkingBusy && !INITIAL_LOAD_ONLY.value && minutes > 0 &&
+        minutes < 20)
         lf_drawText(c, 5, AIRPORT_RANGE.row, fmt::format("(next in {} min)", minutes), black);
 }
 
-void lf_paintParkRows(ui::Canvas& c, const PaintTexts& t)
-{
+void lf_paintParkRows(ui::Canvas& c, const PaintTexts& t) {
     const MainWindow& w = mainWindow;
     if (t.parkIcaoText.empty())
         return;
@@ -342,12 +330,10 @@ void lf_paintParkRows(ui::Canvas& c, const PaintTexts& t)
     if (maxPark == 0)
         lf_drawText(c, 708, y2, "no max park live", lime);
     else
-        lf_drawText(c, 708, y2, fmt::format("max park: {:3} (={} %)", maxPark, lf_get(w.maxParkPercent)),
-                    lime);
+        lf_drawText(c, 708, y2, fmt::format("max park: {:3} (={} %)", maxPark, lf_get(w.maxParkPercent)), lime);
 }
 
-void lf_paintMessageStrip(ui::Canvas& c, const PaintTexts& t)
-{
+void lf_paintMessageStrip(ui::Canvas& c, const PaintTexts& t) {
     const ui::Rect strip = gf_regionRect(WindowRegion::MessageStrip);
     if (!t.errorText.empty()) {
         c.fillRect(strip, redBrush);
@@ -361,21 +347,18 @@ void lf_paintMessageStrip(ui::Canvas& c, const PaintTexts& t)
 
 }  // namespace
 
-MainWindow::MainWindow()
-{
+MainWindow::MainWindow() {
     // Every field has its initial value from its declaration; `ready` tells initInstance that
     // the object is complete.
     ready.store(true);
 }
 
-void gf_invalidateRegion(WindowRegion region)
-{
+void gf_invalidateRegion(WindowRegion region) {
     if (ui::Window* window = mainWindow.hwnd.load(std::memory_order_acquire))
         window->invalidate(gf_regionRect(region));
 }
 
-void gf_setWindowText(std::string MainWindow::*field, std::string text, WindowRegion region)
-{
+void gf_setWindowText(std::string MainWindow::*field, std::string text, WindowRegion region) {
     {
         std::lock_guard lock(mainWindow.messageMutex);
         mainWindow.*field = std::move(text);
@@ -383,14 +366,12 @@ void gf_setWindowText(std::string MainWindow::*field, std::string text, WindowRe
     gf_invalidateRegion(region);
 }
 
-std::string gf_windowText(std::string MainWindow::*field)
-{
+std::string gf_windowText(std::string MainWindow::*field) {
     std::lock_guard lock(mainWindow.messageMutex);
     return mainWindow.*field;
 }
 
-bool initInstance(const std::u16string& title)
-{
+bool initInstance(const std::u16string& title) {
     // The window object is built before the entry runs; give a slow start a short while.
     for (int tests = 1; !mainWindow.ready.load(); ++tests) {
         if (tests == 19)
@@ -420,8 +401,7 @@ bool initInstance(const std::u16string& title)
     return true;
 }
 
-void gf_refreshCounters()
-{
+void gf_refreshCounters() {
     MainWindow& w = mainWindow;
     const auto parkedLive = static_cast<std::uint64_t>(gf_countLiveParked(true));
     std::uint64_t moving = 0;
@@ -441,8 +421,7 @@ void gf_refreshCounters()
     }
 }
 
-void gf_saveWindowPosition(const ui::Rect& rect)
-{
+void gf_saveWindowPosition(const ui::Rect& rect) {
     const int oldX = MAIN_WINDOW_X.value;
     const int oldY = MAIN_WINDOW_Y.value;
     MAIN_WINDOW_X.setClamped(rect.left);
@@ -460,8 +439,7 @@ void gf_saveWindowPosition(const ui::Rect& rect)
     }
 }
 
-void lf_paintWindow(ui::Canvas& c)
-{
+void lf_paintWindow(ui::Canvas& c) {
     const PaintTexts t = lf_copyTexts();
     c.fillRect(gf_regionRect(WindowRegion::Header), blackBrush);
     c.fillRect(gf_regionRect(WindowRegion::StatusBand), blackBrush);

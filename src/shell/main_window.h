@@ -51,20 +51,24 @@ inline constexpr int kClientWidth = 880;
 inline constexpr int kClientHeight = 476;
 
 // Client rectangle of a region, left-top to right-bottom (right and bottom exclusive).
-constexpr ui::Rect gf_regionRect(WindowRegion region)
-{
+constexpr ui::Rect gf_regionRect(WindowRegion region) {
     switch (region) {
-    case WindowRegion::Header: return {0, 0, 880, 28};
-    case WindowRegion::StatusBand: return {0, 28, 880, 112};
-    case WindowRegion::SettingsArea: return {0, 112, 880, 392};
-    case WindowRegion::ParkBand: return {0, 392, 880, 448};
-    case WindowRegion::MessageStrip: return {0, 448, 880, 476};
+        case WindowRegion::Header:
+            return {0, 0, 880, 28};
+        case WindowRegion::StatusBand:
+            return {0, 28, 880, 112};
+        case WindowRegion::SettingsArea:
+            return {0, 112, 880, 392};
+        case WindowRegion::ParkBand:
+            return {0, 392, 880, 448};
+        case WindowRegion::MessageStrip:
+            return {0, 448, 880, 476};
     }
     return {0, 0, 0, 0};
 }
 
 class MainWindow {
-public:
+  public:
     MainWindow();
     virtual ~MainWindow() = default;
     MainWindow(const MainWindow&) = delete;

@@ -8,13 +8,13 @@
 
 #include <fmt/format.h>
 
-#include "platform/os/instance_lock.h"
-#include "platform/os/utf_convert.h"
 #include "base/exit_restart.h"
 #include "base/folders.h"
 #include "base/log.h"
-#include "shell/main_window.h"
 #include "base/util/version.h"
+#include "platform/os/instance_lock.h"
+#include "platform/os/utf_convert.h"
+#include "shell/main_window.h"
 #include "shell/window_procedure.h"
 
 namespace zeb {
@@ -23,16 +23,14 @@ namespace {
 
 // The single-instance lock stands for the whole process: it is never given up, the end of the
 // process releases it.
-os::InstanceLock& lf_instanceLock()
-{
+os::InstanceLock& lf_instanceLock() {
     static os::InstanceLock lock;
     return lock;
 }
 
 // The entry's own failures end the process with one line on stderr (and in Log.txt when it is
 // open) and a non-zero exit code.
-int lf_entryFailed(const std::exception& e)
-{
+int lf_entryFailed(const std::exception& e) {
     gf_logHighlighted(fmt::format("{} cannot start: {}", programName, e.what()));
     std::fprintf(stderr, "%s cannot start: %s\n", std::string(programName).c_str(), e.what());
     return 1;
@@ -40,8 +38,7 @@ int lf_entryFailed(const std::exception& e)
 
 // Until the program's own exit sequence takes over, a requested exit ends the message loop once
 // the delay has passed: the window saves its position, closes Log.txt and quits.
-void lf_exitWithoutSequence(ExitReason reason, int delaySeconds)
-{
+void lf_exitWithoutSequence(ExitReason reason, int delaySeconds) {
     gf_log(fmt::format("Exiting: {}", gf_exitReasonText(reason)));
     if (delaySeconds > 0)
         std::this_thread::sleep_for(std::chrono::seconds(delaySeconds));
@@ -51,8 +48,7 @@ void lf_exitWithoutSequence(ExitReason reason, int delaySeconds)
 
 }  // namespace
 
-int gf_runApplication()
-{
+int gf_runApplication() {
     // The window's title, which is also the name of its class.
     const std::u16string title = gf_utf8ToWide(std::string(programName));
     if (!initInstance(title)) {
@@ -69,8 +65,7 @@ int gf_runApplication()
     return window->runMessageLoop();
 }
 
-int gf_programMain(int, char**)
-{
+int gf_programMain(int, char**) {
     // A second instance ends at once, before it touches Log.txt.
     if (lf_instanceLock().acquire(instanceLockName) == os::InstanceLockResult::HeldElsewhere)
         return -1;

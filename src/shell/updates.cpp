@@ -29,7 +29,8 @@ constexpr char lf_packageFolder[] = "myparvolan24";
 constexpr char lf_packageZip[] = "my_parvolan2024.zip";
 
 void lf_removeIfExists(const fs::path& file) {
-    if (fs::exists(file)) fs::remove(file);
+    if (fs::exists(file))
+        fs::remove(file);
 }
 
 // Writes the installer entry into install_new_version.exe; result is set only when the whole
@@ -43,7 +44,8 @@ void lf_unzipEntryToFile(const ZipArchive& archive, const ZipEntry& entry, const
         if (out) {
             rc = archive.readContent(entry, out, zipStreamChunk);
             out.close();
-            if (rc == 0 && !out) rc = zipWriteFailed;
+            if (rc == 0 && !out)
+                rc = zipWriteFailed;
         }
     }
     if (rc != 0) {
@@ -70,13 +72,15 @@ bool lf_downloadInstaller(const Version& version) {
             } else {
                 std::vector<ZipEntry> files;
                 for (auto& entry : archive.entries()) {
-                    if (!entry.isFolder()) files.push_back(std::move(entry));
+                    if (!entry.isFolder())
+                        files.push_back(std::move(entry));
                 }
                 // The installer zip holds exactly one file; anything else is not ours to run.
                 if (files.size() == 1) {
                     lf_unzipEntryToFile(archive, files.front(), zip, result);
                 } else {
-                    gf_logHighlighted(fmt::format("{} holds {} files instead of one installer", zip.string(), files.size()));
+                    gf_logHighlighted(
+                        fmt::format("{} holds {} files instead of one installer", zip.string(), files.size()));
                 }
                 archive.close();
             }
@@ -103,17 +107,19 @@ bool lf_isPackageFile(const ZipEntry& entry) {
 // Writes one package entry into the package folder as <stem>.txt and counts it. False when the
 // entry could not be read or written; a folder entry or a name that is no plain stem is skipped.
 bool lf_unzipParvolanEntry(int& count, const ZipArchive& archive, const ZipEntry& entry) {
-    if (entry.isFolder()) return true;
+    if (entry.isFolder())
+        return true;
     const std::string stem = fs::path(entry.name).stem().string();
     if (!lf_isPackageFile(entry)) {
-        gf_logHighlighted(fmt::format("{}: entry \"{}\" skipped, not a plain file name", archive.path().string(), entry.name));
+        gf_logHighlighted(
+            fmt::format("{}: entry \"{}\" skipped, not a plain file name", archive.path().string(), entry.name));
         return true;
     }
     const fs::path target = myParvolanFolder() / (stem + ".txt");
     const auto text = archive.readText(entry);
     if (!text || !gf_writeText(*text, target, false)) {
-        gf_logHighlighted(fmt::format("{}: entry \"{}\" could not be unpacked to {}", archive.path().string(), entry.name,
-                                      target.string()));
+        gf_logHighlighted(fmt::format("{}: entry \"{}\" could not be unpacked to {}", archive.path().string(),
+                                      entry.name, target.string()));
         return false;
     }
     ++count;
@@ -132,12 +138,14 @@ void gf_checkProgramVersion() {
         gf_logHighlighted("Program Version file not found?");
         return;
     }
-    if (!(programVersion() < server)) return;
+    if (!(programVersion() < server))
+        return;
     if (lf_downloadInstaller(server)) {
         // The folder the installer was really written to, whatever PROGRAM_INSTALL_PATH says.
         const fs::path installer = fs::absolute(installerFile());
-        throw UserErrorException(99, fmt::format("New version {} available. Exit here, and run as administrator:   \"{}\"",
-                                                 server.text(), installer.string()));
+        throw UserErrorException(
+            99, fmt::format("New version {} available. Exit here, and run as administrator:   \"{}\"", server.text(),
+                            installer.string()));
     }
     gf_showMessage("The downloading/unzipping of the new version failed? Try manually via marvostel website", true);
 }
@@ -166,8 +174,8 @@ bool gf_updateMyParvolan() {
                 gf_logHighlighted(fmt::format("could not open {}", zip.string()));
             } else if (std::none_of(entries.begin(), entries.end(), lf_isPackageFile)) {
                 // A package without a single file to unpack would only wipe the installed one.
-                gf_logHighlighted(fmt::format("{} holds no airport files, myparvolan stays at version {}",
-                                              zip.string(), local.text()));
+                gf_logHighlighted(fmt::format("{} holds no airport files, myparvolan stays at version {}", zip.string(),
+                                              local.text()));
                 archive.close();
             } else {
                 if (fs::exists(folder)) {
@@ -178,7 +186,8 @@ bool gf_updateMyParvolan() {
                 int count = 0;
                 bool allWritten = true;
                 for (const auto& entry : entries) {
-                    if (!lf_unzipParvolanEntry(count, archive, entry)) allWritten = false;
+                    if (!lf_unzipParvolanEntry(count, archive, entry))
+                        allWritten = false;
                 }
                 archive.close();
                 gf_showMessage(fmt::format("{} unzipped {} files", zip.string(), count), true);

@@ -6,24 +6,22 @@
 
 #include "base/exit_restart.h"
 #include "base/log.h"
-#include "shell/main_window.h"
 #include "base/message_line.h"
 #include "base/util/clocks.h"
 #include "base/util/version.h"
+#include "shell/main_window.h"
 
 namespace zeb {
 
 namespace {
 
-void lf_onStartUp()
-{
+void lf_onStartUp() {
     // The start-up thread is not part of the program yet: the message only marks the moment at
     // which it would begin, after the window has been shown and painted.
     gf_log("Start-up would begin now (no start-up thread in this build)");
 }
 
-void lf_onQuit(ui::Window& window)
-{
+void lf_onQuit(ui::Window& window) {
     gf_saveWindowPosition(window.rect());
     gf_log(gf_utcTimeText(static_cast<std::int64_t>(std::time(nullptr))));
     gf_closeLog();
@@ -32,8 +30,7 @@ void lf_onQuit(ui::Window& window)
 
 }  // namespace
 
-void gf_installWindowProcedure(ui::Window& window)
-{
+void gf_installWindowProcedure(ui::Window& window) {
     window.setPaintHandler([](ui::Canvas& canvas) { lf_paintWindow(canvas); });
     window.setCloseHandler([] {
         gf_showMessage(fmt::format("Close window button clicked, closing {} ...", programName), false);

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "platform/os/text_mode.h"
 #include "base/folders.h"
 #include "base/log.h"
+#include "platform/os/text_mode.h"
 
 namespace zeb {
 
@@ -22,12 +22,23 @@ std::string lf_xmlEscape(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -46,26 +57,28 @@ bool gf_createFlightPlanFolder() {
         std::lock_guard lock(flightPlanFolderMutex);
         flightPlanFolder = folder;
     }
-    if (!std::filesystem::exists(appDataFolder())) std::filesystem::create_directories(appDataFolder());
-    if (!std::filesystem::exists(folder)) std::filesystem::create_directory(folder);
+    if (!std::filesystem::exists(appDataFolder()))
+        std::filesystem::create_directories(appDataFolder());
+    if (!std::filesystem::exists(folder))
+        std::filesystem::create_directory(folder);
     return std::filesystem::exists(folder);
 }
 
-std::string gf_flightPlanFileName(std::int32_t objectId) { return fmt::format("{}.pln", objectId); }
+std::string gf_flightPlanFileName(std::int32_t objectId) {
+    return fmt::format("{}.pln", objectId);
+}
 
 bool gf_writeFlightPlan(const std::filesystem::path& path, int category, std::string_view origin,
                         std::string_view destination) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    if (!out)
+        return false;
     const bool ifr = category == 1 || category == 2 || category == 3;
     const std::string_view end = os::textLineEnd;
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << end
-        << "<SimBase.Document Type=\"AceXML\" version=\"4,3\">" << end
-        << "<FlightPlan.FlightPlan>" << end
-        << "<FPType>" << (ifr ? "IFR" : "VFR") << "</FPType>" << end
-        << "<DepartureID>" << lf_xmlEscape(origin) << "</DepartureID>" << end
-        << "<DestinationID>" << lf_xmlEscape(destination) << "</DestinationID>" << end
-        << "</FlightPlan.FlightPlan>" << end
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << end << "<SimBase.Document Type=\"AceXML\" version=\"4,3\">"
+        << end << "<FlightPlan.FlightPlan>" << end << "<FPType>" << (ifr ? "IFR" : "VFR") << "</FPType>" << end
+        << "<DepartureID>" << lf_xmlEscape(origin) << "</DepartureID>" << end << "<DestinationID>"
+        << lf_xmlEscape(destination) << "</DestinationID>" << end << "</FlightPlan.FlightPlan>" << end
         << "</SimBase.Document>" << end;
     out.close();
     return static_cast<bool>(out);
@@ -74,8 +87,10 @@ bool gf_writeFlightPlan(const std::filesystem::path& path, int category, std::st
 bool gf_removeFlightPlanFolder() {
     try {
         const std::filesystem::path folder = gf_flightPlanFolder();
-        if (folder.empty()) return true;
-        if (std::filesystem::exists(folder)) std::filesystem::remove_all(folder);
+        if (folder.empty())
+            return true;
+        if (std::filesystem::exists(folder))
+            std::filesystem::remove_all(folder);
         return !std::filesystem::exists(folder);
     } catch (const std::filesystem::filesystem_error& e) {
         gf_log(fmt::format("gf_removeFlightPlanFolder: {}", e.what()));

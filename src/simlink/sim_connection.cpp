@@ -7,14 +7,14 @@
 
 #include <fmt/format.h>
 
-#include "platform/os/timer_resolution.h"
 #include "base/config_params.h"
 #include "base/errors.h"
 #include "base/exit_restart.h"
 #include "base/log.h"
-#include "shell/main_window.h"
 #include "base/message_line.h"
 #include "base/util/clocks.h"
+#include "platform/os/timer_resolution.h"
+#include "shell/main_window.h"
 #include "simlink/sim_link_internal.h"
 #include "simlink/sim_queues.h"
 #include "simlink/sim_vocabulary.h"
@@ -38,7 +38,9 @@ int frameEventCount = 0;
 std::mutex simClientThreadMutex;
 std::jthread simClientThread;
 
-void lf_repaintStatus() { gf_invalidateRegion(WindowRegion::StatusBand); }
+void lf_repaintStatus() {
+    gf_invalidateRegion(WindowRegion::StatusBand);
+}
 
 std::string lf_simMismatchText() {
     return fmt::format("MSFS 20{} is running ..., switch Sim or toggle the Install path checkbox of {}",
@@ -57,23 +59,25 @@ void lf_onSimOpen(const SimRecvOpen& open) {
     std::string name;
     for (char c : raw) {
         const auto u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) || std::isspace(u)) name += c;
+        if (std::isalnum(u) || std::isspace(u))
+            name += c;
     }
     std::string generation;
     if (name == "KittyHawk") {
         generation = "MSFS 2020";
-        if (!MSFS_2020.value) throw UserErrorException(71, lf_simMismatchText());
+        if (!MSFS_2020.value)
+            throw UserErrorException(71, lf_simMismatchText());
     } else if (name == "SunRise") {
         generation = "MSFS 2024";
-        if (MSFS_2020.value) throw UserErrorException(71, lf_simMismatchText());
+        if (MSFS_2020.value)
+            throw UserErrorException(71, lf_simMismatchText());
     } else {
         throw UserErrorException(77, fmt::format("\"{}\" not being MSFS 2020 or MSFS 2024 connects ... ? ", name));
     }
-    const std::string label = MSFS_2020.value
-                                  ? fmt::format("{} ({}.{}.{}.{})", generation, open.applicationVersionMajor,
-                                                open.applicationVersionMinor, open.applicationBuildMajor,
-                                                open.applicationBuildMinor)
-                                  : generation;
+    const std::string label = MSFS_2020.value ? fmt::format("{} ({}.{}.{}.{})", generation,
+                                                            open.applicationVersionMajor, open.applicationVersionMinor,
+                                                            open.applicationBuildMajor, open.applicationBuildMinor)
+                                              : generation;
     gf_log(fmt::format("{} connected", label));
     gf_setWindowText(&MainWindow::simName, label, WindowRegion::StatusBand);
     gf_clearMessage();
@@ -81,32 +85,42 @@ void lf_onSimOpen(const SimRecvOpen& open) {
 
 void lf_onSimException(const SimRecvException& e) {
     switch (static_cast<SimException>(e.exception)) {
-    case SimException::UnrecognizedId: {
-        const UserAcData u = gf_userAcCopy();
-        if (!gf_inZeroBox(u.latitude, u.longitude)) gf_logHighlighted("SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID");
-        break;
-    }
-    case SimException::VersionMismatch:
-        throw UserErrorException(95, fmt::format("Simconnect Version Mismatch, dwindex: {} ", e.index));
-    case SimException::TooManyObjects: gf_showMessage("SimConnect: too many objects (max 1000)", true); break;
-    case SimException::InvalidDataSize: gf_log("SIMCON EXCEP 19"); break;
-    case SimException::CreateObjectFailed: {
-        // The first pending creation with this send id; a found flag, not the hexid, tells whether
-        // there was one, so that a static with hexid 0 is still reported.
-        for (auto it = pendingCreations.begin(); it != pendingCreations.end(); ++it) {
-            if (it->sendId != e.sendId) continue;
-            const std::uint32_t hexid = it->hexid;
-            pendingCreations.erase(it);
-            gf_pushSimResult({0, hexid, 0, SimResultKind::CreateFailed, 0, 0});
+        case SimException::UnrecognizedId: {
+            const UserAcData u = gf_userAcCopy();
+            if (!gf_inZeroBox(u.latitude, u.longitude))
+                gf_logHighlighted("SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID");
             break;
         }
-        break;
-    }
-    case SimException::LoadFlightplanFailed:
-        gf_logHighlighted("Simconnect Exception: load flight plan failed");
-        break;
-    case SimException::OperationInvalidForObjectType: gf_log("SIMCON EXCEP 24"); break;
-    default: gf_logHighlighted(fmt::format("SIMCON EXCEP {}", e.exception)); break;
+        case SimException::VersionMismatch:
+            throw UserErrorException(95, fmt::format("Simconnect Version Mismatch, dwindex: {} ", e.index));
+        case SimException::TooManyObjects:
+            gf_showMessage("SimConnect: too many objects (max 1000)", true);
+            break;
+        case SimException::InvalidDataSize:
+            gf_log("SIMCON EXCEP 19");
+            break;
+        case SimException::CreateObjectFailed: {
+            // The first pending creation with this send id; a found flag, not the hexid, tells whether
+            // there was one, so that a static with hexid 0 is still reported.
+            for (auto it = pendingCreations.begin(); it != pendingCreations.end(); ++it) {
+                if (it->sendId != e.sendId)
+                    continue;
+                const std::uint32_t hexid = it->hexid;
+                pendingCreations.erase(it);
+                gf_pushSimResult({0, hexid, 0, SimResultKind::CreateFailed, 0, 0});
+                break;
+            }
+            break;
+        }
+        case SimException::LoadFlightplanFailed:
+            gf_logHighlighted("Simconnect Exception: load flight plan failed");
+            break;
+        case SimException::OperationInvalidForObjectType:
+            gf_log("SIMCON EXCEP 24");
+            break;
+        default:
+            gf_logHighlighted(fmt::format("SIMCON EXCEP {}", e.exception));
+            break;
     }
 }
 
@@ -119,10 +133,14 @@ void lf_flightLoadRestart() {
 // the handle is 0 afterwards, so later requests of other threads skip their work.
 void lf_closeConnection() {
     std::lock_guard lock(simConnectMutex);
-    if (simConnectHandle == 0) return;
-    for (const auto def : clearedDefinitions) gf_simClearDataDefinition(simConnectHandle, def);
-    for (std::uint32_t ev = EVT_SIM; ev <= EVT_FLIGHT_LOADED; ++ev) gf_simUnsubscribeFromSystemEvent(simConnectHandle, ev);
-    if (!gf_simSucceeded(gf_simClose(simConnectHandle))) gf_logHighlighted("SimConnect close failed!");
+    if (simConnectHandle == 0)
+        return;
+    for (const auto def : clearedDefinitions)
+        gf_simClearDataDefinition(simConnectHandle, def);
+    for (std::uint32_t ev = EVT_SIM; ev <= EVT_FLIGHT_LOADED; ++ev)
+        gf_simUnsubscribeFromSystemEvent(simConnectHandle, ev);
+    if (!gf_simSucceeded(gf_simClose(simConnectHandle)))
+        gf_logHighlighted("SimConnect close failed!");
     simConnectHandle = 0;
 }
 
@@ -132,77 +150,100 @@ void lf_closeSimConnect() {
     mainWindow.simConnected.store(false);
     lf_repaintStatus();
     lf_closeConnection();
-    if (exitingFlag) return;
+    if (exitingFlag)
+        return;
     gf_log(fmt::format("{} Flight Simulator no longer connected, {} will stop ...", gf_utcClock(), SIM_CLIENT_NAME));
     gf_requestExit(ExitReason::SimWasClosed, 0);
 }
 
-bool lf_keepRunning(const std::stop_token& stop) { return !exitingFlag && !userClosedFlag && !stop.stop_requested(); }
+bool lf_keepRunning(const std::stop_token& stop) {
+    return !exitingFlag && !userClosedFlag && !stop.stop_requested();
+}
 
 }  // namespace
 
 void lf_setupSimConnect() {
     const SimHandle h = simConnectHandle;
-    for (const auto& ev : simSystemEvents) gf_simSubscribeToSystemEvent(h, ev.id, ev.name);
-    for (const auto& d : simDefinitions) gf_simAddToDataDefinition(h, d.definition, d.variable, d.unit, d.type, 0, SIM_UNUSED);
-    for (const auto& ev : simClientEvents) gf_simMapClientEventToSimEvent(h, ev.id, ev.name);
+    for (const auto& ev : simSystemEvents)
+        gf_simSubscribeToSystemEvent(h, ev.id, ev.name);
+    for (const auto& d : simDefinitions)
+        gf_simAddToDataDefinition(h, d.definition, d.variable, d.unit, d.type, 0, SIM_UNUSED);
+    for (const auto& ev : simClientEvents)
+        gf_simMapClientEventToSimEvent(h, ev.id, ev.name);
     for (const auto& d : engineLeversDefinition)
         gf_simAddToDataDefinition(h, d.definition, d.variable, d.unit, d.type, 0, SIM_UNUSED);
-    for (const auto ev : groupAiEvents) gf_simAddClientEventToNotificationGroup(h, GROUP_AI, ev, true);
+    for (const auto ev : groupAiEvents)
+        gf_simAddClientEventToNotificationGroup(h, GROUP_AI, ev, true);
     gf_simSetNotificationGroupPriority(h, GROUP_AI, SIM_GROUP_PRIORITY_HIGHEST);
 }
 
 void lf_simDispatch(const SimRecv* message, std::uint32_t, void*) {
     switch (static_cast<SimRecvId>(message->id)) {
-    case SimRecvId::Exception: lf_onSimException(*static_cast<const SimRecvException*>(message)); break;
-    case SimRecvId::Open: lf_onSimOpen(*static_cast<const SimRecvOpen*>(message)); break;
-    case SimRecvId::Quit: simRunning = false; break;
-    case SimRecvId::Event: {
-        const auto& e = *static_cast<const SimRecvEvent*>(message);
-        if (e.eventId == EVT_SIM) {
-            simRunning = e.data == 1;
-            mainWindow.flightRunning.store(e.data == 1);
-            lf_repaintStatus();
-        } else if (e.eventId == EVT_FLIGHT_LOADED) {
-            gf_logHighlighted("Flight loaded");
+        case SimRecvId::Exception:
+            lf_onSimException(*static_cast<const SimRecvException*>(message));
+            break;
+        case SimRecvId::Open:
+            lf_onSimOpen(*static_cast<const SimRecvOpen*>(message));
+            break;
+        case SimRecvId::Quit:
+            simRunning = false;
+            break;
+        case SimRecvId::Event: {
+            const auto& e = *static_cast<const SimRecvEvent*>(message);
+            if (e.eventId == EVT_SIM) {
+                simRunning = e.data == 1;
+                mainWindow.flightRunning.store(e.data == 1);
+                lf_repaintStatus();
+            } else if (e.eventId == EVT_FLIGHT_LOADED) {
+                gf_logHighlighted("Flight loaded");
+                lf_flightLoadRestart();
+            }
+            break;
+        }
+        case SimRecvId::EventObjectAddRemove: {
+            const auto& e = *static_cast<const SimRecvEventObjectAddRemove*>(message);
+            if (e.objectType != SimObjectType::Aircraft)
+                break;
+            if (e.eventId == EVT_OBJECT_ADDED) {
+                if (e.data > userObjectId)
+                    addedAcIds.push_back(e.data);
+            } else if (e.eventId == EVT_OBJECT_REMOVED) {
+                gf_pushSimResult({e.data, 0, 0, SimResultKind::ObjectRemoved, 0, 0});
+            }
+            break;
+        }
+        case SimRecvId::EventFilename:
+            gf_logHighlighted("New file loaded");
             lf_flightLoadRestart();
-        }
-        break;
-    }
-    case SimRecvId::EventObjectAddRemove: {
-        const auto& e = *static_cast<const SimRecvEventObjectAddRemove*>(message);
-        if (e.objectType != SimObjectType::Aircraft) break;
-        if (e.eventId == EVT_OBJECT_ADDED) {
-            if (e.data > userObjectId) addedAcIds.push_back(e.data);
-        } else if (e.eventId == EVT_OBJECT_REMOVED) {
-            gf_pushSimResult({e.data, 0, 0, SimResultKind::ObjectRemoved, 0, 0});
-        }
-        break;
-    }
-    case SimRecvId::EventFilename:
-        gf_logHighlighted("New file loaded");
-        lf_flightLoadRestart();
-        break;
-    case SimRecvId::EventFrame:
-        lf_sendSimQueues();
-        if (++frameEventCount >= 30) {
-            frameEventCount = 0;
-            simFrameRate = static_cast<const SimRecvEventFrame*>(message)->frameRate;
-        }
-        break;
-    case SimRecvId::SimObjectData: lf_onSimObjectData(*static_cast<const SimRecvObjectData*>(message)); break;
-    case SimRecvId::SimObjectDataByType: lf_onAcInRange(*static_cast<const SimRecvObjectDataByType*>(message)); break;
-    case SimRecvId::AssignedObjectId:
-    case SimRecvId::ClientData:
-    case SimRecvId::EventEx1: break;
-    default: gf_log(fmt::format("! Unknown Dispatch dwID {}", message->id)); break;
+            break;
+        case SimRecvId::EventFrame:
+            lf_sendSimQueues();
+            if (++frameEventCount >= 30) {
+                frameEventCount = 0;
+                simFrameRate = static_cast<const SimRecvEventFrame*>(message)->frameRate;
+            }
+            break;
+        case SimRecvId::SimObjectData:
+            lf_onSimObjectData(*static_cast<const SimRecvObjectData*>(message));
+            break;
+        case SimRecvId::SimObjectDataByType:
+            lf_onAcInRange(*static_cast<const SimRecvObjectDataByType*>(message));
+            break;
+        case SimRecvId::AssignedObjectId:
+        case SimRecvId::ClientData:
+        case SimRecvId::EventEx1:
+            break;
+        default:
+            gf_log(fmt::format("! Unknown Dispatch dwID {}", message->id));
+            break;
     }
 }
 
 void gf_initSimQueues() {
     {
         std::lock_guard lock(simConnectMutex);
-        for (auto& half : posBuffers.halves) half.reserve(256);
+        for (auto& half : posBuffers.halves)
+            half.reserve(256);
         createQueue.reserve(256);
         removeQueue.reserve(256);
     }
@@ -223,7 +264,8 @@ void gf_simClient(std::stop_token stop) {
             SimHandle handle = 0;
             if (!gf_simSucceeded(gf_simOpen(handle, SIM_CLIENT_NAME, 0))) {
                 // Retried every second; the stop is tested in short steps meanwhile.
-                for (int i = 0; i < 10 && lf_keepRunning(stop); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                for (int i = 0; i < 10 && lf_keepRunning(stop); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 continue;
             }
             {
@@ -262,7 +304,8 @@ void gf_startSimClient() {
     // The exit sequence has asked the previous thread to stop; asking again is harmless and means
     // the join can never wait for a thread nobody stops.
     simClientThread.request_stop();
-    if (simClientThread.joinable()) simClientThread.join();
+    if (simClientThread.joinable())
+        simClientThread.join();
     simClientThread = std::jthread(gf_simClient);
 }
 
@@ -273,7 +316,8 @@ void gf_requestSimClientStop() {
 
 void gf_joinSimClient() {
     std::lock_guard lock(simClientThreadMutex);
-    if (simClientThread.joinable()) simClientThread.join();
+    if (simClientThread.joinable())
+        simClientThread.join();
 }
 
 void gf_resetSimLink() {
@@ -292,7 +336,8 @@ void gf_resetSimLink() {
 
 void gf_simRequestError() {
     const int n = ++simRequestErrors;
-    if (n < 3) return;
+    if (n < 3)
+        return;
     gf_showMessage(fmt::format("SimConnect request error {}, see Log.txt", n), true);
     simErrorState = true;
     gf_requestExit(ExitReason::Restart, 10);

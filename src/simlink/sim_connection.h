@@ -56,7 +56,8 @@ void gf_resetSimLink();
 template <typename Request>
 std::optional<SimCode> gf_simRequest(Request&& request) {
     std::lock_guard lock(simConnectMutex);
-    if (simConnectHandle == 0) return std::nullopt;
+    if (simConnectHandle == 0)
+        return std::nullopt;
     return request(simConnectHandle);
 }
 // True when a request was made and failed.

@@ -44,7 +44,8 @@ bool gf_blockValue(const SimRecvObjectData& message, std::size_t offset, T& valu
 
 template <typename T>
 bool zeb::gf_blockValue(const SimRecvObjectData& message, std::size_t offset, T& value) {
-    if (!message.data || offset + sizeof(T) > message.dataSize) return false;
+    if (!message.data || offset + sizeof(T) > message.dataSize)
+        return false;
     std::memcpy(&value, message.data + offset, sizeof(T));
     return true;
 }

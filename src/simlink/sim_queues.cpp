@@ -89,13 +89,15 @@ void gf_swapPosBuffers() {
 
 void gf_clearPosBuffers() {
     std::lock_guard lock(simConnectMutex);
-    for (auto& half : posBuffers.halves) half.clear();
+    for (auto& half : posBuffers.halves)
+        half.clear();
 }
 
 void lf_resetSimQueues() {
     {
         std::lock_guard lock(simConnectMutex);
-        for (auto& half : posBuffers.halves) half.clear();
+        for (auto& half : posBuffers.halves)
+            half.clear();
         posBuffers.writer = &posBuffers.halves[0];
         posBuffers.reader = &posBuffers.halves[1];
         clientEventQueue.clear();
@@ -111,7 +113,8 @@ void lf_resetSimQueues() {
 
 void lf_sendSimQueues() {
     std::unique_lock lock(simConnectMutex, std::try_to_lock);
-    if (!lock.owns_lock()) return;  // busy: everything waits for the next frame
+    if (!lock.owns_lock())
+        return;  // busy: everything waits for the next frame
     if (simErrorState || simConnectHandle == 0) {
         posBuffers.reader->clear();
         clientEventQueue.clear();
@@ -122,30 +125,35 @@ void lf_sendSimQueues() {
     const SimHandle h = simConnectHandle;
     const std::uint32_t user = userObjectId;
     for (const auto& pos : *posBuffers.reader) {
-        if (pos.objectId <= user) continue;
+        if (pos.objectId <= user)
+            continue;
         gf_simSetDataOnSimObject(h, DEF_AI_POS, pos.objectId, 0, 0, AI_POS_BLOCK_SIZE, &pos);
     }
     posBuffers.reader->clear();
     for (const auto& ev : clientEventQueue) {
         const bool flaps = ev.eventId == FLAPS_SET;
-        if (flaps) gf_simAIReleaseControl(h, ev.objectId, REQ_RELEASE_CONTROL);
+        if (flaps)
+            gf_simAIReleaseControl(h, ev.objectId, REQ_RELEASE_CONTROL);
         if (!gf_simSucceeded(gf_simTransmitClientEvent(h, ev.objectId, ev.eventId, ev.data, GROUP_AI, 0))) {
             gf_showMessage(fmt::format("SimConnect TransmitClientEvent: {} fails", ev.eventId), true);
             continue;
         }
-        if (flaps) gf_simAIReleaseControl(h, ev.objectId, REQ_RELEASE_CONTROL);
+        if (flaps)
+            gf_simAIReleaseControl(h, ev.objectId, REQ_RELEASE_CONTROL);
     }
     clientEventQueue.clear();
-    for (const auto& request : createQueue) lf_createAc(request);
+    for (const auto& request : createQueue)
+        lf_createAc(request);
     createQueue.clear();
-    for (const auto id : removeQueue) lf_removeAc(id);
+    for (const auto id : removeQueue)
+        lf_removeAc(id);
     removeQueue.clear();
 }
 
 void lf_createAc(const AiCreateRequest& request) {
     const std::string title(request.liveryTitle);  // the simulator takes a NUL-terminated text
     if (!gf_simSucceeded(gf_simAICreateNonATCAircraft(simConnectHandle, title.c_str(), request.callsign.c_str(),
-                                                       request.initPos, REQ_CREATE_AC))) {
+                                                      request.initPos, REQ_CREATE_AC))) {
         gf_logHighlighted(fmt::format("! Simcon call to create ac in sim failed, hexid:{}, liv: \"{}\", callsign: {}",
                                       request.hexid, title, request.callsign));
         gf_simRequestError();
@@ -173,7 +181,8 @@ void lf_removeAc(std::uint32_t objectId) {
 
 void lf_freezeNewAc(std::uint32_t objectId) {
     std::lock_guard lock(simConnectMutex);
-    if (simConnectHandle == 0) return;
+    if (simConnectHandle == 0)
+        return;
     gf_simAIReleaseControl(simConnectHandle, objectId, REQ_RELEASE_CONTROL);
     clientEventQueue.push_back({objectId, FREEZE_LATITUDE_LONGITUDE_SET, 1});
     clientEventQueue.push_back({objectId, FREEZE_ALTITUDE_SET, 1});
@@ -182,18 +191,22 @@ void lf_freezeNewAc(std::uint32_t objectId) {
 
 std::string lf_formatJustSpawned(std::uint32_t objectId, std::string_view atcId, double altAboveGround,
                                  std::int64_t onGround, double groundAltitude) {
-    return fmt::format("just spawned, but not by {}, oid: {}, callsign \"{}\", altaboveGnd:{:.0f} ft, onground:{}, "
-                       "gnd_alt:{:.0f} ft ",
-                       SIM_CLIENT_NAME, objectId, atcId, altAboveGround, onGround, groundAltitude);
+    return fmt::format(
+        "just spawned, but not by {}, oid: {}, callsign \"{}\", altaboveGnd:{:.0f} ft, onground:{}, "
+        "gnd_alt:{:.0f} ft ",
+        SIM_CLIENT_NAME, objectId, atcId, altAboveGround, onGround, groundAltitude);
 }
 
 void lf_onAcInRange(const SimRecvObjectDataByType& message) {
-    if (message.requestId != REQ_AC_IN_RANGE) return;
+    if (message.requestId != REQ_AC_IN_RANGE)
+        return;
     const std::uint32_t objectId = message.objectId;
-    if (objectId <= userObjectId) return;
+    if (objectId <= userObjectId)
+        return;
     double agl = 0, groundAlt = 0;
     std::int64_t onGround = 0;
-    if (!gf_blockValue(message, 0, agl) || !gf_blockValue(message, 8, groundAlt) || !gf_blockValue(message, 16, onGround))
+    if (!gf_blockValue(message, 0, agl) || !gf_blockValue(message, 8, groundAlt) ||
+        !gf_blockValue(message, 16, onGround))
         return;  // a block too short for its definition
     const std::string atcId = gf_blockText(message, 24, ATC_TEXT_SIZE);
 
@@ -217,19 +230,21 @@ void lf_onAcInRange(const SimRecvObjectDataByType& message) {
         if (found) {
             lf_freezeNewAc(objectId);
             const bool isStatic = hexid <= 10000;
-            gf_pushSimResult({objectId, hexid, 0, isStatic ? SimResultKind::StaticCreated : SimResultKind::LiveCreated, 0,
-                              isStatic ? 0 : agl});
+            gf_pushSimResult({objectId, hexid, 0, isStatic ? SimResultKind::StaticCreated : SimResultKind::LiveCreated,
+                              0, isStatic ? 0 : agl});
         } else {
             gf_showMessage(lf_formatJustSpawned(objectId, atcId, agl, onGround, groundAlt), true);
         }
         return;
     }
     if (agl <= kMaxGroundDataHeightFt && !(!atcId.empty() && atcId.back() == '*'))
-        gf_pushSimResult({objectId, static_cast<std::uint32_t>(onGround), 0, SimResultKind::GroundData, groundAlt, agl});
+        gf_pushSimResult(
+            {objectId, static_cast<std::uint32_t>(onGround), 0, SimResultKind::GroundData, groundAlt, agl});
 }
 
 std::string gf_blockText(const SimRecvObjectData& message, std::size_t offset, std::size_t max) {
-    if (!message.data || offset >= message.dataSize) return {};
+    if (!message.data || offset >= message.dataSize)
+        return {};
     const std::size_t room = std::min<std::size_t>(max, message.dataSize - offset);
     const char* p = reinterpret_cast<const char*>(message.data + offset);
     return std::string(p, strnlen(p, room));

@@ -17,14 +17,14 @@ namespace zeb {
 // The pose of one AI object for one frame. The first eight fields are the data block of
 // DEF_AI_POS and are sent as they stand.
 struct AiPosRecord {
-    double latitude = 0;      // degrees
-    double longitude = 0;     // degrees
-    double pitch = 0;         // radians
-    double bank = 0;          // radians
-    double heading = 0;       // true heading, radians
-    double altitude = 0;      // feet
-    double verticalSpeed = 0; // feet per second
-    double trueAirspeed = 0;  // knots
+    double latitude = 0;       // degrees
+    double longitude = 0;      // degrees
+    double pitch = 0;          // radians
+    double bank = 0;           // radians
+    double heading = 0;        // true heading, radians
+    double altitude = 0;       // feet
+    double verticalSpeed = 0;  // feet per second
+    double trueAirspeed = 0;   // knots
     std::uint32_t objectId = 0;
 };
 static_assert(offsetof(AiPosRecord, objectId) == 64, "the pose block is the first 64 bytes");
@@ -55,9 +55,9 @@ enum class SimResultKind : std::int32_t {
     LiveCreated = 0,    // key hexid, d2 height above ground
     StaticCreated = 1,  // key hexid
     ObjectRemoved = 2,
-    GroundData = 3,     // key SIM ON GROUND (0/1), d1 ground altitude, d2 height above ground
-    StaticCg = 4,       // d1 static CG to ground (ft), d2 static pitch (rad)
-    CreateFailed = 6,   // key hexid, object id 0
+    GroundData = 3,    // key SIM ON GROUND (0/1), d1 ground altitude, d2 height above ground
+    StaticCg = 4,      // d1 static CG to ground (ft), d2 static pitch (rad)
+    CreateFailed = 6,  // key hexid, object id 0
 };
 
 // A message from the simulator link to the traffic manager.

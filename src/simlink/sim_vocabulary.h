@@ -11,11 +11,11 @@ namespace zeb {
 
 // System events, subscribed in the order 201, 202, 203, 205, 204.
 enum SimEventId : std::uint32_t {
-    EVT_SIM = 201,            // "Sim": a flight runs or not
-    EVT_OBJECT_ADDED = 202,   // "ObjectAdded"
-    EVT_OBJECT_REMOVED = 203, // "ObjectRemoved"
-    EVT_FRAME = 204,          // "Frame": the frame pump and the frame rate
-    EVT_FLIGHT_LOADED = 205,  // "FlightLoaded": restart
+    EVT_SIM = 201,             // "Sim": a flight runs or not
+    EVT_OBJECT_ADDED = 202,    // "ObjectAdded"
+    EVT_OBJECT_REMOVED = 203,  // "ObjectRemoved"
+    EVT_FRAME = 204,           // "Frame": the frame pump and the frame rate
+    EVT_FLIGHT_LOADED = 205,   // "FlightLoaded": restart
 };
 
 // Client events sent to AI objects.
@@ -161,14 +161,26 @@ inline constexpr std::array<SimClientEvent, 17> simClientEvents{{
 }};
 
 // Added to GROUP_AI in this order: every client event but ENGINE_AUTO_START.
-inline constexpr std::array<std::uint32_t, 16> groupAiEvents{
-    NAV_LIGHTS_SET, BEACON_LIGHTS_SET, LANDING_LIGHTS_SET, TAXI_LIGHTS_SET, STROBES_SET, LOGO_LIGHTS_SET,
-    CABIN_LIGHTS_SET, ALL_LIGHTS_TOGGLE, FLAPS_SET, SPOILERS_SET, GEAR_SET, ENGINE_AUTO_SHUTDOWN,
-    THROTTLE_SET, FREEZE_LATITUDE_LONGITUDE_SET, FREEZE_ALTITUDE_SET, FREEZE_ATTITUDE_SET};
+inline constexpr std::array<std::uint32_t, 16> groupAiEvents{NAV_LIGHTS_SET,
+                                                             BEACON_LIGHTS_SET,
+                                                             LANDING_LIGHTS_SET,
+                                                             TAXI_LIGHTS_SET,
+                                                             STROBES_SET,
+                                                             LOGO_LIGHTS_SET,
+                                                             CABIN_LIGHTS_SET,
+                                                             ALL_LIGHTS_TOGGLE,
+                                                             FLAPS_SET,
+                                                             SPOILERS_SET,
+                                                             GEAR_SET,
+                                                             ENGINE_AUTO_SHUTDOWN,
+                                                             THROTTLE_SET,
+                                                             FREEZE_LATITUDE_LONGITUDE_SET,
+                                                             FREEZE_ALTITUDE_SET,
+                                                             FREEZE_ATTITUDE_SET};
 
 // Cleared in this order when the connection closes.
-inline constexpr std::array<std::uint32_t, 9> clearedDefinitions{
-    DEF_TITLE, DEF_ATC_MODEL, DEF_ON_GROUND, DEF_AI_POS, DEF_USER_AC, DEF_ENGINE_LEVERS, DEF_AC_IN_RANGE,
-    DEF_STATIC_CG, DEF_LIGHT_ON_STATES};
+inline constexpr std::array<std::uint32_t, 9> clearedDefinitions{DEF_TITLE,       DEF_ATC_MODEL, DEF_ON_GROUND,
+                                                                 DEF_AI_POS,      DEF_USER_AC,   DEF_ENGINE_LEVERS,
+                                                                 DEF_AC_IN_RANGE, DEF_STATIC_CG, DEF_LIGHT_ON_STATES};
 
 }  // namespace zeb

@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "feed/feed_state.h"
 #include "base/exit_restart.h"
 #include "base/log.h"
-#include "shell/main_window.h"
 #include "base/util/geodesy.h"
+#include "feed/feed_state.h"
+#include "shell/main_window.h"
 #include "simlink/sim_connection.h"
 #include "simlink/sim_link_internal.h"
 #include "simlink/sim_queues.h"
@@ -43,18 +43,22 @@ std::int64_t lf_daysToYear(std::int64_t year) {
 
 void lf_onUserAcPos(const SimRecvObjectData& m) {
     UserAcData d;
-    double* doubles[] = {&d.latitude, &d.longitude, &d.pitch, &d.bank, &d.heading, &d.altitude, &d.altAboveGround, &d.groundSpeed};
+    double* doubles[] = {&d.latitude, &d.longitude, &d.pitch,          &d.bank,
+                         &d.heading,  &d.altitude,  &d.altAboveGround, &d.groundSpeed};
     std::int64_t* ints[] = {&d.zuluTime, &d.zuluDayOfYear, &d.zuluYear, &d.lightStates};
     std::size_t at = 0;
     for (double* p : doubles) {
-        if (!gf_blockValue(m, at, *p)) return;
+        if (!gf_blockValue(m, at, *p))
+            return;
         at += sizeof(double);
     }
     for (std::int64_t* p : ints) {
-        if (!gf_blockValue(m, at, *p)) return;
+        if (!gf_blockValue(m, at, *p))
+            return;
         at += sizeof(std::int64_t);
     }
-    if (d.altitude < 0) d.altitude = 0;
+    if (d.altitude < 0)
+        d.altitude = 0;
     {
         std::lock_guard lock(userAcMutex);
         userAcData = d;
@@ -111,8 +115,10 @@ void gf_requestUserAcTitleModel() {
     {
         // Both under one lock, the title first: its reply must be there when the model rules run.
         std::lock_guard lock(simConnectMutex);
-        if (simConnectHandle == 0) return;
-        title = gf_simRequestDataOnSimObject(simConnectHandle, REQ_USER_TITLE, DEF_TITLE, SIM_OBJECT_ID_USER, SimPeriod::Once);
+        if (simConnectHandle == 0)
+            return;
+        title = gf_simRequestDataOnSimObject(simConnectHandle, REQ_USER_TITLE, DEF_TITLE, SIM_OBJECT_ID_USER,
+                                             SimPeriod::Once);
         model = gf_simRequestDataOnSimObject(simConnectHandle, REQ_USER_MODEL, DEF_ATC_MODEL, SIM_OBJECT_ID_USER,
                                              SimPeriod::Once);
     }
@@ -128,7 +134,8 @@ void gf_requestUserAcTitleModel() {
 
 bool gf_requestUserOnGround() {
     const auto result = gf_simRequest([](SimHandle h) {
-        return gf_simRequestDataOnSimObject(h, REQ_USER_ON_GROUND, DEF_ON_GROUND, SIM_OBJECT_ID_USER, SimPeriod::Second);
+        return gf_simRequestDataOnSimObject(h, REQ_USER_ON_GROUND, DEF_ON_GROUND, SIM_OBJECT_ID_USER,
+                                            SimPeriod::Second);
     });
     if (gf_simRequestFailed(result)) {
         gf_logHighlighted("SimConnect request ac gnd/air fails");
@@ -139,39 +146,52 @@ bool gf_requestUserOnGround() {
 
 void lf_onSimObjectData(const SimRecvObjectData& m) {
     switch (m.requestId) {
-    case REQ_STATIC_CG: {
-        double cg = 0, pitch = 0;
-        if (gf_blockValue(m, 0, cg) && gf_blockValue(m, 8, pitch))
-            gf_pushSimResult({m.objectId, 0, 0, SimResultKind::StaticCg, cg, pitch});
-        break;
-    }
-    case REQ_USER_TITLE: lf_onUserAcTitle(m); break;
-    case REQ_USER_MODEL: lf_onUserAcModel(m); break;
-    case REQ_USER_ON_GROUND: {
-        std::int64_t onGround = 0;
-        if (!gf_blockValue(m, 0, onGround)) break;
-        const UserAcData u = gf_userAcCopy();
-        if (!gf_inZeroBox(u.latitude, u.longitude)) {
-            userOnGround = onGround != 0;
-            userOnGroundValid = true;
+        case REQ_STATIC_CG: {
+            double cg = 0, pitch = 0;
+            if (gf_blockValue(m, 0, cg) && gf_blockValue(m, 8, pitch))
+                gf_pushSimResult({m.objectId, 0, 0, SimResultKind::StaticCg, cg, pitch});
+            break;
         }
-        oneSecondTick = true;
-        break;
-    }
-    case REQ_USER_POS: lf_onUserAcPos(m); break;
-    default: break;
+        case REQ_USER_TITLE:
+            lf_onUserAcTitle(m);
+            break;
+        case REQ_USER_MODEL:
+            lf_onUserAcModel(m);
+            break;
+        case REQ_USER_ON_GROUND: {
+            std::int64_t onGround = 0;
+            if (!gf_blockValue(m, 0, onGround))
+                break;
+            const UserAcData u = gf_userAcCopy();
+            if (!gf_inZeroBox(u.latitude, u.longitude)) {
+                userOnGround = onGround != 0;
+                userOnGroundValid = true;
+            }
+            oneSecondTick = true;
+            break;
+        }
+        case REQ_USER_POS:
+            lf_onUserAcPos(m);
+            break;
+        default:
+            break;
     }
 }
 
 void lf_storeUserStand() {
-    if (!userOnGroundValid) return;
+    if (!userOnGroundValid)
+        return;
     const UserAcData u = gf_userAcCopy();  // the link's own guarded data, not the main loop's copy
-    if (u.groundSpeed > kStandStillKt) return;
+    if (u.groundSpeed > kStandStillKt)
+        return;
     const std::string stand = gf_findStandNear(GeoPos{u.latitude, u.longitude});
-    if (stand.empty()) return;
+    if (stand.empty())
+        return;
     std::lock_guard lock(parkAirportsMutex);
-    if (parkAirports.empty() || parkAirports.front().icao != parkAirport.code) return;
-    if (parkAirports.front().reservedStand == stand) return;
+    if (parkAirports.empty() || parkAirports.front().icao != parkAirport.code)
+        return;
+    if (parkAirports.front().reservedStand == stand)
+        return;
     parkAirports.front().reservedStand = stand;
     gf_updateMyParkAirports();
 }

@@ -4,12 +4,12 @@
 
 #include <fmt/format.h>
 
-#include "models/aircraft_categories.h"
-#include "models/model_database.h"
 #include "base/errors.h"
 #include "base/log.h"
-#include "shell/main_window.h"
 #include "base/message_line.h"
+#include "models/aircraft_categories.h"
+#include "models/model_database.h"
+#include "shell/main_window.h"
 #include "simlink/sim_link_internal.h"
 #include "simlink/sim_vocabulary.h"
 #include "simlink/user_aircraft.h"
@@ -33,26 +33,37 @@ void lf_showSpanKnown(bool known) {
 
 // The rewrite rules from the ATC MODEL text to an ICAO type, first match wins.
 std::string lf_rewriteModel(const std::string& model) {
-    if (model == "A350-900") return "A359";
-    if (model == "N738B") return "B38M";
-    if (model == "777") return "772";
-    if (model == "A330-200 (RR)") return "A332";
+    if (model == "A350-900")
+        return "A359";
+    if (model == "N738B")
+        return "B38M";
+    if (model == "777")
+        return "772";
+    if (model == "A330-200 (RR)")
+        return "A332";
     if (const auto p = model.find(".0.text"); p != std::string::npos) {
         // Fewer than 4 characters before the marker cannot be a type: the caller turns this into
         // the "no aircraft selected" error.
-        if (p < 4) throw std::out_of_range("too few characters before the model marker");
+        if (p < 4)
+            throw std::out_of_range("too few characters before the model marker");
         for (std::size_t n : {4, 3, 2}) {
             const std::string type = model.substr(p - n, n);
-            if (gf_halfWingspan(type) != 0) return type;
+            if (gf_halfWingspan(type) != 0)
+                return type;
         }
         return model;
     }
-    if (model.starts_with("$$:") && model.size() >= 5) return model.substr(3);
+    if (model.starts_with("$$:") && model.size() >= 5)
+        return model.substr(3);
     if (model == "737") {
-        if (userAcTitle.find("DG 737-800") != std::string::npos) return "B738";
-        if (userAcTitle.find("DG 737-700") != std::string::npos) return "B737";
-        if (userAcTitle.find("DG 737-600") != std::string::npos) return "B736";
-        if (userAcTitle.find("DG 737-900") != std::string::npos) return "B739";
+        if (userAcTitle.find("DG 737-800") != std::string::npos)
+            return "B738";
+        if (userAcTitle.find("DG 737-700") != std::string::npos)
+            return "B737";
+        if (userAcTitle.find("DG 737-600") != std::string::npos)
+            return "B736";
+        if (userAcTitle.find("DG 737-900") != std::string::npos)
+            return "B739";
     }
     return model;
 }
@@ -79,7 +90,8 @@ void lf_identifyModel(const std::string& raw) {
         if (userAcTitle.size() >= 13) {
             const std::string head = userAcTitle.substr(0, 13);
             for (const char* t : {"Aerosoft A319", "Aerosoft A320", "Aerosoft A321"}) {
-                if (head != t) continue;
+                if (head != t)
+                    continue;
                 model = head.substr(9);
                 line = "SimConnect: User aircraft model deduced from title: " + model;
                 const double s = gf_halfWingspan(model);
@@ -105,10 +117,12 @@ void lf_identifyModel(const std::string& raw) {
 }  // namespace
 
 std::string gf_cutUtf8(const std::string& text, std::size_t max) {
-    if (text.size() <= max) return text;
+    if (text.size() <= max)
+        return text;
     std::size_t n = max;
     // Step back over continuation bytes (10xxxxxx) to the start of the character that would be cut.
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
     return text.substr(0, n);
 }
 
@@ -118,7 +132,8 @@ void lf_onUserAcTitle(const SimRecvObjectData& m) {
         gf_log("! title of your ac is empty?");
         return;
     }
-    if (title == userAcTitle) return;
+    if (title == userAcTitle)
+        return;
     gf_setWindowText(&MainWindow::userAcText, title, WindowRegion::StatusBand);
     userAcTitle = title;
     gf_logIndented("SimConnect: User aircraft title: " + title);
@@ -128,7 +143,8 @@ void lf_onUserAcModel(const SimRecvObjectData& m) {
     const std::string model = gf_blockText(m, 0, ATC_TEXT_SIZE);
     if (model.empty()) {
         gf_setWindowText(&MainWindow::userAcText, "Unknown (encrypted?) aircraft", WindowRegion::StatusBand);
-        gf_showMessage("171: No model info from your user aircraft received in SimConnect, CRJ7 is taken instead", true);
+        gf_showMessage("171: No model info from your user aircraft received in SimConnect, CRJ7 is taken instead",
+                       true);
         const double crj7 = gf_halfWingspan("CRJ7");
         lf_storeSpan(crj7 != 0 ? crj7 : maxHalfWingspan);
         return;

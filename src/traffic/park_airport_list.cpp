@@ -10,8 +10,10 @@ std::list<ParkAirport> parkAirports;
 std::mutex parkAirportsMutex;
 
 void gf_updateMyParkAirports() {
-    if (parkAirports.empty()) return;
-    gf_log(fmt::format("gf_updateMyParkAirports: {},{}", parkAirports.front().icao, parkAirports.front().reservedStand));
+    if (parkAirports.empty())
+        return;
+    gf_log(
+        fmt::format("gf_updateMyParkAirports: {},{}", parkAirports.front().icao, parkAirports.front().reservedStand));
 }
 
 }  // namespace zeb

@@ -15,8 +15,10 @@ std::string cachedId;
 
 std::string gf_findStandNear(const GeoPos& pos) {
     std::lock_guard lock(standListMutex);
-    if (standPositions.empty() || !userOnGround) return "";
-    if (pos.lat == cachedPos.lat && pos.lon == cachedPos.lon) return cachedId;
+    if (standPositions.empty() || !userOnGround)
+        return "";
+    if (pos.lat == cachedPos.lat && pos.lon == cachedPos.lon)
+        return cachedId;
     double nearest = 900;
     std::string id;
     for (const auto& s : standPositions) {

@@ -19,9 +19,8 @@ using dvtn_test::zipBytes;
 
 namespace {
 
-
 class DownloaderTest : public dvtn_test::LoggedFolderTest {
-protected:
+  protected:
     void SetUp() override {
         LoggedFolderTest::SetUp();
         DOWNLOAD_SERVER.value = server.url("downloads/");
@@ -46,7 +45,8 @@ TEST_F(DownloaderTest, TransfersAndHttpFailures) {
         EXPECT_FALSE(d.download(url(name), name, true)) << name;
         EXPECT_FALSE(fs::exists(name)) << name;
     }
-    for (const auto& agent : server.userAgents()) EXPECT_EQ(agent, "DVTN");
+    for (const auto& agent : server.userAgents())
+        EXPECT_EQ(agent, "DVTN");
 }
 
 TEST_F(DownloaderTest, StalledServerTimesOutAndExitAbortsAtOnce) {
@@ -117,7 +117,8 @@ TEST_F(DownloaderTest, VersionFiles) {
     EXPECT_EQ(gf_downloadVersion(d, url("missing.json")), Version());
     const auto lines = logLines();
     int highlighted = 0;
-    for (std::size_t i = before; i < lines.size(); ++i) highlighted += lines[i].rfind("===> ", 0) == 0;
+    for (std::size_t i = before; i < lines.size(); ++i)
+        highlighted += lines[i].rfind("===> ", 0) == 0;
     EXPECT_EQ(highlighted, 1);
     EXPECT_EQ(lines.back(), "===> downloading \"" + url("missing.json") + "\" failed");
     EXPECT_FALSE(fs::exists("version.json"));

@@ -57,7 +57,8 @@ TEST_F(ReportExceptionTest, OtherStandardExceptionsAlsoRequestSystemError) {
     }
     const auto lines = logLines();
     ASSERT_EQ(lines.size(), 6u);
-    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(lines[2 * i], "Error " + cases[i].text);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(lines[2 * i], "Error " + cases[i].text);
 }
 
 TEST_F(ReportExceptionTest, UserFormatAndUnknownErrorsAreShownWithoutExit) {

@@ -36,11 +36,13 @@ TEST_F(ExitMessageTest, OnlyTheFirstOfConcurrentRequestsCounts) {
     std::vector<std::thread> requesters;
     for (int i = 0; i < 4; ++i)
         requesters.emplace_back([&go] {
-            while (!go.load()) std::this_thread::yield();
+            while (!go.load())
+                std::this_thread::yield();
             zeb::gf_requestExit(zeb::ExitReason::Restart, 45);
         });
     go = true;
-    for (auto& t : requesters) t.join();
+    for (auto& t : requesters)
+        t.join();
     zeb::gf_requestExit(zeb::ExitReason::SystemError, 0);
     {
         std::unique_lock lock(m);

@@ -89,15 +89,19 @@ TEST_F(LogTest, LinesOfManyThreadsNeverInterleaveAndACloseDuringWritesIsSafe) {
     for (int t = 0; t < threads; ++t)
         writers.emplace_back([t, &started] {
             ++started;
-            for (int i = 0; i < perThread; ++i) zeb::gf_log(fmt::format("thread {} line {} end", t, i));
+            for (int i = 0; i < perThread; ++i)
+                zeb::gf_log(fmt::format("thread {} line {} end", t, i));
         });
     // Close while the writers are still going: every line either lands whole or not at all.
-    while (started.load() < threads) std::this_thread::yield();
+    while (started.load() < threads)
+        std::this_thread::yield();
     zeb::gf_closeLog();
-    for (auto& w : writers) w.join();
+    for (auto& w : writers)
+        w.join();
     const auto lines = dvtn_test::readLines("Log.txt");
     const std::regex line(R"(thread \d line \d+ end)");
-    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], line)) << lines[i];
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_TRUE(std::regex_match(lines[i], line)) << lines[i];
     EXPECT_LE(lines.size(), std::size_t{1 + threads * perThread});
 }
 

@@ -18,12 +18,11 @@ namespace zeb {
 namespace {
 
 class MessageLineTest : public dvtn_test::FolderTest {
-protected:
+  protected:
     void SetUp() override { gf_openLog(); }
 
     // The log's lines after the header.
-    static std::vector<std::string> logLines()
-    {
+    static std::vector<std::string> logLines() {
         gf_closeLog();
         std::vector<std::string> lines = dvtn_test::readLines("Log.txt");
         lines.erase(lines.begin());
@@ -32,15 +31,13 @@ protected:
     static std::string shownMessage() { return gf_windowText(&MainWindow::messageText); }
     static std::string shownError() { return gf_windowText(&MainWindow::errorText); }
     // Runs the message line's clock until its seconds counter reads `second`.
-    static void runClockTo(std::uint32_t second)
-    {
+    static void runClockTo(std::uint32_t second) {
         while (mainWindow.messageSeconds.load() < second)
             gf_tickMessageClock();
     }
 };
 
-TEST_F(MessageLineTest, AnErrorHidesLaterMessagesUntilItIsCleared)
-{
+TEST_F(MessageLineTest, AnErrorHidesLaterMessagesUntilItIsCleared) {
     gf_showMessage("Scanning liveries", true);
     EXPECT_EQ(shownMessage(), "Scanning liveries");
     gf_showMessage("not logged", false);
@@ -71,8 +68,7 @@ TEST_F(MessageLineTest, AnErrorHidesLaterMessagesUntilItIsCleared)
     EXPECT_EQ(logLines(), expected);
 }
 
-TEST_F(MessageLineTest, AMessageClearsTwentyFiveSecondsAfterItsSecond)
-{
+TEST_F(MessageLineTest, AMessageClearsTwentyFiveSecondsAfterItsSecond) {
     // Shown in the very first second: it counts as shown at 1 and goes at 26.
     gf_showMessage("first second", false);
     EXPECT_EQ(mainWindow.messageShownAt.load(), 1u);
@@ -105,8 +101,7 @@ TEST_F(MessageLineTest, AMessageClearsTwentyFiveSecondsAfterItsSecond)
     EXPECT_EQ(mainWindow.messageShownAt.load(), 1u);
 }
 
-TEST_F(MessageLineTest, EveryThreadMayWriteTheLinesWhileTheClockRuns)
-{
+TEST_F(MessageLineTest, EveryThreadMayWriteTheLinesWhileTheClockRuns) {
     std::atomic<bool> stop{false};
     std::thread clock([&] {
         while (!stop.load())

@@ -1,5 +1,7 @@
 // The parameter objects: one setting's save and removal, appending defaults, limits, and the
 // element functions shared with the airport park files.
+#include "base/parameters.h"
+
 #include <string>
 #include <vector>
 
@@ -7,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "base/config_params.h"
-#include "base/parameters.h"
 #include "base/parameters_xml.h"
 #include "support/settings_fixture.h"
 
@@ -17,8 +18,7 @@ using dvtn_test::ParamElement;
 using dvtn_test::SettingsTest;
 using namespace zeb;
 
-TEST_F(SettingsTest, SaveWithoutAFileWritesThatSettingAlone)
-{
+TEST_F(SettingsTest, SaveWithoutAFileWritesThatSettingAlone) {
     MAX_LIVE.setClamped(-5);  // below the minimum: -1
     EXPECT_EQ(MAX_LIVE.value, -1);
     MAX_LIVE.setClamped(301);
@@ -28,8 +28,7 @@ TEST_F(SettingsTest, SaveWithoutAFileWritesThatSettingAlone)
     EXPECT_NE(logText().find("\r\nMAX_LIVE=300\r\n"), std::string::npos);
 }
 
-TEST_F(SettingsTest, SaveChangesOneElementAndKeepsTheRest)
-{
+TEST_F(SettingsTest, SaveChangesOneElementAndKeepsTheRest) {
     writeParamElements(R"(
         <parameter name="LOG" value="true"/>
         <parameter name="HELICOPTERS"/>
@@ -51,8 +50,7 @@ TEST_F(SettingsTest, SaveChangesOneElementAndKeepsTheRest)
     EXPECT_EQ(PORT_NUMBER.getValue(), "20000");
 }
 
-TEST_F(SettingsTest, RemoveFromFileTakesOutTheFirstElementOnly)
-{
+TEST_F(SettingsTest, RemoveFromFileTakesOutTheFirstElementOnly) {
     writeParamElements(R"(
         <parameter name="lfolder2" value="a"/>
         <parameter name="LOG" value="true"/>
@@ -67,14 +65,12 @@ TEST_F(SettingsTest, RemoveFromFileTakesOutTheFirstElementOnly)
     EXPECT_FALSE(PORT_NUMBER.isFolder());
 }
 
-TEST_F(SettingsTest, RemoveFromFileWithoutAFileChangesNothing)
-{
+TEST_F(SettingsTest, RemoveFromFileWithoutAFileChangesNothing) {
     EXPECT_FALSE(lfolder0.removeFromFile());
     EXPECT_FALSE(std::filesystem::exists(paramsFile()));
 }
 
-TEST_F(SettingsTest, SaveIntoAnUnparsableFileKeepsItAsBad)
-{
+TEST_F(SettingsTest, SaveIntoAnUnparsableFileKeepsItAsBad) {
     writeParams("<parameters><parameter name=\"LOG\"");
     AEROWINX.value = true;
     AEROWINX.save();
@@ -85,15 +81,13 @@ TEST_F(SettingsTest, SaveIntoAnUnparsableFileKeepsItAsBad)
     EXPECT_STREQ(gf_findParameterElement(doc, "AEROWINX").attribute("value").value(), "true");
 }
 
-TEST_F(SettingsTest, FailedSaveIsLoggedAndNeverThrows)
-{
+TEST_F(SettingsTest, FailedSaveIsLoggedAndNeverThrows) {
     std::filesystem::remove_all(paramsFile().parent_path());
     LOG.save();
     EXPECT_NE(logText().find("saving xml did not work?"), std::string::npos);
 }
 
-TEST_F(SettingsTest, AddDefaultAppendsTheDefaultAndResetsTheValue)
-{
+TEST_F(SettingsTest, AddDefaultAppendsTheDefaultAndResetsTheValue) {
     pugi::xml_document doc;
     pugi::xml_node parameters = doc.append_child("parameters");
     MAX_FIT.value = 3;
@@ -114,8 +108,7 @@ TEST_F(SettingsTest, AddDefaultAppendsTheDefaultAndResetsTheValue)
     EXPECT_NE(logText().find("===> adding init xml parameter LIG_AUTOMATIC with false failed!"), std::string::npos);
 }
 
-TEST(ParameterElements, AppendFunctionsWriteNameThenValue)
-{
+TEST(ParameterElements, AppendFunctionsWriteNameThenValue) {
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("parameters");
     EXPECT_TRUE(gf_appendStringParameter(root, "A", "text"));
@@ -141,8 +134,7 @@ TEST(ParameterElements, AppendFunctionsWriteNameThenValue)
     EXPECT_EQ(gf_parameterXPath("LOG"), "/parameters/parameter[@name='LOG']");
 }
 
-TEST(SettingValues, ReadAndFormatLikePlainValues)
-{
+TEST(SettingValues, ReadAndFormatLikePlainValues) {
     EXPECT_EQ(fmt::format("{} {} {} {}", LATERAL_RANGE.value, LOG.value, PORT_NUMBER.value, MAX_FIT_FL.value),
               "40 true 10747 24");
     EXPECT_EQ(fmt::format("{:.1f}", MAX_FIT_FL.value), "24.0");

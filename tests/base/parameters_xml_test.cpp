@@ -1,5 +1,7 @@
 // parameters.xml: the file of defaults, reading hand-edited values, completing a file, library
 // folders, unparsable files, the version check and concurrent saves.
+#include "base/parameters_xml.h"
+
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -8,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "base/config_params.h"
-#include "base/parameters_xml.h"
 #include "support/settings_fixture.h"
 
 namespace {
@@ -71,8 +72,7 @@ const std::vector<ParamElement> defaultFile = {
     {"BLOCK_CALLSIGN", "", true},
 };
 
-TEST_F(SettingsTest, FreshStartWritesEveryDefaultInOrderBetweenBanners)
-{
+TEST_F(SettingsTest, FreshStartWritesEveryDefaultInOrderBetweenBanners) {
     gf_readParameters();
     EXPECT_EQ(elements(), defaultFile);
 
@@ -102,8 +102,7 @@ TEST_F(SettingsTest, FreshStartWritesEveryDefaultInOrderBetweenBanners)
     EXPECT_EQ(lateralRangeMetres.load(), 74080);
 }
 
-TEST_F(SettingsTest, HandEditedValuesAreReadAndLimited)
-{
+TEST_F(SettingsTest, HandEditedValuesAreReadAndLimited) {
     writeParamElements(R"(
         <parameter name="PROGRAM_VERSION" value="10.9.8"/>
         <parameter name="LOG" value="no"/>
@@ -157,12 +156,12 @@ TEST_F(SettingsTest, HandEditedValuesAreReadAndLimited)
     DESTINATION.setValue("LOWW");
     std::vector<std::string> destinations;
     for (const ParamElement& e : elements())
-        if (e.name == "DESTINATION") destinations.push_back(e.value);
+        if (e.name == "DESTINATION")
+            destinations.push_back(e.value);
     EXPECT_EQ(destinations, (std::vector<std::string>{"LOWW", "KJFK"}));
 }
 
-TEST_F(SettingsTest, LateralRangeZeroReadsAsTheMinimum)
-{
+TEST_F(SettingsTest, LateralRangeZeroReadsAsTheMinimum) {
     writeParamElements(R"(<parameter name="LATERAL_RANGE" value="0"/>)");
     gf_readParameters();
     EXPECT_EQ(LATERAL_RANGE.value, 2);
@@ -170,8 +169,7 @@ TEST_F(SettingsTest, LateralRangeZeroReadsAsTheMinimum)
     EXPECT_EQ(lateralRangeMetres.load(), 3704);
 }
 
-TEST_F(SettingsTest, SetLateralRangeDerivesFromTheLimitedValue)
-{
+TEST_F(SettingsTest, SetLateralRangeDerivesFromTheLimitedValue) {
     for (auto [n, nm] : std::vector<std::pair<int, int>>{{150, 100}, {-3, 2}, {25, 25}}) {
         gf_setLateralRange(n);
         EXPECT_EQ(LATERAL_RANGE.value, nm);
@@ -181,8 +179,7 @@ TEST_F(SettingsTest, SetLateralRangeDerivesFromTheLimitedValue)
     EXPECT_FALSE(std::filesystem::exists(paramsFile()));  // nothing saved
 }
 
-TEST_F(SettingsTest, ExistingFileIsCompletedWithDefaultsAtItsEnd)
-{
+TEST_F(SettingsTest, ExistingFileIsCompletedWithDefaultsAtItsEnd) {
     writeParamElements(R"(
         <parameter name="PROGRAM_VERSION" value="10.9.8"/>
         <parameter name="MAX_LIVE" value="120"/>
@@ -201,14 +198,14 @@ TEST_F(SettingsTest, ExistingFileIsCompletedWithDefaultsAtItsEnd)
     std::vector<ParamElement> appended(file.begin() + 4, file.end());
     std::vector<ParamElement> expected;
     for (const ParamElement& e : defaultFile)
-        if (e.name != "PROGRAM_VERSION" && e.name != "MAX_LIVE" && e.name != "LOG") expected.push_back(e);
+        if (e.name != "PROGRAM_VERSION" && e.name != "MAX_LIVE" && e.name != "LOG")
+            expected.push_back(e);
     EXPECT_EQ(appended, expected);
     EXPECT_EQ(MAX_LIVE.value, 120);
     EXPECT_NE(logText().find("from \"" + paramsFile().string() + "\""), std::string::npos);
 }
 
-TEST_F(SettingsTest, FileWithAnotherTopLevelElementGetsASecondParametersElement)
-{
+TEST_F(SettingsTest, FileWithAnotherTopLevelElementGetsASecondParametersElement) {
     writeParams("<?xml version=\"1.0\"?>\n<settings><parameter name=\"LOG\" value=\"false\"/></settings>\n");
     gf_readParameters();
     // Nothing is read or appended; the version check's save adds a "parameters" element.
@@ -219,8 +216,7 @@ TEST_F(SettingsTest, FileWithAnotherTopLevelElementGetsASecondParametersElement)
     EXPECT_EQ(elements(), (std::vector<ParamElement>{{"PROGRAM_VERSION", "10.9.8", true}}));
 }
 
-TEST_F(SettingsTest, EmptyLibraryFoldersLeaveTheFileAndSetOnesStay)
-{
+TEST_F(SettingsTest, EmptyLibraryFoldersLeaveTheFileAndSetOnesStay) {
     writeParamElements(R"(
         <parameter name="PROGRAM_VERSION" value="10.9.8"/>
         <parameter name="lfolder0" value="D:\AI\Liveries"/>
@@ -232,7 +228,8 @@ TEST_F(SettingsTest, EmptyLibraryFoldersLeaveTheFileAndSetOnesStay)
     EXPECT_EQ(valueInFile("lfolder0"), "D:\\AI\\Liveries");
     EXPECT_EQ(valueInFile("lfolder3"), "<missing>");
     EXPECT_EQ(valueInFile("lfolder7"), "<missing>");
-    for (int i : {1, 2, 4, 5, 6, 8, 9}) EXPECT_EQ(valueInFile("lfolder" + std::to_string(i)), "<missing>");
+    for (int i : {1, 2, 4, 5, 6, 8, 9})
+        EXPECT_EQ(valueInFile("lfolder" + std::to_string(i)), "<missing>");
     const std::string log = logText();
     EXPECT_NE(log.find("\r\nlfolder0=D:\\AI\\Liveries\r\n"), std::string::npos);
     EXPECT_NE(log.find("Parameter lfolder3 removed"), std::string::npos);
@@ -240,8 +237,7 @@ TEST_F(SettingsTest, EmptyLibraryFoldersLeaveTheFileAndSetOnesStay)
     EXPECT_EQ(log.find("lfolder3="), std::string::npos);
 }
 
-TEST_F(SettingsTest, UnparsableFileIsKeptAsBadAndReplacedByDefaults)
-{
+TEST_F(SettingsTest, UnparsableFileIsKeptAsBadAndReplacedByDefaults) {
     const std::string broken = "<?xml version=\"1.0\"?>\n<parameters><parameter name=\"LOG\" value=\"false\"/>\n<oops";
     writeParams(broken);
     gf_readParameters();
@@ -258,8 +254,7 @@ struct VersionCase {
     bool update;
 };
 
-TEST_F(SettingsTest, VersionCheckForcesScansOnlyAfterAnUpdate)
-{
+TEST_F(SettingsTest, VersionCheckForcesScansOnlyAfterAnUpdate) {
     for (const VersionCase& c : {VersionCase{"10.9.7", true}, VersionCase{"11.0.0", false},
                                  VersionCase{"not a version", true}, VersionCase{"10.9.8", false}}) {
         SCOPED_TRACE(c.stored);
@@ -280,8 +275,7 @@ TEST_F(SettingsTest, VersionCheckForcesScansOnlyAfterAnUpdate)
     EXPECT_NE(logText().find("This is a version update from 0.0.0 -> 10.9.8"), std::string::npos);
 }
 
-TEST_F(SettingsTest, ConcurrentSavesLoseNothing)
-{
+TEST_F(SettingsTest, ConcurrentSavesLoseNothing) {
     gf_readParameters();
     // Each thread owns some settings and saves them over and over; meanwhile readers read.
     std::vector<GuiNumParameter<int>*> numbers = {&MATCHING_DEPTH, &MAX_LIVE, &AIRPORT_RANGE, &CUSTOM_MAX_PARK};
@@ -305,7 +299,8 @@ TEST_F(SettingsTest, ConcurrentSavesLoseNothing)
             EXPECT_GE(lateralRangeMetres.load(), 0);
         }
     });
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
 
     for (std::size_t t = 0; t < numbers.size(); ++t) {
         EXPECT_EQ(valueInFile(numbers[t]->name), std::to_string(numbers[t]->clamp(numbers[t]->minValue + 14)));

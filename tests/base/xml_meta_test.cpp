@@ -1,4 +1,6 @@
 // The meta block of generated XML files, and the XML helpers.
+#include "base/xml_meta.h"
+
 #include <ctime>
 #include <string>
 #include <vector>
@@ -7,7 +9,6 @@
 #include <pugixml.hpp>
 
 #include "base/config_params.h"
-#include "base/xml_meta.h"
 #include "support/settings_fixture.h"
 
 namespace {
@@ -15,8 +16,7 @@ namespace {
 using dvtn_test::SettingsTest;
 using namespace zeb;
 
-std::time_t utc(int year, int month, int day)
-{
+std::time_t utc(int year, int month, int day) {
     std::tm t{};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
@@ -25,8 +25,7 @@ std::time_t utc(int year, int month, int day)
     return timegm(&t);
 }
 
-std::vector<std::pair<std::string, std::string>> items(const pugi::xml_document& doc)
-{
+std::vector<std::pair<std::string, std::string>> items(const pugi::xml_document& doc) {
     std::vector<std::pair<std::string, std::string>> out;
     for (pugi::xml_node info : doc.child("meta").children("info")) {
         EXPECT_STREQ(info.first_attribute().name(), "name");
@@ -36,8 +35,7 @@ std::vector<std::pair<std::string, std::string>> items(const pugi::xml_document&
     return out;
 }
 
-TEST(XmlMeta, WritesTheFiveItemsInOrder)
-{
+TEST(XmlMeta, WritesTheFiveItemsInOrder) {
     for (bool msfs2020 : {true, false}) {
         MSFS_2020.value = msfs2020;
         pugi::xml_document doc;
@@ -59,8 +57,7 @@ TEST(XmlMeta, WritesTheFiveItemsInOrder)
     EXPECT_FALSE(gf_writeMeta(pugi::xml_node()));
 }
 
-TEST(XmlMeta, DateIsMonthDayRightAlignedAndYear)
-{
+TEST(XmlMeta, DateIsMonthDayRightAlignedAndYear) {
     EXPECT_EQ(gf_metaDateText(utc(2026, 12, 5)), "Dec  5, 2026");
     EXPECT_EQ(gf_metaDateText(utc(2026, 12, 15)), "Dec 15, 2026");
     EXPECT_EQ(gf_metaDateText(utc(2027, 1, 1)), "Jan  1, 2027");
@@ -72,17 +69,22 @@ struct CheckCase {
     bool passes;
 };
 
-TEST_F(SettingsTest, CheckerNeedsAuthorDateAndVersionAtTheTop)
-{
+TEST_F(SettingsTest, CheckerNeedsAuthorDateAndVersionAtTheTop) {
     const std::vector<CheckCase> cases = {
         {"complete", R"(<meta><info name="author" value="Dorvantine"/><info name="version" value="1.0.0"/>
                         <info name="date" value="Dec  5, 2026"/><info name="copyright" value="c"/>
-                        <info name="MSFS" value="2020"/></meta><liveries/>)", true},
-        {"empty values", R"(<meta><info name="author" value=""/><info name="date"/><info name="version" value=""/></meta>)", true},
-        {"no copyright or MSFS", R"(<meta><info name="author" value="a"/><info name="date" value="d"/><info name="version" value="v"/></meta>)", true},
+                        <info name="MSFS" value="2020"/></meta><liveries/>)",
+         true},
+        {"empty values",
+         R"(<meta><info name="author" value=""/><info name="date"/><info name="version" value=""/></meta>)", true},
+        {"no copyright or MSFS",
+         R"(<meta><info name="author" value="a"/><info name="date" value="d"/><info name="version" value="v"/></meta>)",
+         true},
         {"no version", R"(<meta><info name="author" value="a"/><info name="date" value="d"/></meta>)", false},
         {"no meta", R"(<liveries/>)", false},
-        {"meta not at the top", R"(<root><meta><info name="author" value="a"/><info name="date" value="d"/><info name="version" value="v"/></meta></root>)", false},
+        {"meta not at the top",
+         R"(<root><meta><info name="author" value="a"/><info name="date" value="d"/><info name="version" value="v"/></meta></root>)",
+         false},
     };
     int failures = 0;
     for (const CheckCase& c : cases) {
@@ -92,13 +94,13 @@ TEST_F(SettingsTest, CheckerNeedsAuthorDateAndVersionAtTheTop)
         EXPECT_EQ(gf_checkMeta(doc), c.passes);
         // From any node of the document: the path starts at its root.
         EXPECT_EQ(gf_checkMeta(doc.last_child()), c.passes);
-        if (!c.passes) failures += 2;
+        if (!c.passes)
+            failures += 2;
     }
     EXPECT_EQ(count(logText(), "===> meta data incorrect?\r\n"), failures);
 }
 
-TEST(XmlMeta, ReadsAnItemAndItsAttributeText)
-{
+TEST(XmlMeta, ReadsAnItemAndItsAttributeText) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(R"(<meta><info name="version" value="10.9.8"/><info name="date"/></meta>)"));
     EXPECT_EQ(gf_readMetaItem(doc, version), "10.9.8");
@@ -112,8 +114,7 @@ TEST(XmlMeta, ReadsAnItemAndItsAttributeText)
     EXPECT_EQ(gf_xmlAttributeText(pugi::xml_node(), "value"), "");
 }
 
-TEST_F(SettingsTest, SaveXmlReplacesTheFileAndLogs)
-{
+TEST_F(SettingsTest, SaveXmlReplacesTheFileAndLogs) {
     pugi::xml_document doc;
     doc.append_child("liveries").append_child("liv").append_attribute("title") = "A";
     const std::filesystem::path file = folder.path() / "out.xml";

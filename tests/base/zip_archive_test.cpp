@@ -74,7 +74,8 @@ TEST_F(ZipArchiveTest, CorruptDataIsAReadErrorNotShortText) {
     // Damage the compressed data in the middle of the file; the directory stays intact.
     std::string bytes = dvtn_test::TestFolder::read("c.zip");
     const auto pos = bytes.find("data.txt") + 20;
-    for (std::size_t i = pos; i < pos + 8 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+    for (std::size_t i = pos; i < pos + 8 && i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
     folder.write("c.zip", bytes);
     ZipArchive z("c.zip");
     ASSERT_TRUE(z.open());

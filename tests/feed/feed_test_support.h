@@ -14,7 +14,7 @@ namespace feed_test {
 
 // Every test runs in its own folder with Log.txt open.
 class LoggedTest : public dvtn_test::LoggedFolderTest {
-protected:
+  protected:
     static std::string logText() { return dvtn_test::TestFolder::read("Log.txt"); }
     static bool logHas(const std::string& text) { return logText().find(text) != std::string::npos; }
 };
@@ -38,7 +38,7 @@ inline constexpr uint32_t OTHER_LOCAL_ADDRESS = 0x7F000002u;  // 127.0.0.2
 
 // RealTraffic's side of the TCP link.
 class RtClient {
-public:
+  public:
     explicit RtClient(uint16_t port, uint32_t ip = zeb::NET_LOOPBACK) {
         s_ = zeb::gf_netTcpSocket();
         connected_ = zeb::gf_netConnect(s_, {ip, port});
@@ -55,7 +55,8 @@ public:
                 pending_.erase(0, eol + 2);
                 return line;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0 || zeb::gf_netWaitReadable(s_, left) != 1) {
                 return {};
             }
@@ -76,7 +77,7 @@ public:
         }
     }
 
-private:
+  private:
     zeb::NetSocket s_ = zeb::INVALID_NET_SOCKET;
     bool connected_ = false;
     std::string pending_;
@@ -84,14 +85,14 @@ private:
 
 // Sends datagrams to a port on loopback.
 class UdpSender {
-public:
+  public:
     UdpSender() : s_(zeb::gf_netUdpSocket()) {}
     ~UdpSender() { zeb::gf_netClose(s_); }
     void send(uint16_t port, const std::string& text, uint32_t ip = zeb::NET_LOOPBACK) {
         zeb::gf_netSendTo(s_, text.data(), text.size(), {ip, port});
     }
 
-private:
+  private:
     zeb::NetSocket s_;
 };
 

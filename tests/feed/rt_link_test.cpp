@@ -7,12 +7,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/exit_restart.h"
 #include "feed/feed_state.h"
 #include "feed/rt_server.h"
 #include "feed/traffic_reader.h"
 #include "feed/weather_reader.h"
 #include "feed_test_support.h"
-#include "base/exit_restart.h"
 #include "shell/main_window.h"
 #include "traffic/ai_tick.h"
 
@@ -24,7 +24,7 @@ using feed_test::waitFor;
 namespace {
 
 class RtLinkTest : public feed_test::LoggedTest {
-protected:
+  protected:
     RtLinkTest() {
         rtOnThisPc = true;
         rtServer.setReplyTimeout(300ms);
@@ -53,7 +53,8 @@ protected:
 
 TEST_F(RtLinkTest, HandshakeReadsEditionAndVersion) {
     latestFeedTime = 12.0;  // the handshake starts the feed anew
-    handshake(R"({"version":"9.0.1","level":2})" "\r\n");
+    handshake(R"({"version":"9.0.1","level":2})"
+              "\r\n");
     EXPECT_TRUE(rtProfessional.load());
     EXPECT_EQ(edition(), "RT prof edition: 9.0.1");
     EXPECT_TRUE(mainWindow.rtLinkUp.load());
@@ -81,7 +82,7 @@ TEST_F(RtLinkTest, StandardEditionAndMissingValues) {
     EXPECT_THROW(lf_readRtVersion(R"({"level":true})"), nlohmann::json::exception);
 
     // Levels as numbers of other forms.
-    const std::pair<const char*, bool> levels[] = {{"2.0", true}, {"2.5", true}, {"1.99", false},
+    const std::pair<const char*, bool> levels[] = {{"2.0", true},   {"2.5", true}, {"1.99", false},
                                                    {"1e20", false}, {"-2", false}, {"18446744073709551615", false}};
     for (const auto& [level, professional] : levels) {
         lf_readRtVersion(fmt::format(R"({{"version":"9","level":{}}})", level));

@@ -3,9 +3,9 @@
 #include <future>
 #include <thread>
 
-#include "feed_test_support.h"
 #include "base/errors.h"
 #include "base/exit_restart.h"
+#include "feed_test_support.h"
 
 using namespace zeb;
 using namespace std::chrono_literals;
@@ -15,7 +15,7 @@ using feed_test::waitFor;
 namespace {
 
 class RtServerTest : public feed_test::LoggedTest {
-protected:
+  protected:
     RtServer server;
     ~RtServerTest() override { server.close(); }
 

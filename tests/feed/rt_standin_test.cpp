@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/parameters_xml.h"
 #include "feed/feed_state.h"
 #include "feed/rt_link.h"
 #include "feed/rt_server.h"
@@ -12,7 +13,6 @@
 #include "feed/weather_reader.h"
 #include "feed_test_support.h"
 #include "shell/main_window.h"
-#include "base/parameters_xml.h"
 #include "support/child_process.h"
 
 using namespace zeb;
@@ -52,12 +52,18 @@ TEST_F(StandInTest, StandInFeedsTheReadersAndAnswersTheHandshake) {
                                  << lf_line(20002, "DLH2", 1600000001.0) << "\n"
                                  << lf_line(20003, "DLH3", 1600000002.0) << "\n";
     dvtn_test::ChildProcess standIn;
-    ASSERT_TRUE(standIn.start(lf_standInPath(),
-                              {"--traffic", "traffic.txt", "--traffic-port", std::to_string(trafficReader.boundPort()),
-                               "--weather-port", std::to_string(weatherReader.boundPort()), "--tcp-port",
-                               std::to_string(rtServer.port()), "--speed", "10", "--weather-every", "0.2",
-                               "--level", "1", "--version", "7.7", "--qnh", "1009", "--qnh-form", "inhg",
-                               "--record", "received.txt", "--quiet"}));
+    ASSERT_TRUE(standIn.start(lf_standInPath(), {"--traffic",       "traffic.txt",
+                                                 "--traffic-port",  std::to_string(trafficReader.boundPort()),
+                                                 "--weather-port",  std::to_string(weatherReader.boundPort()),
+                                                 "--tcp-port",      std::to_string(rtServer.port()),
+                                                 "--speed",         "10",
+                                                 "--weather-every", "0.2",
+                                                 "--level",         "1",
+                                                 "--version",       "7.7",
+                                                 "--qnh",           "1009",
+                                                 "--qnh-form",      "inhg",
+                                                 "--record",        "received.txt",
+                                                 "--quiet"}));
 
     lf_connectRealTraffic();
     EXPECT_FALSE(rtProfessional.load());
@@ -71,7 +77,7 @@ TEST_F(StandInTest, StandInFeedsTheReadersAndAnswersTheHandshake) {
     {
         std::lock_guard lock(trafficQueueMutex);
         const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-        EXPECT_NEAR(trafficQueue[0].timeStamp, now, 10.0);  // moved to now
+        EXPECT_NEAR(trafficQueue[0].timeStamp, now, 10.0);                               // moved to now
         EXPECT_NEAR(trafficQueue[2].timeStamp - trafficQueue[0].timeStamp, 0.2, 0.011);  // at ten times the pace
         EXPECT_EQ(trafficQueue[2].callsign, "DLH3");
     }

@@ -8,14 +8,14 @@
 
 #include <fmt/format.h>
 
+#include "base/errors.h"
+#include "base/parameters_xml.h"
+#include "base/util/geodesy.h"
 #include "feed/feed_state.h"
 #include "feed_test_support.h"
-#include "base/errors.h"
 #include "shell/auto_range.h"
-#include "base/parameters_xml.h"
 #include "traffic/ai_tick.h"
 #include "traffic/park_airport_choice.h"
-#include "base/util/geodesy.h"
 
 using namespace zeb;
 using namespace std::chrono_literals;
@@ -28,9 +28,10 @@ constexpr double eddfElevation = 364;
 
 // A valid airborne ADS-B report near EDDF, field by field; tests change single fields.
 std::vector<std::string> baseFields() {
-    return {"RTTFC", "3456789", "50.05", "8.57", "5000", "-800", "1", "249.0", "220.0", "DLH4AB",
-            "A320", "D-AIZB", "EDDM", "EDDF", "1766318400.5", "X", "3c6444", "adsb_icao", "5150",
-            "5000", "240", "200", "0.35", "5.0", "246", "249.5", "250", "10", "A3", "0", "1013.2"};
+    return {"RTTFC",  "3456789", "50.05",  "8.57",  "5000", "-800",         "1",   "249.0",  "220.0",
+            "DLH4AB", "A320",    "D-AIZB", "EDDM",  "EDDF", "1766318400.5", "X",   "3c6444", "adsb_icao",
+            "5150",   "5000",    "240",    "200",   "0.35", "5.0",          "246", "249.5",  "250",
+            "10",     "A3",      "0",      "1013.2"};
 }
 
 std::string join(const std::vector<std::string>& f) {
@@ -42,7 +43,7 @@ std::string join(const std::vector<std::string>& f) {
 }
 
 class TrafficReaderTest : public feed_test::LoggedTest {
-protected:
+  protected:
     TrafficReader reader;
     std::string text;
 
@@ -195,7 +196,8 @@ TEST_F(TrafficReaderTest, FiltersDropReports) {
     };
     for (const auto& [changes, taken] : cases) {
         std::string what;
-        for (const auto& [i, v] : changes) what += fmt::format("[{}]={} ", i, v);
+        for (const auto& [i, v] : changes)
+            what += fmt::format("[{}]={} ", i, v);
         EXPECT_EQ(readWith(changes).has_value(), taken) << what;
     }
     auto rec = readWith({{9, "A@B"}});
@@ -217,7 +219,9 @@ TEST_F(TrafficReaderTest, RangeTestAndCallsignCollection) {
     const GeoPos beyond = gf_destinationPoint(eddf, 0.0, 10.02 * feetPerNm);
     lateralRangeNm = gf_distanceNm(eddf, at10);
     reader.collectCallsigns = true;
-    auto at = [](GeoPos p) { return std::map<int, std::string>{{2, fmt::format("{:.17g}", p.lat)}, {3, fmt::format("{:.17g}", p.lon)}}; };
+    auto at = [](GeoPos p) {
+        return std::map<int, std::string>{{2, fmt::format("{:.17g}", p.lat)}, {3, fmt::format("{:.17g}", p.lon)}};
+    };
 
     auto m = at(at10);
     m[9] = "INRANGE1";
@@ -246,21 +250,23 @@ TEST_F(TrafficReaderTest, GroundDecision) {
     const Case cases[] = {
         {"-50", "10", eddfElevation, true, 0.0},
         {"nan", "10", eddfElevation, true, 0.0},
-        {"500", "100", 460.0, true, 0.0},     // 40 ft above the field at 100 kt
+        {"500", "100", 460.0, true, 0.0},  // 40 ft above the field at 100 kt
         {"500", "100", std::nullopt, true, 500.0},
-        {"550", "75", 460.0, true, 0.0},      // 90 ft at 75 kt
+        {"550", "75", 460.0, true, 0.0},  // 90 ft at 75 kt
         {"550", "85", 460.0, true, 550.0},
-        {"580", "43", 460.0, true, 0.0},      // 120 ft at 43 kt
+        {"580", "43", 460.0, true, 0.0},  // 120 ft at 43 kt
         {"580", "44", 460.0, true, 580.0},
-        {"400", "140", 460.0, true, 0.0},     // below the field
+        {"400", "140", 460.0, true, 0.0},  // below the field
         {"15000", "30", eddfElevation, true, 0.0},
         {"15000", "30", eddfElevation, false, std::nullopt},  // on the ground, no park airport
         {"15000", "36", eddfElevation, false, 15000.0},
     };
     for (const Case& c : cases) {
         reader.setParkAirportElevation(c.elevation);
-        if (c.parkAirport) reader.setParkAirport("EDDF", eddf);
-        else reader.clearParkAirport();
+        if (c.parkAirport)
+            reader.setParkAirport("EDDF", eddf);
+        else
+            reader.clearParkAirport();
         auto rec = readWith({{4, c.altitude}, {8, c.speed}});
         const std::string what = c.altitude + " ft " + c.speed + " kt";
         ASSERT_EQ(rec.has_value(), c.expectedAltitude.has_value()) << what;
@@ -325,8 +331,8 @@ TEST_F(TrafficReaderTest, TrueHeadingTrackRollAndAirspeed) {
     EXPECT_FALSE(readWith({{23, "0"}})->pos.roll);
     EXPECT_DOUBLE_EQ(*readWith({{23, "10"}})->pos.roll, -0.17453292519943295);
 
-    const std::pair<std::string, double> tas[] = {{"2000", 180}, {"2000.5", 220}, {"5000", 220}, {"10000", 250},
-                                                  {"20000", 350}, {"20000.5", 430}};
+    const std::pair<std::string, double> tas[] = {{"2000", 180},  {"2000.5", 220}, {"5000", 220},
+                                                  {"10000", 250}, {"20000", 350},  {"20000.5", 430}};
     for (const auto& [alt, expected] : tas) {
         EXPECT_EQ(readWith({{4, alt}, {20, "-1"}})->pos.tas, expected) << alt;
     }
@@ -415,9 +421,17 @@ TEST_F(TrafficReaderTest, DamagedLinesNeverEscapeTheReader) {
         for (int e = 0; e < edits; ++e) {
             const std::size_t at = rng() % (line.size() + 1);
             switch (rng() % 3) {
-                case 0: line.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
-                case 1: if (at < line.size()) line.erase(at, 1 + rng() % 8); break;
-                default: if (at < line.size()) line[at] = alphabet[rng() % alphabet.size()]; break;
+                case 0:
+                    line.insert(at, 1, alphabet[rng() % alphabet.size()]);
+                    break;
+                case 1:
+                    if (at < line.size())
+                        line.erase(at, 1 + rng() % 8);
+                    break;
+                default:
+                    if (at < line.size())
+                        line[at] = alphabet[rng() % alphabet.size()];
+                    break;
             }
         }
         feed(line);

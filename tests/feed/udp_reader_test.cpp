@@ -2,13 +2,13 @@
 #include <cstring>
 #include <thread>
 
+#include "base/parameters_xml.h"
 #include "feed/feed_state.h"
 #include "feed/feed_status.h"
 #include "feed/traffic_reader.h"
 #include "feed/weather_reader.h"
 #include "feed_test_support.h"
 #include "shell/main_window.h"
-#include "base/parameters_xml.h"
 #include "traffic/ai_tick.h"
 
 using namespace zeb;
@@ -27,11 +27,13 @@ const std::string line2 =
 
 // Runs a reader thread on a free port for one test, and stops it as the exit sequence does.
 class ReaderRun {
-public:
+  public:
     ReaderRun(UdpReader& reader, bool traffic) : reader_(reader) {
         thread_ = std::thread([&reader, traffic] {
-            if (traffic) gf_trafficReaderThread(0);
-            else gf_weatherReaderThread(0);
+            if (traffic)
+                gf_trafficReaderThread(0);
+            else
+                gf_weatherReaderThread(0);
         });
         EXPECT_TRUE(waitFor([&] { return reader.boundPort() != 0; }));
     }
@@ -44,13 +46,13 @@ public:
         }
     }
 
-private:
+  private:
     UdpReader& reader_;
     std::thread thread_;
 };
 
 class UdpReaderTest : public feed_test::LoggedTest {
-protected:
+  protected:
     UdpSender sender;
     UdpReaderTest() {
         lateralRangeNm = 40.0;
@@ -145,8 +147,9 @@ TEST_F(UdpReaderTest, PortInUseStopsTheReaderWithAnError) {
     std::thread t([port] { gf_trafficReaderThread(port); });
     t.join();
     EXPECT_TRUE(logHas("          Traffic Reader disconnected"));
-    EXPECT_TRUE(logHas("The TrafficReader  has stopped with an error: sys error 32: bind to stream socket "
-                       "failed with error: 10048 Address already in use"));
+    EXPECT_TRUE(
+        logHas("The TrafficReader  has stopped with an error: sys error 32: bind to stream socket "
+               "failed with error: 10048 Address already in use"));
     EXPECT_TRUE(readerErrorFlag.load());
     EXPECT_EQ(trafficStatus.load(), 3);  // unchanged
     EXPECT_EQ(trafficReader.socket.load(), INVALID_NET_SOCKET);

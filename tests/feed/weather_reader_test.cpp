@@ -9,7 +9,7 @@ using namespace zeb;
 namespace {
 
 class WeatherReaderTest : public feed_test::LoggedTest {
-protected:
+  protected:
     WeatherReader reader;
     std::string text;
     // Hands one datagram to the reader; returns the QNH published, 0 when none was.

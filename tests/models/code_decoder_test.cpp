@@ -44,7 +44,8 @@ TEST(CodeDecoder, TypeLengthsFollowTheContract) {
     EXPECT_EQ(gf_decodeModel("XYZ").size(), 3u);
     EXPECT_EQ(gf_decodeModel("WXYZ").size(), 4u);
     // Any other stored length of 2 or more gives a two-character designator.
-    for (const std::string stored : {"AB", "ABCDE", "ABCDEFGH"}) EXPECT_EQ(gf_decodeModel(stored).size(), 2u) << stored;
+    for (const std::string stored : {"AB", "ABCDE", "ABCDEFGH"})
+        EXPECT_EQ(gf_decodeModel(stored).size(), 2u) << stored;
     EXPECT_EQ(gf_encodeModel("A1").size(), 5u);
     EXPECT_THROW(gf_decodeModel("A"), std::out_of_range);
 }

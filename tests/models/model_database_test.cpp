@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include "models/code_decoder.h"
 #include "base/errors.h"
+#include "models/code_decoder.h"
 #include "support/logged_folder_test.h"
 
 namespace fs = std::filesystem;
@@ -22,13 +22,15 @@ namespace {
 
 std::string codedTypes(std::initializer_list<const char*> types) {
     std::string out;
-    for (const char* t : types) out += (out.empty() ? "" : ",") + gf_encodeModel(t);
+    for (const char* t : types)
+        out += (out.empty() ? "" : ",") + gf_encodeModel(t);
     return out;
 }
 
 std::string codedAirlines(std::initializer_list<const char*> codes) {
     std::string out;
-    for (const char* c : codes) out += (out.empty() ? "" : ", ") + gf_encodeAirline(c);
+    for (const char* c : codes)
+        out += (out.empty() ? "" : ", ") + gf_encodeAirline(c);
     return out;
 }
 
@@ -43,7 +45,8 @@ struct Fixture {
         };
         // Two "aircraft" elements: the reader takes the items of all of them.
         auto aircrafts = doc.append_child("aircrafts");
-        aircrafts.append_child("aircraft").append_attribute("types") = codedTypes({"B738", "A320", "B744", "B77W"}).c_str();
+        aircrafts.append_child("aircraft").append_attribute("types") =
+            codedTypes({"B738", "A320", "B744", "B77W"}).c_str();
         aircrafts.append_child("aircraft").append_attribute("types") =
             codedTypes({"C172", "C25A", "EC35", "F16", "A1"}).c_str();
         list("high_performance", "hpf", "types", codedTypes({"F16", "B744"}));
@@ -93,13 +96,15 @@ struct Fixture {
             e.append_attribute("arpts") = "LOWW12";
         }
         auto dbase = doc.append_child("dbase");
-        auto reg = [&dbase](const char* r, const std::string& airl, const char* type, const std::string& opr, const char* cargo) {
+        auto reg = [&dbase](const char* r, const std::string& airl, const char* type, const std::string& opr,
+                            const char* cargo) {
             auto e = dbase.append_child("db");
             e.append_attribute("reg") = gf_encodeRegcode(r).c_str();
             e.append_attribute("airl") = airl.c_str();
             e.append_attribute("type") = gf_encodeModel(type).c_str();
             e.append_attribute("opr") = opr.c_str();
-            if (cargo) e.append_attribute("cargo") = cargo;
+            if (cargo)
+                e.append_attribute("cargo") = cargo;
         };
         reg("PH-BXA", gf_encodeAirline("KLM"), "B738", "", nullptr);
         reg("G-ABCD", gf_encodeAirline("BAW"), "A320", gf_encodeAirline("EZY"), "Yes");
@@ -128,7 +133,8 @@ TEST_F(ModelDatabaseTest, ReadsEverySectionAndDeletesTheFile) {
     gf_readDbaseFile(file);
     EXPECT_FALSE(fs::exists(file));
 
-    EXPECT_EQ(validModels, (std::set<std::string>{"A1", "A320", "B738", "B744", "B77W", "C172", "C25A", "EC35", "F16"}));
+    EXPECT_EQ(validModels,
+              (std::set<std::string>{"A1", "A320", "B738", "B744", "B77W", "C172", "C25A", "EC35", "F16"}));
     EXPECT_TRUE(gf_isValidModel("B738"));
     EXPECT_FALSE(gf_isValidModel(""));
     EXPECT_FALSE(gf_isValidModel("B739"));
@@ -194,7 +200,8 @@ TEST_F(ModelDatabaseTest, ReadsEverySectionAndDeletesTheFile) {
 
 TEST_F(ModelDatabaseTest, OptionalSectionsMayBeMissing) {
     Fixture f;
-    for (const char* s : {"similar_types", "publishers", "wingspans", "fixes", "thirdparties20", "thirdparties24", "dbase"}) {
+    for (const char* s :
+         {"similar_types", "publishers", "wingspans", "fixes", "thirdparties20", "thirdparties24", "dbase"}) {
         f.remove(s);
     }
     gf_readDbaseFile(f.write());
@@ -312,7 +319,7 @@ TEST_F(ModelDatabaseTest, RegistrationLookups) {
 
     std::optional<RegcodeData> out = RegcodeData{"X", "Y", "Z", false};
     EXPECT_FALSE(gf_lookupRegcode(out, "GABCD"));  // one spelling, exactly
-    EXPECT_EQ(out->airline, "X");                   // left as it was
+    EXPECT_EQ(out->airline, "X");                  // left as it was
     EXPECT_TRUE(gf_lookupRegcode(out, "N5SP"));
     EXPECT_EQ(out->type, "C172");
 

@@ -14,7 +14,7 @@ using PublisherQueriesTest = dvtn_test::LoggedFolderTest;
 TEST(PublisherQueries, NameMatchesIgnoreCaseAndSurviveBadPatterns) {
     EXPECT_TRUE(gf_publisherNameMatches("Scenery by my pub", "My Pub"));
     EXPECT_FALSE(gf_publisherNameMatches("Scenery by mypub", "My Pub"));
-    EXPECT_TRUE(gf_publisherNameMatches("abc-x1-def", "X."));  // the name is a pattern
+    EXPECT_TRUE(gf_publisherNameMatches("abc-x1-def", "X."));     // the name is a pattern
     EXPECT_FALSE(gf_publisherNameMatches("A(B scenery", "A(B"));  // invalid pattern: false, no exception
 }
 

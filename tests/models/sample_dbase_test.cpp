@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "models/model_database.h"
-#include "models/publisher_queries.h"
 #include "base/config_params.h"
 #include "base/errors.h"
+#include "models/model_database.h"
+#include "models/publisher_queries.h"
 #include "support/http_test_server.h"
 #include "support/logged_folder_test.h"
 
@@ -47,7 +47,8 @@ TEST_F(SampleDbaseTest, MirrorFolderDatabaseReadsIntoEveryTable) {
     ASSERT_FALSE(thirdParties24.empty());
     EXPECT_FALSE(similarGroups.empty());
     // The sample data is clean: the reader had nothing to complain about.
-    for (const auto& line : logLines()) EXPECT_NE(line.rfind("===> ", 0), 0u) << line;
+    for (const auto& line : logLines())
+        EXPECT_NE(line.rfind("===> ", 0), 0u) << line;
 }
 
 TEST_F(SampleDbaseTest, OverHttpAndWhenTheServerHasNoDatabase) {

@@ -13,7 +13,7 @@ using namespace zeb;
 namespace {
 
 class InstallDetectionTest : public dvtn_test::LoggedFolderTest {
-protected:
+  protected:
     void SetUp() override {
         LoggedFolderTest::SetUp();
         MSFS_2020.value = false;
@@ -21,7 +21,8 @@ protected:
     // A packages folder with Community and the official folder of the selected simulator.
     fs::path makePackages(const fs::path& where, const char* official = "Official2024") const {
         fs::create_directories(where / "Community");
-        if (official) fs::create_directories(where / official);
+        if (official)
+            fs::create_directories(where / official);
         return where;
     }
     fs::path storeCfg2024() const {
@@ -60,14 +61,16 @@ TEST_F(InstallDetectionTest, FirstKeyLineDecidesEvenWhenItsFolderIsMissing) {
 TEST_F(InstallDetectionTest, NothingInstalledLogsEveryLocation) {
     EXPECT_EQ(gf_detectPackagesRoot(), fs::path());
     const auto local = folder.localAppData(), roaming = folder.appData();
-    EXPECT_EQ(logLines(), (std::vector<std::string>{
-                              "MSFS detection, no Store:" + storeCfg2024().string(),
-                              "MSFS detection, no Steam1:" + (roaming / "Microsoft Flight Simulator 2024" / "UserCfg.opt").string(),
-                              "MSFS detection, no Steam2:" + (local / "Packages" / "Microsoft.FlightDashboard_8wekyb3d8bbwe" /
-                                                              "LocalCache" / "UserCfg.opt").string(),
-                              "MSFS detection, no Boxed:" + (local / "MSFSPackages" / "UserCfg.opt").string(),
-                              "No UserCfg.opt found?",
-                          }));
+    EXPECT_EQ(logLines(),
+              (std::vector<std::string>{
+                  "MSFS detection, no Store:" + storeCfg2024().string(),
+                  "MSFS detection, no Steam1:" + (roaming / "Microsoft Flight Simulator 2024" / "UserCfg.opt").string(),
+                  "MSFS detection, no Steam2:" +
+                      (local / "Packages" / "Microsoft.FlightDashboard_8wekyb3d8bbwe" / "LocalCache" / "UserCfg.opt")
+                          .string(),
+                  "MSFS detection, no Boxed:" + (local / "MSFSPackages" / "UserCfg.opt").string(),
+                  "No UserCfg.opt found?",
+              }));
 }
 
 TEST_F(InstallDetectionTest, Simulator2020UsesItsOwnNames) {
@@ -78,11 +81,13 @@ TEST_F(InstallDetectionTest, Simulator2020UsesItsOwnNames) {
     folder.write(folder.localAppData() / "MSFSPackages" / "UserCfg.opt",
                  "InstalledPackagesPath " + packages.string() + "\n");  // no quotes: the whole line
     EXPECT_EQ(gf_detectPackagesRoot(), fs::path());
-    folder.write(folder.localAppData() / "MSFSPackages" / "UserCfg.opt", "InstalledPackagesPath \"" + packages.string() + "\"\n");
+    folder.write(folder.localAppData() / "MSFSPackages" / "UserCfg.opt",
+                 "InstalledPackagesPath \"" + packages.string() + "\"\n");
     EXPECT_EQ(gf_detectPackagesRoot(), packages);
     EXPECT_EQ(logLines()[0],
-              "MSFS detection, no Store:" + (folder.localAppData() / "Packages" / "Microsoft.FlightSimulator_8wekyb3d8bbwe" /
-                                             "LocalCache" / "UserCfg.opt").string());
+              "MSFS detection, no Store:" + (folder.localAppData() / "Packages" /
+                                             "Microsoft.FlightSimulator_8wekyb3d8bbwe" / "LocalCache" / "UserCfg.opt")
+                                                .string());
 }
 
 TEST_F(InstallDetectionTest, InstallSubPath) {

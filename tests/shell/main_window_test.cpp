@@ -5,20 +5,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include "feed/feed_state.h"
-#include "platform/os/utf_convert.h"
-#include "platform/ui/canvas.h"
 #include "base/config_params.h"
 #include "base/log.h"
 #include "base/message_line.h"
 #include "base/parameters_xml.h"
+#include "feed/feed_state.h"
+#include "platform/os/utf_convert.h"
+#include "platform/ui/canvas.h"
 #include "support/test_folder.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/park_airport_choice.h"
@@ -34,13 +34,14 @@ constexpr ui::Colour kYellow{255, 255, 0};
 constexpr ui::Colour kRed{255, 0, 0};
 constexpr ui::Colour kGrey{160, 160, 160};
 
-std::string lf_colourText(ui::Colour c) { return fmt::format("({}, {}, {})", c.r, c.g, c.b); }
+std::string lf_colourText(ui::Colour c) {
+    return fmt::format("({}, {}, {})", c.r, c.g, c.b);
+}
 
 // The snapshot shows `text` at (x, y) in `colour` over `background`: the text's box matches the
 // same text drawn alone on that background.
-::testing::AssertionResult textAt(const ui::Image& shot, int x, int y, const std::string& text,
-                                  ui::Colour colour, ui::Colour background)
-{
+::testing::AssertionResult textAt(const ui::Image& shot, int x, int y, const std::string& text, ui::Colour colour,
+                                  ui::Colour background) {
     ui::Image alone(shot.width(), shot.height(), background);
     ui::Canvas canvas(alone);
     const int right = canvas.drawText(ui::Point{x, y}, gf_utf8ToWide(text), colour);
@@ -55,33 +56,30 @@ std::string lf_colourText(ui::Colour c) { return fmt::format("({}, {}, {})", c.r
     if (differences == 0)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "\"" << text << "\" at (" << x << ", " << y << ") in "
-                                         << lf_colourText(colour) << ": " << differences
-                                         << " pixels differ, first " << first;
+                                         << lf_colourText(colour) << ": " << differences << " pixels differ, first "
+                                         << first;
 }
 
 // Every pixel of the area has the colour (nothing is drawn there).
-::testing::AssertionResult plainArea(const ui::Image& shot, const ui::Rect& area, ui::Colour colour)
-{
+::testing::AssertionResult plainArea(const ui::Image& shot, const ui::Rect& area, ui::Colour colour) {
     for (int py = area.top; py < area.bottom; ++py)
         for (int px = area.left; px < area.right; ++px)
             if (shot.pixel(px, py) != colour)
                 return ::testing::AssertionFailure()
-                       << "(" << px << ", " << py << ") is " << lf_colourText(shot.pixel(px, py))
-                       << ", not " << lf_colourText(colour);
+                       << "(" << px << ", " << py << ") is " << lf_colourText(shot.pixel(px, py)) << ", not "
+                       << lf_colourText(colour);
     return ::testing::AssertionSuccess();
 }
 
 // The area a text of that length would take at (x, y); for checking that nothing is drawn.
-ui::Rect lf_textBox(int x, int y, const std::string& text)
-{
+ui::Rect lf_textBox(int x, int y, const std::string& text) {
     return ui::Rect{x, y, x + ui::gf_textWidth(gf_utf8ToWide(text)), y + ui::gf_textLineHeight()};
 }
 
 // A headless main window created as the program creates it, in a fresh folder with Log.txt.
 class MainWindowTest : public dvtn_test::FolderTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ASSERT_TRUE(ui::gf_fontAvailable()) << "the window font is needed to compare texts";
         setenv("DVTN_DISPLAY", "headless", 1);
         gf_openLog();
@@ -90,8 +88,7 @@ protected:
         ASSERT_NE(window, nullptr);
     }
 
-    ui::Image paint()
-    {
+    ui::Image paint() {
         window->pumpUntilIdle();
         return window->snapshot();
     }
@@ -99,8 +96,7 @@ protected:
     ui::Window* window = nullptr;
 };
 
-TEST_F(MainWindowTest, AFreshWindowPaintsItsRegionsHeaderAndEmptyStatus)
-{
+TEST_F(MainWindowTest, AFreshWindowPaintsItsRegionsHeaderAndEmptyStatus) {
     const ui::Image shot = paint();
     ASSERT_EQ(shot.width(), 880);
     ASSERT_EQ(shot.height(), 476);
@@ -133,8 +129,7 @@ TEST_F(MainWindowTest, AFreshWindowPaintsItsRegionsHeaderAndEmptyStatus)
     EXPECT_TRUE(plainArea(shot, ui::Rect{458, 30, 880, 112}, kBlack));  // link down: no feed texts
 }
 
-TEST_F(MainWindowTest, OnlyInvalidatedRegionsAreRepainted)
-{
+TEST_F(MainWindowTest, OnlyInvalidatedRegionsAreRepainted) {
     paint();
     mainWindow.liveryCount.store(5);
     mainWindow.thirdpCount.store(2);
@@ -148,8 +143,7 @@ TEST_F(MainWindowTest, OnlyInvalidatedRegionsAreRepainted)
     EXPECT_TRUE(textAt(shot, 278, 91, "# thirdp: 2", kLime, kBlack));
 }
 
-TEST_F(MainWindowTest, SimBoxFollowsConnectionFlightAndUserAircraft)
-{
+TEST_F(MainWindowTest, SimBoxFollowsConnectionFlightAndUserAircraft) {
     struct Case {
         bool connected, running;
         const char* userAc;
@@ -164,8 +158,8 @@ TEST_F(MainWindowTest, SimBoxFollowsConnectionFlightAndUserAircraft)
         {false, true, "Airbus A320", true, kRed, kRed},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(fmt::format("connected {} running {} user '{}' known {}", c.connected, c.running,
-                                 c.userAc, c.modelKnown));
+        SCOPED_TRACE(
+            fmt::format("connected {} running {} user '{}' known {}", c.connected, c.running, c.userAc, c.modelKnown));
         mainWindow.simConnected.store(c.connected);
         mainWindow.flightRunning.store(c.running);
         mainWindow.userModelKnown.store(c.modelKnown);
@@ -196,8 +190,7 @@ TEST_F(MainWindowTest, SimBoxFollowsConnectionFlightAndUserAircraft)
     EXPECT_TRUE(plainArea(shot, ui::Rect{80, 35, 390, 50}, kBlack));
 }
 
-TEST_F(MainWindowTest, RtBoxAndFeedValuesFollowTheLinkAndTheFeeds)
-{
+TEST_F(MainWindowTest, RtBoxAndFeedValuesFollowTheLinkAndTheFeeds) {
     struct Case {
         bool pending, linkUp;
         int traffic, weather, qnh;
@@ -205,17 +198,14 @@ TEST_F(MainWindowTest, RtBoxAndFeedValuesFollowTheLinkAndTheFeeds)
     };
     const Case cases[] = {
         {true, true, 1, 1, 1013, kBlack},  // no traffic run has started yet
-        {false, true, 1, 1, 1013, kLime},
-        {false, true, 2, 2, 998, kYellow},
-        {false, true, 3, 3, 1013, kYellow},
-        {false, true, 1, 1, 0, kLime},
-        {false, false, 1, 1, 1013, kRed},
+        {false, true, 1, 1, 1013, kLime}, {false, true, 2, 2, 998, kYellow}, {false, true, 3, 3, 1013, kYellow},
+        {false, true, 1, 1, 0, kLime},    {false, false, 1, 1, 1013, kRed},
     };
     mainWindow.liveCount.store(7);
     gf_setWindowText(&MainWindow::rtEditionText, "RT9 edition: professional", WindowRegion::StatusBand);
     for (const Case& c : cases) {
-        SCOPED_TRACE(fmt::format("pending {} link {} traffic {} weather {} qnh {}", c.pending, c.linkUp,
-                                 c.traffic, c.weather, c.qnh));
+        SCOPED_TRACE(fmt::format("pending {} link {} traffic {} weather {} qnh {}", c.pending, c.linkUp, c.traffic,
+                                 c.weather, c.qnh));
         mainWindow.trafficRunPending.store(c.pending);
         mainWindow.rtLinkUp.store(c.linkUp);
         trafficStatus.store(c.traffic);
@@ -247,8 +237,7 @@ TEST_F(MainWindowTest, RtBoxAndFeedValuesFollowTheLinkAndTheFeeds)
     }
 }
 
-TEST_F(MainWindowTest, SettingsLabelsFollowTheirColourRules)
-{
+TEST_F(MainWindowTest, SettingsLabelsFollowTheirColourRules) {
     struct Expect {
         int x, y;
         std::string text;
@@ -316,8 +305,7 @@ TEST_F(MainWindowTest, SettingsLabelsFollowTheirColourRules)
     check({{217, 175, "3 airports in TBLO folder", kYellow}});
 }
 
-TEST_F(MainWindowTest, ConditionalSettingsTextsShowOnlyWhenTheirStateAsksForThem)
-{
+TEST_F(MainWindowTest, ConditionalSettingsTextsShowOnlyWhenTheirStateAsksForThem) {
     // The object id shows only while the field holds a callsign.
     gf_setWindowText(&MainWindow::objectIdText, "= 4711", WindowRegion::SettingsArea);
     mainWindow.minutesToRenewal.store(7);
@@ -343,8 +331,7 @@ TEST_F(MainWindowTest, ConditionalSettingsTextsShowOnlyWhenTheirStateAsksForThem
     EXPECT_TRUE(plainArea(paint(), lf_textBox(5, 343, "(next in 19 min)"), kLightBlue));
 }
 
-TEST_F(MainWindowTest, ParkRowsShowTheParkAirportAndItsParking)
-{
+TEST_F(MainWindowTest, ParkRowsShowTheParkAirportAndItsParking) {
     gf_setWindowText(&MainWindow::parkIcaoText, "EDDF (FRA)", WindowRegion::ParkBand);
     ui::Image shot = paint();
     // The file is not read yet: the airport alone, in yellow.
@@ -399,8 +386,7 @@ TEST_F(MainWindowTest, ParkRowsShowTheParkAirportAndItsParking)
     EXPECT_TRUE(plainArea(paint(), lf_textBox(571, 427, "average fit: 3"), kBlack));
 }
 
-TEST_F(MainWindowTest, CountersFollowTheLiveAircraftAndRepaintTheirBands)
-{
+TEST_F(MainWindowTest, CountersFollowTheLiveAircraftAndRepaintTheirBands) {
     mainWindow.trafficRunPending.store(false);
     mainWindow.rtLinkUp.store(true);
     trafficStatus.store(1);
@@ -425,8 +411,7 @@ TEST_F(MainWindowTest, CountersFollowTheLiveAircraftAndRepaintTheirBands)
     liveAcs.clear();
 }
 
-TEST_F(MainWindowTest, MessageStripShowsMessagesAndErrors)
-{
+TEST_F(MainWindowTest, MessageStripShowsMessagesAndErrors) {
     gf_showMessage("Scanning liveries ...", false);
     ui::Image shot = paint();
     EXPECT_TRUE(plainArea(shot, ui::Rect{0, 450, 880, 454}, kLime));
@@ -451,8 +436,7 @@ TEST_F(MainWindowTest, MessageStripShowsMessagesAndErrors)
 }
 
 // Reads one setting's value text from parameters.xml; "missing" when there is none.
-std::string lf_savedValue(const std::string& name)
-{
+std::string lf_savedValue(const std::string& name) {
     pugi::xml_document doc;
     if (!doc.load_file(gf_parametersFile().c_str()))
         return "missing";
@@ -460,8 +444,7 @@ std::string lf_savedValue(const std::string& name)
     return element ? element.attribute("value").value() : "missing";
 }
 
-void lf_writeParameters(const std::string& x, const std::string& y)
-{
+void lf_writeParameters(const std::string& x, const std::string& y) {
     std::filesystem::create_directories(gf_parametersFile().parent_path());
     std::ofstream(gf_parametersFile()) << "<?xml version=\"1.0\"?>\n<parameters>\n"
                                        << "<parameter name=\"LOG\" value=\"true\" />\n"
@@ -471,16 +454,14 @@ void lf_writeParameters(const std::string& x, const std::string& y)
 }
 
 class WindowPositionTest : public dvtn_test::FolderTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         setenv("DVTN_DISPLAY", "headless", 1);
         gf_openLog();
     }
 };
 
-TEST_F(WindowPositionTest, TheWindowOpensAtTheSavedPositionUnlessItLiesAtALimit)
-{
+TEST_F(WindowPositionTest, TheWindowOpensAtTheSavedPositionUnlessItLiesAtALimit) {
     struct Case {
         const char *x, *y;
         int left, top;
@@ -509,15 +490,13 @@ TEST_F(WindowPositionTest, TheWindowOpensAtTheSavedPositionUnlessItLiesAtALimit)
     }
 }
 
-TEST_F(WindowPositionTest, WithoutParametersTheWindowOpensAtTheDefaults)
-{
+TEST_F(WindowPositionTest, WithoutParametersTheWindowOpensAtTheDefaults) {
     ASSERT_TRUE(initInstance(u"Dorvantine"));
     EXPECT_EQ(mainWindow.hwnd.load()->rect(), ui::Rect::fromSize(400, 20, 880, 476));
     EXPECT_EQ(lf_savedValue("MAIN_WINDOW_X"), "missing");
 }
 
-TEST_F(WindowPositionTest, QuittingSavesThePositionButNeverOneAtALimit)
-{
+TEST_F(WindowPositionTest, QuittingSavesThePositionButNeverOneAtALimit) {
     lf_writeParameters("100", "200");
     ASSERT_TRUE(initInstance(u"Dorvantine"));
     gf_saveWindowPosition(ui::Rect::fromSize(250, 60, 880, 476));

@@ -8,16 +8,19 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include "base/parameters_xml.h"
 #include "platform/os/utf_convert.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
-#include "base/parameters_xml.h"
 #include "support/child_process.h"
 #include "support/test_folder.h"
 
+// Xlib last: its macros (None, Bool, KeyPress) must not reach the other headers.
+// clang-format off
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+// clang-format on
 
 namespace {
 
@@ -31,18 +34,16 @@ constexpr Colour kRed{255, 0, 0};
 
 // A client of the test's own on the private server.
 class XClient {
-public:
+  public:
     explicit XClient(const std::string& name) : dpy_(XOpenDisplay(name.c_str())) {}
-    ~XClient()
-    {
+    ~XClient() {
         if (dpy_)
             XCloseDisplay(dpy_);
     }
     bool ok() const { return dpy_ != nullptr; }
 
     // The whole screen as an image.
-    zeb::ui::Image screenshot()
-    {
+    zeb::ui::Image screenshot() {
         const ::Window root = DefaultRootWindow(dpy_);
         XWindowAttributes attributes;
         XGetWindowAttributes(dpy_, root, &attributes);
@@ -54,17 +55,17 @@ public:
         for (int y = 0; y < attributes.height; ++y)
             for (int x = 0; x < attributes.width; ++x) {
                 const unsigned long p = XGetPixel(shot, x, y);
-                image.setPixel(x, y, Colour{static_cast<std::uint8_t>((p & shot->red_mask) >> 16),
-                                            static_cast<std::uint8_t>((p & shot->green_mask) >> 8),
-                                            static_cast<std::uint8_t>(p & shot->blue_mask)});
+                image.setPixel(x, y,
+                               Colour{static_cast<std::uint8_t>((p & shot->red_mask) >> 16),
+                                      static_cast<std::uint8_t>((p & shot->green_mask) >> 8),
+                                      static_cast<std::uint8_t>(p & shot->blue_mask)});
             }
         XDestroyImage(shot);
         return image;
     }
 
     // The top-level window with this title, or 0.
-    ::Window findWindow(const std::string& title)
-    {
+    ::Window findWindow(const std::string& title) {
         ::Window rootReturn = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
         ::Window found = 0;
@@ -83,15 +84,13 @@ public:
         return found;
     }
 
-    void move(::Window window, int x, int y)
-    {
+    void move(::Window window, int x, int y) {
         XMoveWindow(dpy_, window, x, y);
         XSync(dpy_, False);
     }
 
     // What a window manager sends when the user clicks the window's close button.
-    void close(::Window window)
-    {
+    void close(::Window window) {
         XEvent e{};
         e.xclient.type = ClientMessage;
         e.xclient.window = window;
@@ -103,16 +102,17 @@ public:
         XSync(dpy_, False);
     }
 
-private:
+  private:
     Display* dpy_;
 };
 
-bool lf_logHas(const std::string& text) { return TestFolder::read("Log.txt").find(text) != std::string::npos; }
+bool lf_logHas(const std::string& text) {
+    return TestFolder::read("Log.txt").find(text) != std::string::npos;
+}
 
 // The screen shows the text at (x, y) as the window font draws it over `background`.
 bool lf_textOnScreen(const zeb::ui::Image& screen, int x, int y, const std::string& text, Colour colour,
-                     Colour background)
-{
+                     Colour background) {
     zeb::ui::Image alone(screen.width(), screen.height(), background);
     zeb::ui::Canvas canvas(alone);
     const int right = canvas.drawText(zeb::ui::Point{x, y}, zeb::gf_utf8ToWide(text), colour);
@@ -123,8 +123,7 @@ bool lf_textOnScreen(const zeb::ui::Image& screen, int x, int y, const std::stri
     return right > x;
 }
 
-std::string lf_savedValue(const std::string& name)
-{
+std::string lf_savedValue(const std::string& name) {
     pugi::xml_document doc;
     if (!doc.load_file(zeb::gf_parametersFile().c_str()))
         return "missing";
@@ -133,8 +132,7 @@ std::string lf_savedValue(const std::string& name)
 
 using ProgramDisplayTest = dvtn_test::FolderTest;
 
-TEST_F(ProgramDisplayTest, TheProgramShowsItsWindowOnTheScreenAndClosesFromItsCloseButton)
-{
+TEST_F(ProgramDisplayTest, TheProgramShowsItsWindowOnTheScreenAndClosesFromItsCloseButton) {
     if (!dvtn_test::onPath("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(zeb::ui::gf_fontAvailable());
@@ -161,7 +159,7 @@ TEST_F(ProgramDisplayTest, TheProgramShowsItsWindowOnTheScreenAndClosesFromItsCl
     EXPECT_EQ(screen.pixel(left + 870, top + 3), kBlack);
     EXPECT_EQ(screen.pixel(left + 870, top + 200), kLightBlue);
     EXPECT_EQ(screen.pixel(left + 870, top + 420), kBlack);
-    EXPECT_EQ(screen.pixel(left + 410, top + 40), kRed);  // Sim box: no simulator
+    EXPECT_EQ(screen.pixel(left + 410, top + 40), kRed);   // Sim box: no simulator
     EXPECT_EQ(screen.pixel(left - 1, top + 200), kBlack);  // the empty screen beside it
     EXPECT_TRUE(lf_textOnScreen(screen, left + 3, top + 7, "Version 10.9.8", kLime, kBlack));
     EXPECT_TRUE(lf_textOnScreen(screen, left + 5, top + 35, "MSFS 2020 mode", kLime, kBlack));

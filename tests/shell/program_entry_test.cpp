@@ -12,8 +12,8 @@
 #include <pugixml.hpp>
 
 #include "base/folders.h"
-#include "shell/main_window.h"
 #include "base/parameters_xml.h"
+#include "shell/main_window.h"
 #include "support/child_process.h"
 #include "support/test_folder.h"
 
@@ -23,20 +23,18 @@ namespace {
 
 using dvtn_test::TestFolder;
 
-bool lf_logHas(const std::string& text)
-{
+bool lf_logHas(const std::string& text) {
     return TestFolder::read("Log.txt").find(text) != std::string::npos;
 }
 
 constexpr char kStartUpLine[] = "Start-up would begin now";
 
 class ProgramEntryTest : public dvtn_test::FolderTest {
-protected:
+  protected:
     void SetUp() override { setenv("DVTN_DISPLAY", "headless", 1); }
 };
 
-TEST_F(ProgramEntryTest, ASecondInstanceEndsWithMinusOneAndLeavesTheFirstOnesLogAlone)
-{
+TEST_F(ProgramEntryTest, ASecondInstanceEndsWithMinusOneAndLeavesTheFirstOnesLogAlone) {
     folder.write("Log.txt", "previous run\r\n");
     dvtn_test::ChildProcess first;
     ASSERT_TRUE(first.start(dvtn_test::programPath()));
@@ -59,8 +57,7 @@ TEST_F(ProgramEntryTest, ASecondInstanceEndsWithMinusOneAndLeavesTheFirstOnesLog
     EXPECT_TRUE(first.running());
 }
 
-TEST_F(ProgramEntryTest, TheEntrysOwnFailuresEndWithOneLineOnStderr)
-{
+TEST_F(ProgramEntryTest, TheEntrysOwnFailuresEndWithOneLineOnStderr) {
     struct Case {
         const char* what;
         std::function<std::map<std::string, std::string>(const TestFolder&)> prepare;
@@ -95,8 +92,7 @@ TEST_F(ProgramEntryTest, TheEntrysOwnFailuresEndWithOneLineOnStderr)
     }
 }
 
-TEST_F(ProgramEntryTest, WithoutItsWindowTheProgramEndsWithZeroAndSaysSoInTheLog)
-{
+TEST_F(ProgramEntryTest, WithoutItsWindowTheProgramEndsWithZeroAndSaysSoInTheLog) {
     // A real window is required, and the display named does not exist.
     dvtn_test::ChildProcess program;
     ASSERT_TRUE(program.start(dvtn_test::programPath(), {}, {{"DVTN_DISPLAY", "x11"}, {"DISPLAY", ":87654"}}));
@@ -108,8 +104,7 @@ TEST_F(ProgramEntryTest, WithoutItsWindowTheProgramEndsWithZeroAndSaysSoInTheLog
     EXPECT_FALSE(lf_logHas(kStartUpLine));
 }
 
-TEST_F(ProgramEntryTest, TheCloseButtonEndsTheProgramAndSavesThePosition)
-{
+TEST_F(ProgramEntryTest, TheCloseButtonEndsTheProgramAndSavesThePosition) {
     std::atomic<bool> clicked{false};
     std::thread user([&clicked] {
         dvtn_test::waitUntil([] { return lf_logHas(kStartUpLine); }, std::chrono::seconds(20));

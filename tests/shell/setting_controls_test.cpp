@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/window.h"
 #include "base/config_params.h"
-#include "shell/edit_fields.h"
 #include "base/parameters_xml.h"
+#include "platform/ui/window.h"
+#include "shell/edit_fields.h"
 #include "support/settings_fixture.h"
 
 namespace {
@@ -17,9 +17,8 @@ using dvtn_test::SettingsTest;
 using namespace zeb;
 
 class SettingControlsTest : public SettingsTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         SettingsTest::SetUp();
         ui::WindowOptions options;
         options.display = ui::DisplayMode::Headless;
@@ -29,8 +28,7 @@ protected:
     std::unique_ptr<ui::Window> window;
 };
 
-TEST_F(SettingControlsTest, ControlsAreCreatedWhereAndAsTheTableSays)
-{
+TEST_F(SettingControlsTest, ControlsAreCreatedWhereAndAsTheTableSays) {
     LOG.value = false;
     LOG.createCheckBox(*window, 100);
     ui::Control* box = window->control(LOG.controlId);
@@ -67,8 +65,7 @@ TEST_F(SettingControlsTest, ControlsAreCreatedWhereAndAsTheTableSays)
     EXPECT_EQ(edit->text(), u"12");
 }
 
-TEST_F(SettingControlsTest, ClickFlipsTheMarkAndSavesOnlyForItsOwnBox)
-{
+TEST_F(SettingControlsTest, ClickFlipsTheMarkAndSavesOnlyForItsOwnBox) {
     WEEK.createCheckBox(*window, 10);
     PARK_FAKE.createCheckBox(*window, 30);
     EXPECT_FALSE(WEEK.onClick(*window, PARK_FAKE.controlId));
@@ -86,8 +83,7 @@ TEST_F(SettingControlsTest, ClickFlipsTheMarkAndSavesOnlyForItsOwnBox)
     EXPECT_EQ(valueInFile("WEEK"), "false");
 }
 
-TEST_F(SettingControlsTest, LoadShowsTheValuesInTheControls)
-{
+TEST_F(SettingControlsTest, LoadShowsTheValuesInTheControls) {
     ALWAYS_ON_TOP.createCheckBox(*window, 10);
     HELICOPTERS.createCheckBox(*window, 30);
     LATERAL_RANGE.createEdit(*window, 100, 40, {});

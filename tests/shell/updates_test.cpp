@@ -11,24 +11,23 @@
 #include "base/folders.h"
 #include "base/zip_archive.h"
 #include "support/http_test_server.h"
-#include "support/settings_fixture.h"
 #include "support/logged_folder_test.h"
+#include "support/settings_fixture.h"
 #include "support/zip_bytes.h"
 
 namespace fs = std::filesystem;
 using namespace zeb;
-using dvtn_test::zipBytes;
 using dvtn_test::SettingsTest;
+using dvtn_test::zipBytes;
 
 namespace {
-
 
 bool lf_contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 class UpdatesTest : public dvtn_test::LoggedFolderTest {
-protected:
+  protected:
     void SetUp() override {
         LoggedFolderTest::SetUp();
         DOWNLOAD_SERVER.value = server.url("downloads/");
@@ -66,7 +65,8 @@ TEST_F(UpdatesTest, NewerProgramIsUnpackedAndTheUserToldWhereItIs) {
 }
 
 TEST_F(UpdatesTest, FailedInstallerDownloadKeepsTheRunningVersion) {
-    const std::string manual = "The downloading/unzipping of the new version failed? Try manually via marvostel website";
+    const std::string manual =
+        "The downloading/unzipping of the new version failed? Try manually via marvostel website";
     server.serve("/downloads/release/version.json", "11.0.0");
     // Missing on the server.
     EXPECT_NO_THROW(gf_checkProgramVersion());
@@ -93,7 +93,7 @@ TEST_F(UpdatesTest, NoProgramVersionFile) {
 }
 
 class PackageTest : public UpdatesTest {
-protected:
+  protected:
     void SetUp() override {
         UpdatesTest::SetUp();
         server.serve("/downloads/myparvolan24/version.json", "1.0.0");
@@ -192,9 +192,10 @@ TEST_F(PackageTest, NoVersionOnTheServer) {
 
 // After a program update the old installer goes; when it cannot, the rescans are still forced.
 TEST_F(SettingsTest, OldInstallerThatCannotBeRemovedDoesNotStopTheRescans) {
-    writeParamElements("<parameter name=\"PROGRAM_VERSION\" value=\"10.9.7\"/>\n"
-                       "<parameter name=\"SCAN_LIVERIES\" value=\"false\"/>\n"
-                       "<parameter name=\"SCAN_AIRPORTS\" value=\"false\"/>\n");
+    writeParamElements(
+        "<parameter name=\"PROGRAM_VERSION\" value=\"10.9.7\"/>\n"
+        "<parameter name=\"SCAN_LIVERIES\" value=\"false\"/>\n"
+        "<parameter name=\"SCAN_AIRPORTS\" value=\"false\"/>\n");
     folder.write("install_new_version.exe/inside", "a folder that is not empty");
     EXPECT_NO_THROW(gf_readParameters());
     EXPECT_TRUE(SCAN_LIVERIES.value);

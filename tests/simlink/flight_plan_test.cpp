@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sim/embedded_sim.h"
 #include "base/log.h"
+#include "platform/sim/embedded_sim.h"
 #include "support/test_folder.h"
 
 using namespace zeb;
@@ -32,7 +32,8 @@ TEST_F(FlightPlanTest, WritesReplacesAndRemoves) {
               "</SimBase.Document>\r\n");
     for (const auto& [category, type] : {std::pair{0, "VFR"}, {1, "IFR"}, {2, "IFR"}, {4, "VFR"}, {5, "VFR"}}) {
         ASSERT_TRUE(gf_writeFlightPlan(file, category, "EDDF", "LOWW"));  // replaces the file
-        EXPECT_NE(dvtn_test::TestFolder::read(file).find(std::string("<FPType>") + type + "</FPType>"), std::string::npos)
+        EXPECT_NE(dvtn_test::TestFolder::read(file).find(std::string("<FPType>") + type + "</FPType>"),
+                  std::string::npos)
             << category;
     }
     EXPECT_FALSE(gf_writeFlightPlan(plans / "missing" / "1.pln", 3, "EGLL", "KJFK"));

@@ -17,11 +17,14 @@ TEST_F(SimLinkTest, ConnectsAndRegistersTheVocabularyInOrder) {
     std::vector<std::uint32_t> subscribed, definitions, mapped, grouped;
     std::vector<SimCall> order;
     for (const auto& c : sim.callLog()) {
-        if (order.empty() || order.back() != c.call) order.push_back(c.call);
-        if (c.call == SimCall::SubscribeToSystemEvent) subscribed.push_back(c.a);
+        if (order.empty() || order.back() != c.call)
+            order.push_back(c.call);
+        if (c.call == SimCall::SubscribeToSystemEvent)
+            subscribed.push_back(c.a);
         if (c.call == SimCall::AddToDataDefinition && (definitions.empty() || definitions.back() != c.a))
             definitions.push_back(c.a);
-        if (c.call == SimCall::MapClientEventToSimEvent) mapped.push_back(c.a);
+        if (c.call == SimCall::MapClientEventToSimEvent)
+            mapped.push_back(c.a);
         if (c.call == SimCall::AddClientEventToNotificationGroup) {
             grouped.push_back(c.b);
             EXPECT_EQ(c.a, GROUP_AI);
@@ -30,10 +33,10 @@ TEST_F(SimLinkTest, ConnectsAndRegistersTheVocabularyInOrder) {
     }
     EXPECT_EQ(subscribed, (std::vector<std::uint32_t>{201, 202, 203, 205, 204}));
     EXPECT_EQ(definitions, (std::vector<std::uint32_t>{407, 408, 409, 402, 403, 405, 406, 404, 401}));
-    EXPECT_EQ(mapped, (std::vector<std::uint32_t>{219, 220, 221, 222, 217, 218, 207, 206, 210, 208, 209, 212, 211,
-                                                  213, 214, 215, 216}));
-    EXPECT_EQ(grouped, (std::vector<std::uint32_t>{207, 206, 210, 208, 209, 212, 211, 213, 217, 218, 219, 221, 222,
-                                                   214, 215, 216}));
+    EXPECT_EQ(mapped, (std::vector<std::uint32_t>{219, 220, 221, 222, 217, 218, 207, 206, 210, 208, 209, 212, 211, 213,
+                                                  214, 215, 216}));
+    EXPECT_EQ(grouped, (std::vector<std::uint32_t>{207, 206, 210, 208, 209, 212, 211, 213, 217, 218, 219, 221, 222, 214,
+                                                   215, 216}));
     EXPECT_EQ(std::count(grouped.begin(), grouped.end(), ENGINE_AUTO_START), 0);
     const std::vector<SimCall> expected{SimCall::Open,
                                         SimCall::SubscribeToSystemEvent,
@@ -55,7 +58,8 @@ TEST_F(SimLinkTest, GenerationCheck) {
         bool msfs2020;
         const char* error;  // nullptr: connects
     } cases[] = {
-        {"KittyHawk", false, "71: MSFS 2020 is running ..., switch Sim or toggle the Install path checkbox of Dorvantine"},
+        {"KittyHawk", false,
+         "71: MSFS 2020 is running ..., switch Sim or toggle the Install path checkbox of Dorvantine"},
         {"SunRise", true, "71: MSFS 2024 is running ..., switch Sim or toggle the Install path checkbox of Dorvantine"},
         {"X-Plane", true, "77: \"XPlane\" not being MSFS 2020 or MSFS 2024 connects ... ? "},
         {"Kitty-Hawk!", true, nullptr},
@@ -156,14 +160,15 @@ TEST_F(SimLinkTest, FramesRunThePumpAndSampleTheRateEveryThirtieth) {
 
 TEST_F(SimLinkTest, ExceptionsAndUnknownMessages) {
     startLink();
-    sim.injectException(SimException::UnrecognizedId, 1, 0);  // before a real position: silent
+    sim.injectException(SimException::UnrecognizedId, 1, 0);        // before a real position: silent
     sim.injectException(SimException::CreateObjectFailed, 999, 0);  // matches no creation
     sim.injectException(SimException::TooManyObjects, 1, 0);
     sim.injectException(SimException::InvalidDataSize, 1, 0);
     sim.injectException(SimException::OperationInvalidForObjectType, 1, 0);
     sim.injectException(SimException::LoadFlightplanFailed, 1, 0);
     sim.injectException(static_cast<SimException>(30), 1, 0);
-    for (std::uint32_t id : {12u, 16u, 27u, 10u}) sim.injectMessage(id);
+    for (std::uint32_t id : {12u, 16u, 27u, 10u})
+        sim.injectMessage(id);
     settle();
     EXPECT_TRUE(takeResults().empty());
     const std::string log = logText();
@@ -174,7 +179,8 @@ TEST_F(SimLinkTest, ExceptionsAndUnknownMessages) {
     EXPECT_NE(log.find("===> Simconnect Exception: load flight plan failed"), std::string::npos);
     EXPECT_NE(log.find("===> SIMCON EXCEP 30"), std::string::npos);
     EXPECT_NE(log.find("! Unknown Dispatch dwID 10"), std::string::npos);
-    for (const char* id : {"dwID 12", "dwID 16", "dwID 27"}) EXPECT_EQ(log.find(id), std::string::npos);
+    for (const char* id : {"dwID 12", "dwID 16", "dwID 27"})
+        EXPECT_EQ(log.find(id), std::string::npos);
 
     // With a real user position, exception 3 is logged.
     userPos();
@@ -226,7 +232,8 @@ TEST_F(SimLinkTest, StopClosesTheConnectionAndRequestsSkipIt) {
     const auto closing = sim.callLog();
     std::vector<std::uint32_t> cleared;
     for (const auto& c : closing)
-        if (c.call == SimCall::ClearDataDefinition) cleared.push_back(c.a);
+        if (c.call == SimCall::ClearDataDefinition)
+            cleared.push_back(c.a);
     EXPECT_EQ(cleared, (std::vector<std::uint32_t>{407, 408, 409, 402, 403, 401, 404, 405, 406}));
     // Requests of other threads now do nothing and count no failure.
     sim.clearCallLog();

@@ -24,7 +24,8 @@ AiCreateRequest request(const char* callsign, std::uint32_t hexid, const char* t
 // The traffic manager's scan of the aircraft in range.
 void rangeScan() {
     gf_simRequest([](SimHandle h) {
-        return gf_simRequestDataOnSimObjectType(h, REQ_AC_IN_RANGE, DEF_AC_IN_RANGE, 40 * 1852, SimObjectType::Aircraft);
+        return gf_simRequestDataOnSimObjectType(h, REQ_AC_IN_RANGE, DEF_AC_IN_RANGE, 40 * 1852,
+                                                SimObjectType::Aircraft);
     });
 }
 
@@ -36,7 +37,7 @@ void queueEvent(std::uint32_t objectId, std::uint32_t event, std::uint32_t data)
 }  // namespace
 
 class QueuesTest : public SimLinkTest {
-protected:
+  protected:
     // Creates through the queue and the range scan; returns the object id the link reported.
     std::uint32_t createAndFind(const AiCreateRequest& r, SimResultKind expected) {
         gf_queueCreateAc(r);
@@ -44,7 +45,8 @@ protected:
         rangeScan();
         step(50);
         for (const auto& res : takeResults())
-            if (res.kind == expected && res.key == r.hexid) return res.objectId;
+            if (res.kind == expected && res.key == r.hexid)
+                return res.objectId;
         ADD_FAILURE() << "no result for " << r.callsign;
         return 0;
     }
@@ -121,7 +123,8 @@ TEST_F(QueuesTest, LiveAircraftFromCreationToRemoval) {
             sent.push_back(c.b);
             EXPECT_EQ(c.text, "301");
         }
-        if (c.call == SimCall::AIReleaseControl) sent.push_back(0);
+        if (c.call == SimCall::AIReleaseControl)
+            sent.push_back(0);
     }
     EXPECT_EQ(sent, (std::vector<std::uint32_t>{207, 206, 210, 208, 209, 212, 211, 219, 0, 217, 0, 220}));
     o = sim.aiObject(id);
@@ -173,7 +176,8 @@ TEST_F(QueuesTest, RecognitionOfOwnAndForeignAircraft) {
     gf_queueCreateAc(request("LIVE1", 10001));
     // Three pending creations with one callsign are matched in the order they were recorded, also
     // after the entries before them have left the list.
-    for (std::uint32_t hexid : {20001u, 20002u, 20003u}) gf_queueCreateAc(request("SAME1", hexid));
+    for (std::uint32_t hexid : {20001u, 20002u, 20003u})
+        gf_queueCreateAc(request("SAME1", hexid));
     step(100);
     // One added by someone else after the connection.
     EmbeddedObject foreign;
@@ -195,20 +199,24 @@ TEST_F(QueuesTest, RecognitionOfOwnAndForeignAircraft) {
     step(50);
     std::vector<std::pair<SimResultKind, std::uint32_t>> created;
     for (const auto& r : takeResults())
-        if (r.kind != SimResultKind::GroundData) created.emplace_back(r.kind, r.key);
+        if (r.kind != SimResultKind::GroundData)
+            created.emplace_back(r.kind, r.key);
     const std::vector<std::pair<SimResultKind, std::uint32_t>> expected{
-        {SimResultKind::StaticCreated, 0},   {SimResultKind::StaticCreated, 10000}, {SimResultKind::LiveCreated, 10001},
-        {SimResultKind::LiveCreated, 20001}, {SimResultKind::LiveCreated, 20002}, {SimResultKind::LiveCreated, 20003}};
+        {SimResultKind::StaticCreated, 0},   {SimResultKind::StaticCreated, 10000},
+        {SimResultKind::LiveCreated, 10001}, {SimResultKind::LiveCreated, 20001},
+        {SimResultKind::LiveCreated, 20002}, {SimResultKind::LiveCreated, 20003}};
     EXPECT_EQ(created, expected);
-    EXPECT_TRUE(logHas(fmt::format("just spawned, but not by Dorvantine, oid: {}, callsign \"OTHER9\", "
-                                   "altaboveGnd:9 ft, onground:1, gnd_alt:290 ft ",
-                                   foreignId)));
+    EXPECT_TRUE(
+        logHas(fmt::format("just spawned, but not by Dorvantine, oid: {}, callsign \"OTHER9\", "
+                           "altaboveGnd:9 ft, onground:1, gnd_alt:290 ft ",
+                           foreignId)));
     EXPECT_TRUE(logHas("callsign \"" + std::string(32, 'Z') + "\""));
     // Reported once; afterwards it is an ordinary aircraft near the ground.
     rangeScan();
     step(50);
     bool foreignGround = false;
-    for (const auto& r : takeResults()) foreignGround = foreignGround || (r.objectId == foreignId && r.kind == SimResultKind::GroundData);
+    for (const auto& r : takeResults())
+        foreignGround = foreignGround || (r.objectId == foreignId && r.kind == SimResultKind::GroundData);
     EXPECT_TRUE(foreignGround);
 }
 
@@ -250,7 +258,8 @@ TEST_F(QueuesTest, CreationFailures) {
     sim.failCalls(SimCall::AICreateNonATCAircraft, 1);
     gf_queueCreateAc(request("FAIL1", 30003));
     step(50);
-    EXPECT_TRUE(logHas("===> ! Simcon call to create ac in sim failed, hexid:30003, liv: \"Airliner Blue\", callsign: FAIL1"));
+    EXPECT_TRUE(
+        logHas("===> ! Simcon call to create ac in sim failed, hexid:30003, liv: \"Airliner Blue\", callsign: FAIL1"));
     EXPECT_EQ(simRequestErrors.load(), 1);
     EXPECT_TRUE(pendingCreations.empty());
 }

@@ -2,8 +2,8 @@
 // title and model identification, against the embedded simulator.
 #include "feed/feed_state.h"
 #include "models/model_database.h"
-#include "support/sim_link_fixture.h"
 #include "simlink/user_aircraft_ident.h"
+#include "support/sim_link_fixture.h"
 #include "traffic/park_airport_choice.h"
 #include "traffic/park_airport_list.h"
 #include "traffic/stand_search.h"
@@ -114,12 +114,12 @@ TEST_F(SimLinkTest, StandLabelAndStoredReservedStand) {
 }
 
 class IdentTest : public SimLinkTest {
-protected:
+  protected:
     void SetUp() override {
         SimLinkTest::SetUp();
         // A small model database: spans in nautical miles from metres.
         auto half = [](double metres) { return metres * 0.5 / 1852; };
-        halfWingspans = {{"A359", half(64.75)}, {"B789", half(60.12)}, {"A20N", half(35.8)}, {"E190", half(28.72)},
+        halfWingspans = {{"A359", half(64.75)}, {"B789", half(60.12)}, {"A20N", half(35.8)},  {"E190", half(28.72)},
                          {"CRJ7", half(23.2)},  {"A320", half(35.8)},  {"B739", half(35.79)}, {"B748", half(68.4)}};
         maxHalfWingspan = half(68.4);
         heavyModels = {"A359", "B789", "B748"};

@@ -1,26 +1,27 @@
 #include "support/child_process.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <thread>
-
 extern char** environ;
 
 namespace dvtn_test {
 
-ChildProcess::~ChildProcess() { terminate(); }
+ChildProcess::~ChildProcess() {
+    terminate();
+}
 
 bool ChildProcess::start(const std::filesystem::path& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& environment,
-                         const std::filesystem::path& stderrFile)
-{
+                         const std::filesystem::path& stderrFile) {
     std::vector<std::string> argStrings{program.string()};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -58,8 +59,7 @@ bool ChildProcess::start(const std::filesystem::path& program, const std::vector
     return true;
 }
 
-int ChildProcess::wait()
-{
+int ChildProcess::wait() {
     if (pid_ > 0) {
         int status = 0;
         while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
@@ -70,8 +70,7 @@ int ChildProcess::wait()
     return status_;
 }
 
-bool ChildProcess::waitFor(std::chrono::milliseconds timeout)
-{
+bool ChildProcess::waitFor(std::chrono::milliseconds timeout) {
     return waitUntil(
         [this] {
             if (pid_ <= 0)
@@ -86,16 +85,14 @@ bool ChildProcess::waitFor(std::chrono::milliseconds timeout)
         timeout);
 }
 
-void ChildProcess::terminate()
-{
+void ChildProcess::terminate() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         wait();
     }
 }
 
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
-{
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end)
@@ -105,8 +102,7 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     return true;
 }
 
-bool onPath(const std::string& program)
-{
+bool onPath(const std::string& program) {
     const char* path = std::getenv("PATH");
     const std::string dirs = path ? path : "/usr/bin:/bin";
     std::size_t start = 0;
@@ -122,15 +118,14 @@ bool onPath(const std::string& program)
     return false;
 }
 
-bool PrivateXServer::start()
-{
+bool PrivateXServer::start() {
     int fds[2];
     if (pipe(fds) != 0)
         return false;
     // The server writes its display number to the pipe once it accepts connections.
     const std::string fd = std::to_string(fds[1]);
-    const bool started = server_.start("Xvfb", {"-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                                                "-noreset"});
+    const bool started =
+        server_.start("Xvfb", {"-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
     close(fds[1]);
     std::string number;
     char c = 0;

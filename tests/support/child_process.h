@@ -1,7 +1,5 @@
 #pragma once
 // Programs started by a test and running beside it: the program itself, a private X server.
-#include <sys/types.h>
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -9,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace dvtn_test {
 
 // One child process, started in the current working directory with the test's environment plus
 // the given variables (an empty value removes a variable). Killed and reaped when the object
 // goes away unless it has ended before.
 class ChildProcess {
-public:
+  public:
     ChildProcess() = default;
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -33,7 +33,7 @@ public:
     void terminate();
     bool running() const { return pid_ > 0; }
 
-private:
+  private:
     pid_t pid_ = -1;
     int status_ = -1;
 };
@@ -47,12 +47,12 @@ bool onPath(const std::string& program);
 // A private X server (Xvfb, 1280 x 800 x 24) on a display number it picks itself; ended with
 // the object.
 class PrivateXServer {
-public:
+  public:
     bool start();
     // ":N"
     const std::string& name() const { return name_; }
 
-private:
+  private:
     ChildProcess server_;
     std::string name_;
 };

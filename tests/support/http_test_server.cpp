@@ -1,13 +1,13 @@
 #include "support/http_test_server.h"
 
+#include <chrono>
+#include <stdexcept>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <stdexcept>
 
 namespace dvtn_test {
 
@@ -17,17 +17,22 @@ void sendAll(int fd, const std::string& data) {
     std::size_t sent = 0;
     while (sent < data.size()) {
         const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return;
+        if (n <= 0)
+            return;
         sent += static_cast<std::size_t>(n);
     }
 }
 
 std::string reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
     }
 }
 
@@ -35,7 +40,8 @@ std::string reason(int status) {
 
 HttpTestServer::HttpTestServer() {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (listenFd_ < 0) throw std::runtime_error("test server: socket");
+    if (listenFd_ < 0)
+        throw std::runtime_error("test server: socket");
     const int one = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
@@ -59,7 +65,8 @@ HttpTestServer::~HttpTestServer() {
     }
     stopped_.notify_all();
     acceptor_.join();
-    for (auto& w : workers_) w.join();
+    for (auto& w : workers_)
+        w.join();
     ::close(listenFd_);
 }
 
@@ -91,12 +98,15 @@ void HttpTestServer::acceptLoop() {
     for (;;) {
         {
             std::lock_guard lock(mutex_);
-            if (stopping_) return;
+            if (stopping_)
+                return;
         }
         pollfd p{listenFd_, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0) continue;
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
         const int fd = ::accept(listenFd_, nullptr, nullptr);
-        if (fd < 0) continue;
+        if (fd < 0)
+            continue;
         // Only the acceptor touches workers_ until the destructor joins it.
         workers_.emplace_back([this, fd] {
             handle(fd);
@@ -110,15 +120,18 @@ void HttpTestServer::handle(int fd) {
     char buffer[2048];
     while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 2000) <= 0) return;
+        if (::poll(&p, 1, 2000) <= 0)
+            return;
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) return;
+        if (n <= 0)
+            return;
         request.append(buffer, static_cast<std::size_t>(n));
     }
     // "GET /path HTTP/1.1"
     const auto first = request.find(' ');
     const auto second = request.find(' ', first + 1);
-    if (first == std::string::npos || second == std::string::npos) return;
+    if (first == std::string::npos || second == std::string::npos)
+        return;
     const std::string path = request.substr(first + 1, second - first - 1);
 
     std::string userAgent;
@@ -131,7 +144,8 @@ void HttpTestServer::handle(int fd) {
         std::lock_guard lock(mutex_);
         requests_.push_back(path);
         userAgents_.push_back(userAgent);
-        if (auto it = routes_.find(path); it != routes_.end()) route = it->second;
+        if (auto it = routes_.find(path); it != routes_.end())
+            route = it->second;
     }
     const std::size_t announced = route.body.size() + (route.stall ? 100000 : 0);
     sendAll(fd, "HTTP/1.0 " + std::to_string(route.status) + " " + reason(route.status) +

@@ -13,7 +13,7 @@
 namespace dvtn_test {
 
 class HttpTestServer {
-public:
+  public:
     struct Route {
         int status = 200;
         std::string body;
@@ -37,7 +37,7 @@ public:
     // The User-Agent header of every request, in order.
     std::vector<std::string> userAgents() const;
 
-private:
+  private:
     void acceptLoop();
     void handle(int fd);
 

@@ -9,13 +9,14 @@
 namespace dvtn_test {
 
 class LoggedFolderTest : public FolderTest {
-protected:
+  protected:
     void SetUp() override { zeb::gf_openLog(); }
     void TearDown() override { zeb::gf_closeLog(); }
     // The lines logged so far, without the header line.
     std::vector<std::string> logLines() const {
         auto lines = readLines(folder.path() / "Log.txt");
-        if (!lines.empty()) lines.erase(lines.begin());
+        if (!lines.empty())
+            lines.erase(lines.begin());
         return lines;
     }
 };

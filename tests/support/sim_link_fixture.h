@@ -11,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sim/embedded_sim.h"
 #include "base/config_params.h"
 #include "base/exit_restart.h"
 #include "base/log.h"
-#include "shell/main_window.h"
 #include "base/message_line.h"
+#include "platform/sim/embedded_sim.h"
+#include "shell/main_window.h"
 #include "simlink/sim_connection.h"
 #include "simlink/sim_queues.h"
 #include "simlink/sim_vocabulary.h"
@@ -42,14 +42,15 @@ inline ExitCalls& exitCalls = *new ExitCalls;
 inline bool waitFor(const std::function<bool()>& pred, int ms = 5000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
 
 class SimLinkTest : public dvtn_test::FolderTest {
-protected:
+  protected:
     EmbeddedSim& sim = gf_embeddedSim();
 
     static EmbeddedSimConfig baseConfig() {
@@ -91,7 +92,9 @@ protected:
     }
 
     // Waits until the link has handled every message the simulator sent.
-    void settle() { ASSERT_TRUE(waitFor([this] { return sim.idle(); })); }
+    void settle() {
+        ASSERT_TRUE(waitFor([this] { return sim.idle(); }));
+    }
 
     // Moves simulator time on in frame-sized steps, letting the link handle each frame's messages.
     void step(int ms) {
@@ -115,7 +118,8 @@ protected:
     std::vector<SimCallRecord> calls(SimCall kind) const {
         std::vector<SimCallRecord> r;
         for (const auto& c : sim.callLog())
-            if (c.call == kind) r.push_back(c);
+            if (c.call == kind)
+                r.push_back(c);
         return r;
     }
 

@@ -12,7 +12,8 @@ namespace dvtn_test {
 namespace {
 bool saveEnv(const char* name, std::string& out) {
     const char* v = std::getenv(name);
-    if (v) out = v;
+    if (v)
+        out = v;
     return v != nullptr;
 }
 void restoreEnv(const char* name, bool had, const std::string& value) {
@@ -50,7 +51,8 @@ TestFolder::~TestFolder() {
 
 fs::path TestFolder::write(const fs::path& relative, const std::string& content) const {
     fs::path full = root_ / relative;
-    if (full.has_parent_path()) fs::create_directories(full.parent_path());
+    if (full.has_parent_path())
+        fs::create_directories(full.parent_path());
     std::ofstream out(full, std::ios::binary | std::ios::trunc);
     out << content;
     return full;
@@ -58,7 +60,8 @@ fs::path TestFolder::write(const fs::path& relative, const std::string& content)
 
 std::string TestFolder::read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
+    if (!in)
+        return {};
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
@@ -69,7 +72,8 @@ std::vector<std::string> readLines(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         lines.push_back(line);
     }
     return lines;
@@ -80,6 +84,8 @@ fs::path sourceDir() {
     return v ? fs::path(v) : fs::current_path();
 }
 
-fs::path programPath() { return DVTN_PROGRAM_PATH; }
+fs::path programPath() {
+    return DVTN_PROGRAM_PATH;
+}
 
 }  // namespace dvtn_test

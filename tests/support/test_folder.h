@@ -11,7 +11,7 @@
 namespace dvtn_test {
 
 class TestFolder {
-public:
+  public:
     TestFolder();
     ~TestFolder();
     TestFolder(const TestFolder&) = delete;
@@ -26,7 +26,7 @@ public:
     // Reads a whole file as bytes; empty when it cannot be read.
     static std::string read(const std::filesystem::path& file);
 
-private:
+  private:
     std::filesystem::path root_;
     std::filesystem::path previousCwd_;
     std::string previousAppData_, previousLocalAppData_;
@@ -35,7 +35,7 @@ private:
 
 // A test fixture whose every test runs in its own TestFolder.
 class FolderTest : public ::testing::Test {
-protected:
+  protected:
     TestFolder folder;
 };
 

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
         }
         // Other files of the server folder (the airport archive) are not the tool's business.
         std::set<std::string> made;
-        for (const auto& [name, text] : texts) made.insert(name.substr(0, name.find(':')));
+        for (const auto& [name, text] : texts)
+            made.insert(name.substr(0, name.find(':')));
         for (const auto& [name, text] : existing) {
             if (made.count(name.substr(0, name.find(':'))) && !texts.count(name)) {
                 fmt::print(stderr, "not made by the sources: {}\n", name);

@@ -11,8 +11,8 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
-#include "models/code_decoder.h"
 #include "base/zip_archive.h"
+#include "models/code_decoder.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +32,8 @@ struct Row {
 
 std::string trim(const std::string& s) {
     const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
+    if (first == std::string::npos)
+        return {};
     const auto last = s.find_last_not_of(" \t\r\n");
     return s.substr(first, last - first + 1);
 }
@@ -41,8 +42,10 @@ std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> items;
     std::string item;
     std::istringstream in(text);
-    while (std::getline(in, item, separator)) items.push_back(trim(item));
-    if (!text.empty() && text.back() == separator) items.emplace_back();
+    while (std::getline(in, item, separator))
+        items.push_back(trim(item));
+    if (!text.empty() && text.back() == separator)
+        items.emplace_back();
     return items;
 }
 
@@ -51,14 +54,16 @@ std::vector<std::string> split(const std::string& text, char separator) {
 std::vector<Row> readTable(const fs::path& sources, const std::string& name, std::size_t minFields,
                            std::size_t maxFields) {
     std::ifstream in(sources / name);
-    if (!in) throw SourceError(fmt::format("cannot read {}", (sources / name).string()));
+    if (!in)
+        throw SourceError(fmt::format("cannot read {}", (sources / name).string()));
     std::vector<Row> rows;
     std::string text;
     int number = 0;
     while (std::getline(in, text)) {
         ++number;
         const std::string line = trim(text);
-        if (line.empty() || line.front() == '#') continue;
+        if (line.empty() || line.front() == '#')
+            continue;
         Row row{name, number, split(line, ';')};
         if (row.fields.size() < minFields || row.fields.size() > maxFields) {
             fail(row, fmt::format("{} fields, expected {} to {}", row.fields.size(), minFields, maxFields));
@@ -77,7 +82,8 @@ bool isCode(const std::string& s, std::size_t minLength, std::size_t maxLength) 
 std::string joinComma(const std::vector<std::string>& items) {
     std::string out;
     for (const auto& item : items) {
-        if (!out.empty()) out += ',';
+        if (!out.empty())
+            out += ',';
         out += item;
     }
     return out;
@@ -89,14 +95,16 @@ void appendChunked(pugi::xml_node section, const char* element, const char* attr
     for (std::size_t i = 0; i < items.size(); i += chunk) {
         const auto end = std::min(items.size(), i + chunk);
         section.append_child(element).append_attribute(attribute) =
-            joinComma(std::vector<std::string>(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(end)))
+            joinComma(
+                std::vector<std::string>(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(end)))
                 .c_str();
     }
 }
 
 std::vector<std::string> encodeTypes(const std::vector<std::string>& types) {
     std::vector<std::string> coded;
-    for (const auto& t : types) coded.push_back(zeb::gf_encodeModel(t));
+    for (const auto& t : types)
+        coded.push_back(zeb::gf_encodeModel(t));
     return coded;
 }
 
@@ -108,7 +116,8 @@ std::string xmlText(const pugi::xml_document& doc) {
 
 std::string versionJson(const Row& row, const std::string& text) {
     const auto parts = split(text, '.');
-    if (parts.size() != 3) fail(row, fmt::format("version \"{}\" is not major.minor.patch", text));
+    if (parts.size() != 3)
+        fail(row, fmt::format("version \"{}\" is not major.minor.patch", text));
     int v[3];
     for (int i = 0; i < 3; ++i) {
         if (!isCode(parts[static_cast<std::size_t>(i)], 1, 9) ||
@@ -122,8 +131,10 @@ std::string versionJson(const Row& row, const std::string& text) {
 
 void buildDbase(const fs::path& sources, ServerTexts& texts) {
     static const std::map<std::string, std::pair<const char*, const char*>> categorySections = {
-        {"highperf", {"high_performance", "hpf"}}, {"heavy", {"heavy", "hvy"}},
-        {"large", {"large", "lar"}},               {"buzjet", {"buzjet", "bzj"}},
+        {"highperf", {"high_performance", "hpf"}},
+        {"heavy", {"heavy", "hvy"}},
+        {"large", {"large", "lar"}},
+        {"buzjet", {"buzjet", "bzj"}},
         {"rotorcraft", {"rotorcraft", "rot"}},
     };
     std::vector<std::string> allTypes, cargoTypes;
@@ -132,12 +143,16 @@ void buildDbase(const fs::path& sources, ServerTexts& texts) {
     std::set<std::string> known;
     for (const auto& row : readTable(sources, "types.txt", 3, 4)) {
         const std::string& type = row.fields[0];
-        if (!isCode(type, 2, 4)) fail(row, fmt::format("\"{}\" is no ICAO type designator", type));
-        if (!known.insert(type).second) fail(row, fmt::format("type {} listed twice", type));
+        if (!isCode(type, 2, 4))
+            fail(row, fmt::format("\"{}\" is no ICAO type designator", type));
+        if (!known.insert(type).second)
+            fail(row, fmt::format("type {} listed twice", type));
         allTypes.push_back(type);
         for (const auto& category : split(row.fields[1], ',')) {
-            if (category == "light") continue;
-            if (!categorySections.count(category)) fail(row, fmt::format("unknown category \"{}\"", category));
+            if (category == "light")
+                continue;
+            if (!categorySections.count(category))
+                fail(row, fmt::format("unknown category \"{}\"", category));
             byCategory[category].push_back(type);
         }
         if (row.fields[2] != "-") {
@@ -156,14 +171,17 @@ void buildDbase(const fs::path& sources, ServerTexts& texts) {
         }
     }
     const auto requireType = [&known](const Row& row, const std::string& type) {
-        if (!known.count(type)) fail(row, fmt::format("type {} is not in types.txt", type));
+        if (!known.count(type))
+            fail(row, fmt::format("type {} is not in types.txt", type));
     };
 
     std::vector<std::string> airlines, cargoOperators;
     std::set<std::string> knownAirlines;
     for (const auto& row : readTable(sources, "airlines.txt", 2, 3)) {
-        if (!isCode(row.fields[0], 3, 3)) fail(row, fmt::format("\"{}\" is no ICAO airline code", row.fields[0]));
-        if (!knownAirlines.insert(row.fields[0]).second) fail(row, "airline listed twice");
+        if (!isCode(row.fields[0], 3, 3))
+            fail(row, fmt::format("\"{}\" is no ICAO airline code", row.fields[0]));
+        if (!knownAirlines.insert(row.fields[0]).second)
+            fail(row, "airline listed twice");
         airlines.push_back(row.fields[0]);
         if (row.fields[2] == "cargo") {
             cargoOperators.push_back(row.fields[0]);
@@ -172,7 +190,8 @@ void buildDbase(const fs::path& sources, ServerTexts& texts) {
         }
     }
     const auto requireAirline = [&knownAirlines](const Row& row, const std::string& code) {
-        if (!knownAirlines.count(code)) fail(row, fmt::format("airline {} is not in airlines.txt", code));
+        if (!knownAirlines.count(code))
+            fail(row, fmt::format("airline {} is not in airlines.txt", code));
     };
 
     pugi::xml_document doc;
@@ -189,13 +208,16 @@ void buildDbase(const fs::path& sources, ServerTexts& texts) {
     auto similar = doc.append_child("similar_types");
     for (const auto& row : readTable(sources, "similar.txt", 1, 1)) {
         const auto group = split(row.fields[0], ',');
-        for (const auto& type : group) requireType(row, type);
+        for (const auto& type : group)
+            requireType(row, type);
         similar.append_child("similar").append_attribute("types") = joinComma(encodeTypes(group)).c_str();
     }
 
     std::vector<std::string> codedAirlines, codedCargo;
-    for (const auto& a : airlines) codedAirlines.push_back(zeb::gf_encodeAirline(a));
-    for (const auto& a : cargoOperators) codedCargo.push_back(zeb::gf_encodeAirline(a));
+    for (const auto& a : airlines)
+        codedAirlines.push_back(zeb::gf_encodeAirline(a));
+    for (const auto& a : cargoOperators)
+        codedCargo.push_back(zeb::gf_encodeAirline(a));
     appendChunked(doc.append_child("ICAO_airlines"), "ICAO", "codes", codedAirlines, 20);
     appendChunked(doc.append_child("cargo_operators"), "ICAO", "codes", codedCargo, 20);
 
@@ -221,7 +243,8 @@ void buildDbase(const fs::path& sources, ServerTexts& texts) {
 
     std::vector<std::string> packageAirports;
     for (const auto& row : readTable(sources, "airports.txt", 1, 1)) {
-        if (!isCode(row.fields[0], 4, 4)) fail(row, fmt::format("\"{}\" is no ICAO airport code", row.fields[0]));
+        if (!isCode(row.fields[0], 4, 4))
+            fail(row, fmt::format("\"{}\" is no ICAO airport code", row.fields[0]));
         packageAirports.push_back(row.fields[0]);
     }
     doc.append_child("parvolans20").append_child("parvolan20").append_attribute("arpts") =
@@ -230,7 +253,8 @@ void buildDbase(const fs::path& sources, ServerTexts& texts) {
     auto third20 = doc.append_child("thirdparties20");
     auto third24 = doc.append_child("thirdparties24");
     for (const auto& row : readTable(sources, "thirdparties.txt", 3, 3)) {
-        if (row.fields[0] != "2020" && row.fields[0] != "2024") fail(row, "the simulator is 2020 or 2024");
+        if (row.fields[0] != "2020" && row.fields[0] != "2024")
+            fail(row, "the simulator is 2020 or 2024");
         for (const auto& entry : split(row.fields[2], ',')) {
             if (entry.size() < 5 || !isCode(entry.substr(0, 4), 4, 4) ||
                 entry.find_first_not_of("0123456789", 4) != std::string::npos) {
@@ -248,18 +272,24 @@ void buildDbase(const fs::path& sources, ServerTexts& texts) {
     for (const auto& row : readTable(sources, "registrations.txt", 4, 5)) {
         const auto& [reg, airline, type, opr, flags] =
             std::tie(row.fields[0], row.fields[1], row.fields[2], row.fields[3], row.fields[4]);
-        if (reg.empty() || reg.size() > zeb::maxCodedRegcodeLength) fail(row, fmt::format("bad registration \"{}\"", reg));
-        if (!registrations.insert(reg).second) fail(row, fmt::format("registration {} listed twice", reg));
+        if (reg.empty() || reg.size() > zeb::maxCodedRegcodeLength)
+            fail(row, fmt::format("bad registration \"{}\"", reg));
+        if (!registrations.insert(reg).second)
+            fail(row, fmt::format("registration {} listed twice", reg));
         requireAirline(row, airline);
         requireType(row, type);
-        if (!opr.empty()) requireAirline(row, opr);
-        if (!flags.empty() && flags != "cargo") fail(row, fmt::format("unknown flag \"{}\"", flags));
+        if (!opr.empty())
+            requireAirline(row, opr);
+        if (!flags.empty() && flags != "cargo")
+            fail(row, fmt::format("unknown flag \"{}\"", flags));
         auto e = dbase.append_child("db");
         e.append_attribute("reg") = zeb::gf_encodeRegcode(reg).c_str();
         e.append_attribute("airl") = zeb::gf_encodeAirline(airline).c_str();
         e.append_attribute("type") = zeb::gf_encodeModel(type).c_str();
-        if (!opr.empty()) e.append_attribute("opr") = zeb::gf_encodeAirline(opr).c_str();
-        if (flags == "cargo") e.append_attribute("cargo") = "true";
+        if (!opr.empty())
+            e.append_attribute("opr") = zeb::gf_encodeAirline(opr).c_str();
+        if (flags == "cargo")
+            e.append_attribute("cargo") = "true";
     }
 
     texts["dbase.zip:dbase.xml"] = xmlText(doc);
@@ -274,22 +304,27 @@ void buildRegcodes(const fs::path& sources, ServerTexts& texts) {
     pugi::xml_document doc;
     auto root = doc.append_child("VAV-regcodes");
     for (const auto& row : readTable(sources, "regcodes.txt", 1, 3)) {
-        if (row.fields[0].empty()) fail(row, "empty title");
+        if (row.fields[0].empty())
+            fail(row, "empty title");
         auto e = root.append_child("livery");
         e.append_attribute("title") = row.fields[0].c_str();
         const auto codes = row.fields[1].empty() ? std::vector<std::string>{} : split(row.fields[1], ',');
         if (codes.empty()) {
-            if (!row.fields[2].empty()) fail(row, "a mark without registrations");
+            if (!row.fields[2].empty())
+                fail(row, "a mark without registrations");
             continue;
         }
         std::vector<std::string> coded;
         for (const auto& code : codes) {
-            if (code.size() < 2 || code.size() > 12) fail(row, fmt::format("bad registration \"{}\"", code));
+            if (code.size() < 2 || code.size() > 12)
+                fail(row, fmt::format("bad registration \"{}\"", code));
             coded.push_back(zeb::gf_encodeRegcode(code));
         }
         e.append_attribute("reg") = joinComma(coded).c_str();
-        if (!row.fields[2].empty() && row.fields[2] != "#") fail(row, "the mark of a special livery is '#'");
-        if (codes.size() == 1 || row.fields[2] == "#") e.append_attribute("special") = "true";
+        if (!row.fields[2].empty() && row.fields[2] != "#")
+            fail(row, "the mark of a special livery is '#'");
+        if (codes.size() == 1 || row.fields[2] == "#")
+            e.append_attribute("special") = "true";
     }
     texts["VAV-regcodes.zip:VAV-regcodes.xml"] = xmlText(doc);
 }
@@ -298,7 +333,8 @@ void buildVersions(const fs::path& sources, ServerTexts& texts) {
     bool program = false, package = false;
     for (const auto& row : readTable(sources, "versions.txt", 1, 1)) {
         const auto eq = row.fields[0].find('=');
-        if (eq == std::string::npos) fail(row, "expected name=version");
+        if (eq == std::string::npos)
+            fail(row, "expected name=version");
         const std::string name = trim(row.fields[0].substr(0, eq));
         const std::string value = trim(row.fields[0].substr(eq + 1));
         if (name == "program") {
@@ -311,7 +347,8 @@ void buildVersions(const fs::path& sources, ServerTexts& texts) {
             fail(row, fmt::format("unknown version \"{}\"", name));
         }
     }
-    if (!program || !package) throw SourceError("versions.txt needs program= and package=");
+    if (!program || !package)
+        throw SourceError("versions.txt needs program= and package=");
 }
 
 }  // namespace
@@ -336,31 +373,38 @@ void writeServer(const ServerTexts& texts, const fs::path& out) {
         fs::create_directories(file.parent_path());
         std::ofstream f(file, std::ios::binary | std::ios::trunc);
         f << text;
-        if (!f.flush()) throw std::runtime_error("cannot write " + file.string());
+        if (!f.flush())
+            throw std::runtime_error("cannot write " + file.string());
     }
     for (const auto& [zipName, entries] : zips) {
         const fs::path file = out / zipName;
         fs::create_directories(file.parent_path());
         zeb::ZipWriter writer(file);
         for (const auto& [entry, text] : entries) {
-            if (!writer.addFile(entry, text)) throw std::runtime_error("cannot add " + entry + " to " + file.string());
+            if (!writer.addFile(entry, text))
+                throw std::runtime_error("cannot add " + entry + " to " + file.string());
         }
-        if (!writer.commit()) throw std::runtime_error("cannot write " + file.string());
+        if (!writer.commit())
+            throw std::runtime_error("cannot write " + file.string());
     }
 }
 
 ServerTexts readServer(const fs::path& out) {
     ServerTexts texts;
-    if (!fs::exists(out)) return texts;
+    if (!fs::exists(out))
+        return texts;
     for (const auto& item : fs::recursive_directory_iterator(out)) {
-        if (!item.is_regular_file()) continue;
+        if (!item.is_regular_file())
+            continue;
         const std::string name = fs::relative(item.path(), out).generic_string();
         if (item.path().extension() == ".zip") {
             zeb::ZipArchive zip(item.path());
-            if (!zip.open()) throw std::runtime_error("cannot open " + item.path().string());
+            if (!zip.open())
+                throw std::runtime_error("cannot open " + item.path().string());
             for (const auto& entry : zip.entries()) {
                 auto text = zip.readText(entry);
-                if (!text) throw std::runtime_error("cannot read " + entry.name + " in " + item.path().string());
+                if (!text)
+                    throw std::runtime_error("cannot read " + entry.name + " in " + item.path().string());
                 texts[name + ":" + entry.name] = *text;
             }
         } else {

@@ -45,10 +45,10 @@ struct Options {
     std::string qnh = "1013";
     std::string qnhForm = "number";  // number, inhg, string
     double weatherEvery = 10.0;
-    std::string recordFile;          // empty: standard output
+    std::string recordFile;  // empty: standard output
     double speed = 1.0;
     bool loop = false;
-    double duration = 0.0;           // 0: until interrupted
+    double duration = 0.0;  // 0: until interrupted
     bool quiet = false;
 };
 
@@ -93,25 +93,45 @@ bool lf_parse(int argc, char** argv, Options& o) {
             }
             return static_cast<uint16_t>(n);
         };
-        if (a == "--traffic") o.trafficFile = next();
-        else if (a == "--host") o.host = next();
-        else if (a == "--traffic-port") o.trafficPort = port();
-        else if (a == "--weather-port") o.weatherPort = port();
-        else if (a == "--tcp-port") o.tcpPort = port();
-        else if (a == "--no-tcp") o.tcp = false;
-        else if (a == "--level") o.level = std::stoi(next());
-        else if (a == "--version") o.version = next();
-        else if (a == "--no-version-reply") o.answerVersion = false;
-        else if (a == "--qnh") o.qnh = next();
-        else if (a == "--qnh-form") o.qnhForm = next();
-        else if (a == "--weather-every") o.weatherEvery = std::stod(next());
-        else if (a == "--record") o.recordFile = next();
-        else if (a == "--speed") o.speed = std::stod(next());
-        else if (a == "--loop") o.loop = true;
-        else if (a == "--duration") o.duration = std::stod(next());
-        else if (a == "--quiet") o.quiet = true;
-        else if (a == "--help" || a == "-h") { lf_usage(); std::exit(0); }
-        else throw std::runtime_error("unknown option " + a);
+        if (a == "--traffic")
+            o.trafficFile = next();
+        else if (a == "--host")
+            o.host = next();
+        else if (a == "--traffic-port")
+            o.trafficPort = port();
+        else if (a == "--weather-port")
+            o.weatherPort = port();
+        else if (a == "--tcp-port")
+            o.tcpPort = port();
+        else if (a == "--no-tcp")
+            o.tcp = false;
+        else if (a == "--level")
+            o.level = std::stoi(next());
+        else if (a == "--version")
+            o.version = next();
+        else if (a == "--no-version-reply")
+            o.answerVersion = false;
+        else if (a == "--qnh")
+            o.qnh = next();
+        else if (a == "--qnh-form")
+            o.qnhForm = next();
+        else if (a == "--weather-every")
+            o.weatherEvery = std::stod(next());
+        else if (a == "--record")
+            o.recordFile = next();
+        else if (a == "--speed")
+            o.speed = std::stod(next());
+        else if (a == "--loop")
+            o.loop = true;
+        else if (a == "--duration")
+            o.duration = std::stod(next());
+        else if (a == "--quiet")
+            o.quiet = true;
+        else if (a == "--help" || a == "-h") {
+            lf_usage();
+            std::exit(0);
+        } else
+            throw std::runtime_error("unknown option " + a);
     }
     if (o.speed <= 0) {
         throw std::runtime_error("--speed must be above 0");
@@ -206,8 +226,8 @@ void lf_replayTraffic(const Options& o) {
             break;
         }
     }
-    lf_note(o, fmt::format("replaying {} traffic lines from {} to {}:{}", lines.size(), o.trafficFile,
-                           o.host, o.trafficPort));
+    lf_note(o, fmt::format("replaying {} traffic lines from {} to {}:{}", lines.size(), o.trafficFile, o.host,
+                           o.trafficPort));
     NetSocket s = zeb::gf_netUdpSocket();
     const NetAddress to = lf_address(o.host, o.trafficPort);
     long sent = 0;
@@ -244,7 +264,7 @@ std::string lf_weatherText(const Options& o) {
         w["QNH"] = static_cast<long>(std::lround(std::stod(o.qnh) / 0.33865307));
     } else {
         w["QNH"] = std::stod(o.qnh) == std::floor(std::stod(o.qnh)) ? nlohmann::json(std::stol(o.qnh))
-                                                                   : nlohmann::json(std::stod(o.qnh));
+                                                                    : nlohmann::json(std::stod(o.qnh));
     }
     w["METAR"] = "EDDF 211150Z 25008KT 9999 FEW030 08/03 Q" + o.qnh;
     return w.dump();
@@ -338,7 +358,9 @@ void lf_runLink(const Options& o) {
     }
 }
 
-void lf_onSignal(int) { g_stop.store(true); }
+void lf_onSignal(int) {
+    g_stop.store(true);
+}
 
 }  // namespace
 
@@ -382,8 +404,10 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(100ms);
         }
         weather.join();
-        if (link.joinable()) link.join();
-        if (stopper.joinable()) stopper.join();
+        if (link.joinable())
+            link.join();
+        if (stopper.joinable())
+            stopper.join();
         zeb::gf_netCleanup();
     } catch (const std::exception& e) {
         std::cerr << "rtstandin: " << e.what() << '\n';

@@ -23,14 +23,16 @@ double gf_initialBearing(const GeoPos& from, const GeoPos& to) {
     const double dLambda = to.lon * degToRad - from.lon * degToRad;
     double theta = std::atan2(std::sin(dLambda) * std::cos(phi2),
                               std::sin(phi2) * std::cos(phi1) - std::sin(phi1) * std::cos(phi2) * std::cos(dLambda));
-    if (theta < 0) theta += twoPi;
+    if (theta < 0)
+        theta += twoPi;
     return theta;
 }
 
 GeoPos gf_destinationPoint(const GeoPos& start, double bearing, double distanceFeet) {
     const double delta = distanceFeet * radiansPerFoot;
     const double phi1 = start.lat * degToRad, lambda1 = start.lon * degToRad;
-    const double phi2 = std::asin(std::cos(bearing) * (std::cos(phi1) * std::sin(delta)) + std::sin(phi1) * std::cos(delta));
+    const double phi2 =
+        std::asin(std::cos(bearing) * (std::cos(phi1) * std::sin(delta)) + std::sin(phi1) * std::cos(delta));
     const double dLambda = std::atan2(std::sin(bearing) * std::sin(delta) * std::cos(phi1),
                                       std::cos(delta) - std::sin(phi2) * std::sin(phi1));
     double lambda2 = pi - std::fmod(pi - lambda1 - dLambda, twoPi);
@@ -46,10 +48,13 @@ double gf_angleDiff(double a, double b) {
         const double d = b - a;
         return d > pi ? d - twoPi : d;
     }
-    if (a > b) return -gf_angleDiff(b, a);
+    if (a > b)
+        return -gf_angleDiff(b, a);
     return 0.0;
 }
 
-std::string gf_posText(const GeoPos& p) { return fmt::format("{:.6f},{:.6f}", p.lat, p.lon); }
+std::string gf_posText(const GeoPos& p) {
+    return fmt::format("{:.6f},{:.6f}", p.lat, p.lon);
+}
 
 }  // namespace zeb

@@ -6,9 +6,12 @@ namespace zeb {
 
 std::filesystem::path gf_shellFolderPath(int csidl) {
     switch (csidl) {
-        case csidlAppData: return os::roamingDataFolder();
-        case csidlLocalAppData: return os::localDataFolder();
-        default: return {};
+        case csidlAppData:
+            return os::roamingDataFolder();
+        case csidlLocalAppData:
+            return os::localDataFolder();
+        default:
+            return {};
     }
 }
 

@@ -12,13 +12,15 @@ template <typename Container>
 void lf_split(const std::string& text, char separator, Container& items) {
     std::istringstream in(text);
     std::string item;
-    while (std::getline(in, item, separator)) items.push_back(gf_trim(item));
+    while (std::getline(in, item, separator))
+        items.push_back(gf_trim(item));
 }
 }  // namespace
 
 std::string gf_trim(std::string_view text) {
     const auto first = text.find_first_not_of(blankSet);
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos)
+        return {};
     const auto last = text.find_last_not_of(blankSet);
     return std::string(text.substr(first, last - first + 1));
 }
@@ -48,29 +50,36 @@ std::list<std::string> gf_splitCommaSet(const std::string& text) {
 std::string gf_quotedText(std::string_view text) {
     std::string result;
     result.reserve(256);
-    if (text.empty()) return result;
+    if (text.empty())
+        return result;
     const auto first = text.find('"');
-    if (first == std::string_view::npos) return result.assign(text);
-    if (first + 1 >= text.size()) return result;
+    if (first == std::string_view::npos)
+        return result.assign(text);
+    if (first + 1 >= text.size())
+        return result;
     const auto second = text.find('"', first + 1);
-    if (second == std::string_view::npos || second == first + 1) return result;
+    if (second == std::string_view::npos || second == first + 1)
+        return result;
     return result.assign(text.substr(first + 1, second - first - 1));
 }
 
 void gf_normaliseCommaList(std::string& text) {
-    if (text.empty() || text.find_first_of(blankSet) == std::string::npos) return;
+    if (text.empty() || text.find_first_of(blankSet) == std::string::npos)
+        return;
     std::string joined;
     for (const auto& item : gf_splitComma(text)) {
         joined += item;
         joined += ',';
     }
-    if (!joined.empty()) joined.pop_back();
+    if (!joined.empty())
+        joined.pop_back();
     text = joined;
 }
 
 bool gf_equalsUpper(const std::string& a, std::string b) {
     for (char& c : b)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     return a == b;
 }
 

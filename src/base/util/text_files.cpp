@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "platform/os/text_mode.h"
 #include "base/log.h"
 #include "base/message_line.h"
+#include "platform/os/text_mode.h"
 
 namespace zeb {
 
@@ -36,7 +36,8 @@ std::u16string lf_decodeUtf16(const std::string& bytes, std::size_t start, bool 
             }
             break;
         }
-        if (u >= 0xDC00 && u <= 0xDFFF) break;
+        if (u >= 0xDC00 && u <= 0xDFFF)
+            break;
         ++valid;
     }
     const bool failed = valid < text.size() || i < bytes.size();  // bad unit or odd trailing byte
@@ -57,11 +58,14 @@ bool TextReader::open(const std::filesystem::path& file) {
     return in_.is_open();
 }
 
-bool TextReader::readLine(std::string& line) { return os::getTextLine(in_, line); }
+bool TextReader::readLine(std::string& line) {
+    return os::getTextLine(in_, line);
+}
 
 void TextReader::readAll(std::vector<std::string>& lines) {
     std::string line;
-    while (readLine(line)) lines.push_back(line);
+    while (readLine(line))
+        lines.push_back(line);
     in_.clear();
 }
 
@@ -70,7 +74,8 @@ bool WideTextReader::open(const std::filesystem::path& file) {
     open_ = in.is_open();
     text_.clear();
     pos_ = 0;
-    if (!open_) return false;
+    if (!open_)
+        return false;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     bool littleEndian = false;
     std::size_t start = 0;
@@ -89,7 +94,8 @@ bool WideTextReader::open(const std::filesystem::path& file) {
 }
 
 bool WideTextReader::readLine(std::u16string& line) {
-    if (!open_ || pos_ >= text_.size()) return false;
+    if (!open_ || pos_ >= text_.size())
+        return false;
     const auto end = text_.find(u'\n', pos_);
     if (end == std::u16string::npos) {
         line.assign(text_, pos_);
@@ -102,7 +108,8 @@ bool WideTextReader::readLine(std::u16string& line) {
 }
 
 TextWriter::~TextWriter() {
-    if (out_.is_open()) close();
+    if (out_.is_open())
+        close();
 }
 
 bool TextWriter::open(const std::filesystem::path& file) {
@@ -119,7 +126,9 @@ void TextWriter::write(std::string_view text) {
         out_ << os::toTextMode(text);
 }
 
-void TextWriter::newline() { out_ << os::textLineEnd; }
+void TextWriter::newline() {
+    out_ << os::textLineEnd;
+}
 
 bool TextWriter::close() {
     out_.flush();
@@ -130,7 +139,8 @@ bool TextWriter::close() {
 
 const std::vector<std::string>* TextFile::read(std::size_t reserve) {
     TextReader reader;
-    if (!reader.open(path)) return nullptr;
+    if (!reader.open(path))
+        return nullptr;
     lines.reserve(reserve);
     reader.readAll(lines);
     reader.close();
@@ -148,16 +158,20 @@ TextEncoding gf_detectBom(const std::filesystem::path& file) {
     in.read(reinterpret_cast<char*>(b), 3);
     const auto got = in.gcount();
     in.close();
-    if (got >= 2 && b[0] == 0xFF && b[1] == 0xFE) return TextEncoding::Utf16Le;
-    if (got >= 2 && b[0] == 0xFE && b[1] == 0xFF) return TextEncoding::Utf16Be;
-    if (got == 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return TextEncoding::Utf8Bom;
+    if (got >= 2 && b[0] == 0xFF && b[1] == 0xFE)
+        return TextEncoding::Utf16Le;
+    if (got >= 2 && b[0] == 0xFE && b[1] == 0xFF)
+        return TextEncoding::Utf16Be;
+    if (got == 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        return TextEncoding::Utf8Bom;
     return TextEncoding::Plain;
 }
 
 bool gf_readTextLines(TextEncoding encoding, const std::filesystem::path& file, std::vector<std::string>& lines) {
     if (encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be) {
         WideTextReader reader;
-        if (!reader.open(file)) return false;
+        if (!reader.open(file))
+            return false;
         try {
             lf_readUtf16Lines(reader, lines);
         } catch (const win32::Utf8ConversionException& e) {
@@ -170,7 +184,8 @@ bool gf_readTextLines(TextEncoding encoding, const std::filesystem::path& file, 
         return true;
     }
     TextReader reader;
-    if (!reader.open(file)) return false;
+    if (!reader.open(file))
+        return false;
     const std::size_t first = lines.size();
     reader.readAll(lines);
     if (encoding == TextEncoding::Utf8Bom && lines.size() > first && lines[first].starts_with(utf8Mark))
@@ -180,7 +195,8 @@ bool gf_readTextLines(TextEncoding encoding, const std::filesystem::path& file, 
 
 void gf_readLines(TextReader& reader, std::list<std::string>& lines) {
     std::string line;
-    while (reader.readLine(line)) lines.push_back(line);
+    while (reader.readLine(line))
+        lines.push_back(line);
     reader.clear();
 }
 
@@ -188,14 +204,16 @@ void lf_readUtf16Lines(WideTextReader& reader, std::vector<std::string>& lines) 
     std::u16string wide;
     while (reader.readLine(wide)) {
         std::string line = gf_wideToUtf8(wide);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         lines.push_back(std::move(line));
     }
 }
 
 bool gf_writeText(const std::string& text, const std::filesystem::path& file, bool newline) {
     TextWriter writer;
-    if (!writer.open(file)) return false;
+    if (!writer.open(file))
+        return false;
     writer.write(text);
     if (newline) {
         writer.newline();
@@ -206,7 +224,8 @@ bool gf_writeText(const std::string& text, const std::filesystem::path& file, bo
 
 bool gf_writeLines(const std::vector<std::string>& lines, const std::filesystem::path& file) {
     TextWriter writer;
-    if (!writer.open(file)) return false;
+    if (!writer.open(file))
+        return false;
     for (const auto& line : lines) {
         writer.write(line);
         writer.newline();

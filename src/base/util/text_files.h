@@ -23,7 +23,7 @@ enum class TextEncoding : int {
 
 // Reads a text file line by line; a CR LF line end reads as one line end.
 class TextReader {
-public:
+  public:
     virtual ~TextReader() = default;
     // True when the file is open for reading.
     bool open(const std::filesystem::path& file);
@@ -35,7 +35,7 @@ public:
     // Clears the stream's state flags after the end was reached.
     void clear() { in_.clear(); }
 
-private:
+  private:
     std::ifstream in_;
 };
 
@@ -45,13 +45,13 @@ private:
 // the line holding it is not delivered. Line ends are not translated, so the lines of a CR LF
 // file keep their carriage return.
 class WideTextReader {
-public:
+  public:
     virtual ~WideTextReader() = default;
     bool open(const std::filesystem::path& file);
     // The next line without its LF; false at the end or at a decoding error.
     bool readLine(std::u16string& line);
 
-private:
+  private:
     std::u16string text_;  // the decoded file up to the first decoding error
     std::size_t pos_ = 0;
     bool open_ = false;
@@ -59,7 +59,7 @@ private:
 
 // Writes a text file in text mode: the file is truncated, every line end is written as CR LF.
 class TextWriter {
-public:
+  public:
     virtual ~TextWriter();
     bool open(const std::filesystem::path& file);
     void write(std::string_view text);
@@ -68,7 +68,7 @@ public:
     // Flushes and closes; true when every write reached the file.
     bool close();
 
-private:
+  private:
     std::ofstream out_;
 };
 

@@ -16,20 +16,24 @@ namespace {
 std::int32_t lf_jsonInt(const nlohmann::json& value) {
     constexpr auto lo = std::numeric_limits<std::int32_t>::min();
     constexpr auto hi = std::numeric_limits<std::int32_t>::max();
-    if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+    if (value.is_boolean())
+        return value.get<bool>() ? 1 : 0;
     if (value.is_number_unsigned()) {
         const auto u = value.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(hi)) throw std::out_of_range("version number too large");
+        if (u > static_cast<std::uint64_t>(hi))
+            throw std::out_of_range("version number too large");
         return static_cast<std::int32_t>(u);
     }
     if (value.is_number_integer()) {
         const auto i = value.get<std::int64_t>();
-        if (i < lo || i > hi) throw std::out_of_range("version number too large");
+        if (i < lo || i > hi)
+            throw std::out_of_range("version number too large");
         return static_cast<std::int32_t>(i);
     }
     if (value.is_number_float()) {
         const double d = std::trunc(value.get<double>());
-        if (!(d >= lo && d <= hi)) throw std::out_of_range("version number too large");
+        if (!(d >= lo && d <= hi))
+            throw std::out_of_range("version number too large");
         return static_cast<std::int32_t>(d);
     }
     throw std::invalid_argument("version member is not a number");
@@ -37,7 +41,8 @@ std::int32_t lf_jsonInt(const nlohmann::json& value) {
 }  // namespace
 
 Version::Version(const std::string& text) {
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     try {
         static const std::regex pattern(R"((\d+).(\d+).(\d+))", std::regex::ECMAScript);
         std::smatch m;
@@ -56,12 +61,16 @@ Version::Version(const std::string& text) {
     }
 }
 
-std::string Version::text() const { return fmt::format("{}.{}.{}", major, minor, patch); }
+std::string Version::text() const {
+    return fmt::format("{}.{}.{}", major, minor, patch);
+}
 
 std::strong_ordering operator<=>(const Version& a, const Version& b) {
     auto u = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
-    if (auto c = u(a.major) <=> u(b.major); c != 0) return c;
-    if (auto c = u(a.minor) <=> u(b.minor); c != 0) return c;
+    if (auto c = u(a.major) <=> u(b.major); c != 0)
+        return c;
+    if (auto c = u(a.minor) <=> u(b.minor); c != 0)
+        return c;
     return u(a.patch) <=> u(b.patch);
 }
 

@@ -50,8 +50,8 @@ int gf_netErrorFromResolver(int code);
 
 // An IPv4 address and port, both in host byte order.
 struct NetAddress {
-    uint32_t ip = 0;     // 0 = any address
-    uint16_t port = 0;   // 0 = any port when binding
+    uint32_t ip = 0;    // 0 = any address
+    uint16_t port = 0;  // 0 = any port when binding
 };
 inline constexpr uint32_t NET_LOOPBACK = 0x7F000001u;  // 127.0.0.1
 inline constexpr uint32_t NET_ANY = 0u;

@@ -22,7 +22,9 @@ std::filesystem::path InstanceLock::lockFilePath(std::string_view name) {
     return localDataFolder() / "Dorvantine" / (file + ".lock");
 }
 
-InstanceLock::~InstanceLock() { release(); }
+InstanceLock::~InstanceLock() {
+    release();
+}
 
 InstanceLockResult InstanceLock::acquire(std::string_view name) {
     release();
@@ -30,7 +32,8 @@ InstanceLockResult InstanceLock::acquire(std::string_view name) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return InstanceLockResult::Failed;
+    if (fd < 0)
+        return InstanceLockResult::Failed;
     int rc;
     do {
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -45,7 +48,8 @@ InstanceLockResult InstanceLock::acquire(std::string_view name) {
 }
 
 void InstanceLock::release() {
-    if (fd_ < 0) return;
+    if (fd_ < 0)
+        return;
     ::close(fd_);  // closing the only descriptor of the open file releases the flock
     fd_ = -1;
 }

@@ -14,7 +14,7 @@ enum class InstanceLockResult {
 };
 
 class InstanceLock {
-public:
+  public:
     InstanceLock() = default;
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
@@ -31,7 +31,7 @@ public:
     // letters, digits, '.', '-' and '_' as '_'>.lock.
     static std::filesystem::path lockFilePath(std::string_view name);
 
-private:
+  private:
     int fd_ = -1;
 };
 

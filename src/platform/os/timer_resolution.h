@@ -10,13 +10,13 @@ inline void endTimerPeriod(unsigned /*milliseconds*/) {}
 
 // Raises the resolution for the lifetime of the object.
 class TimerPeriod {
-public:
+  public:
     explicit TimerPeriod(unsigned milliseconds) : ms_(milliseconds) { beginTimerPeriod(ms_); }
     ~TimerPeriod() { endTimerPeriod(ms_); }
     TimerPeriod(const TimerPeriod&) = delete;
     TimerPeriod& operator=(const TimerPeriod&) = delete;
 
-private:
+  private:
     unsigned ms_;
 };
 

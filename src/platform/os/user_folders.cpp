@@ -11,19 +11,23 @@ const char* lf_env(const char* name) {
 }
 
 std::filesystem::path lf_xdgDataFolder() {
-    if (const char* xdg = lf_env("XDG_DATA_HOME")) return xdg;
-    if (const char* home = lf_env("HOME")) return std::filesystem::path(home) / ".local" / "share";
+    if (const char* xdg = lf_env("XDG_DATA_HOME"))
+        return xdg;
+    if (const char* home = lf_env("HOME"))
+        return std::filesystem::path(home) / ".local" / "share";
     return {};
 }
 }  // namespace
 
 std::filesystem::path roamingDataFolder() {
-    if (const char* v = lf_env("APPDATA")) return v;
+    if (const char* v = lf_env("APPDATA"))
+        return v;
     return lf_xdgDataFolder();
 }
 
 std::filesystem::path localDataFolder() {
-    if (const char* v = lf_env("LOCALAPPDATA")) return v;
+    if (const char* v = lf_env("LOCALAPPDATA"))
+        return v;
     return lf_xdgDataFolder();
 }
 

@@ -13,7 +13,8 @@ namespace {
 }
 
 void lf_checkLength(std::size_t size) {
-    if (size > static_cast<std::size_t>(INT_MAX)) throw std::overflow_error(win32::inputTooLongMessage);
+    if (size > static_cast<std::size_t>(INT_MAX))
+        throw std::overflow_error(win32::inputTooLongMessage);
 }
 
 void lf_appendUtf16(std::u16string& out, char32_t cp) {
@@ -46,7 +47,8 @@ void lf_appendUtf8(std::string& out, char32_t cp) {
 }  // namespace
 
 std::u16string gf_utf8ToWide(const std::string& text) {
-    if (text.empty()) return {};
+    if (text.empty())
+        return {};
     lf_checkLength(text.size());
     constexpr int kind = win32::Utf8ConversionException::fromUtf8;
     std::u16string out;
@@ -70,22 +72,28 @@ std::u16string gf_utf8ToWide(const std::string& text) {
         } else if (b0 >= 0xE0 && b0 <= 0xEF) {
             extra = 2;
             cp = b0 & 0x0F;
-            if (b0 == 0xE0) lo = 0xA0;
-            if (b0 == 0xED) hi = 0x9F;
+            if (b0 == 0xE0)
+                lo = 0xA0;
+            if (b0 == 0xED)
+                hi = 0x9F;
         } else if (b0 >= 0xF0 && b0 <= 0xF4) {
             extra = 3;
             cp = b0 & 0x07;
-            if (b0 == 0xF0) lo = 0x90;
-            if (b0 == 0xF4) hi = 0x8F;
+            if (b0 == 0xF0)
+                lo = 0x90;
+            if (b0 == 0xF4)
+                hi = 0x8F;
         } else {
             lf_invalid(kind);  // stray continuation byte, C0/C1 or F5..FF
         }
-        if (end - p < extra) lf_invalid(kind);  // truncated sequence
+        if (end - p < extra)
+            lf_invalid(kind);  // truncated sequence
         for (int i = 0; i < extra; ++i) {
             const unsigned char b = *p++;
             const unsigned char min = i == 0 ? lo : 0x80;
             const unsigned char max = i == 0 ? hi : 0xBF;
-            if (b < min || b > max) lf_invalid(kind);
+            if (b < min || b > max)
+                lf_invalid(kind);
             cp = (cp << 6) | (b & 0x3F);
         }
         lf_appendUtf16(out, cp);
@@ -94,7 +102,8 @@ std::u16string gf_utf8ToWide(const std::string& text) {
 }
 
 std::string gf_wideToUtf8(const std::u16string& text) {
-    if (text.empty()) return {};
+    if (text.empty())
+        return {};
     lf_checkLength(text.size());
     constexpr int kind = win32::Utf8ConversionException::fromUtf16;
     std::string out;

@@ -12,7 +12,7 @@ inline constexpr int errorNoUnicodeTranslation = 1113;
 
 // A failed conversion. kind 0: from UTF-8 to UTF-16; kind 1: from UTF-16 to UTF-8.
 class Utf8ConversionException : public std::runtime_error {
-public:
+  public:
     static constexpr int fromUtf8 = 0;
     static constexpr int fromUtf16 = 1;
 
@@ -22,7 +22,7 @@ public:
     int errorCode() const noexcept { return errorCode_; }
     int kind() const noexcept { return kind_; }
 
-private:
+  private:
     int errorCode_;
     int kind_;
 };

@@ -28,8 +28,8 @@ constexpr std::size_t kMaxTailNumber = 12;
 constexpr std::uint32_t kFirstAiObjectId = 200;
 
 using Body = std::variant<SimRecv, SimRecvException, SimRecvOpen, SimRecvQuit, SimRecvEvent,
-                          SimRecvEventObjectAddRemove, SimRecvEventFilename, SimRecvEventFrame,
-                          SimRecvObjectData, SimRecvObjectDataByType, SimRecvAssignedObjectId>;
+                          SimRecvEventObjectAddRemove, SimRecvEventFilename, SimRecvEventFrame, SimRecvObjectData,
+                          SimRecvObjectDataByType, SimRecvAssignedObjectId>;
 
 struct Message {
     Body body;
@@ -47,35 +47,63 @@ enum class SysEvent : std::uint8_t { Sim, ObjectAdded, ObjectRemoved, Frame, Fli
 
 std::optional<SysEvent> findSysEvent(std::string_view name) {
     std::string l(name);
-    for (auto& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (l == "sim") return SysEvent::Sim;
-    if (l == "objectadded") return SysEvent::ObjectAdded;
-    if (l == "objectremoved") return SysEvent::ObjectRemoved;
-    if (l == "frame") return SysEvent::Frame;
-    if (l == "flightloaded") return SysEvent::FlightLoaded;
-    if (l == "1sec") return SysEvent::OneSecond;
+    for (auto& c : l)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (l == "sim")
+        return SysEvent::Sim;
+    if (l == "objectadded")
+        return SysEvent::ObjectAdded;
+    if (l == "objectremoved")
+        return SysEvent::ObjectRemoved;
+    if (l == "frame")
+        return SysEvent::Frame;
+    if (l == "flightloaded")
+        return SysEvent::FlightLoaded;
+    if (l == "1sec")
+        return SysEvent::OneSecond;
     return std::nullopt;
 }
 
-constexpr std::array<std::string_view, 17> kClientEvents{
-    "BEACON_LIGHTS_SET", "NAV_LIGHTS_SET", "TAXI_LIGHTS_SET", "STROBES_SET", "LANDING_LIGHTS_SET",
-    "CABIN_LIGHTS_SET", "LOGO_LIGHTS_SET", "ALL_LIGHTS_TOGGLE", "FREEZE_LATITUDE_LONGITUDE_SET",
-    "FREEZE_ALTITUDE_SET", "FREEZE_ATTITUDE_SET", "FLAPS_SET", "SPOILERS_SET", "GEAR_SET",
-    "ENGINE_AUTO_START", "ENGINE_AUTO_SHUTDOWN", "THROTTLE_SET"};
+constexpr std::array<std::string_view, 17> kClientEvents{"BEACON_LIGHTS_SET",
+                                                         "NAV_LIGHTS_SET",
+                                                         "TAXI_LIGHTS_SET",
+                                                         "STROBES_SET",
+                                                         "LANDING_LIGHTS_SET",
+                                                         "CABIN_LIGHTS_SET",
+                                                         "LOGO_LIGHTS_SET",
+                                                         "ALL_LIGHTS_TOGGLE",
+                                                         "FREEZE_LATITUDE_LONGITUDE_SET",
+                                                         "FREEZE_ALTITUDE_SET",
+                                                         "FREEZE_ATTITUDE_SET",
+                                                         "FLAPS_SET",
+                                                         "SPOILERS_SET",
+                                                         "GEAR_SET",
+                                                         "ENGINE_AUTO_START",
+                                                         "ENGINE_AUTO_SHUTDOWN",
+                                                         "THROTTLE_SET"};
 
 std::int64_t lightBitOf(std::string_view ev) {
-    if (ev == "BEACON_LIGHTS_SET") return SIM_LIGHT_BEACON;
-    if (ev == "NAV_LIGHTS_SET") return SIM_LIGHT_NAV;
-    if (ev == "TAXI_LIGHTS_SET") return SIM_LIGHT_TAXI;
-    if (ev == "STROBES_SET") return SIM_LIGHT_STROBE;
-    if (ev == "LANDING_LIGHTS_SET") return SIM_LIGHT_LANDING;
-    if (ev == "CABIN_LIGHTS_SET") return SIM_LIGHT_CABIN;
-    if (ev == "LOGO_LIGHTS_SET") return SIM_LIGHT_LOGO;
+    if (ev == "BEACON_LIGHTS_SET")
+        return SIM_LIGHT_BEACON;
+    if (ev == "NAV_LIGHTS_SET")
+        return SIM_LIGHT_NAV;
+    if (ev == "TAXI_LIGHTS_SET")
+        return SIM_LIGHT_TAXI;
+    if (ev == "STROBES_SET")
+        return SIM_LIGHT_STROBE;
+    if (ev == "LANDING_LIGHTS_SET")
+        return SIM_LIGHT_LANDING;
+    if (ev == "CABIN_LIGHTS_SET")
+        return SIM_LIGHT_CABIN;
+    if (ev == "LOGO_LIGHTS_SET")
+        return SIM_LIGHT_LOGO;
     return 0;
 }
 
 // A text argument of a call; a null pointer is the empty text.
-std::string textOf(const char* text) { return text ? text : ""; }
+std::string textOf(const char* text) {
+    return text ? text : "";
+}
 
 // What a client event does to the object it is sent to.
 void applyClientEvent(EmbeddedObject& o, const std::string& name, std::uint32_t data) {
@@ -157,8 +185,10 @@ struct Connection {
 
 std::string trim(std::string_view s) {
     std::size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
     return std::string(s.substr(b, e - b));
 }
 
@@ -166,7 +196,8 @@ double distanceMeters(double lat1, double lon1, double lat2, double lon2) {
     constexpr double r = 6371008.8;
     const double p1 = lat1 * std::numbers::pi / 180, p2 = lat2 * std::numbers::pi / 180;
     const double dp = p2 - p1, dl = (lon2 - lon1) * std::numbers::pi / 180;
-    const double a = std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
+    const double a =
+        std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
     return 2 * r * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
@@ -211,19 +242,22 @@ struct EmbeddedSim::Impl {
 
     Connection* live(SimHandle h) {
         auto it = connections.find(h);
-        if (it == connections.end() || it->second.dead) return nullptr;
+        if (it == connections.end() || it->second.dead)
+            return nullptr;
         return &it->second;
     }
 
     bool failing(SimCall call) {
         auto& n = failures[static_cast<std::size_t>(call)];
-        if (n <= 0) return false;
+        if (n <= 0)
+            return false;
         --n;
         return true;
     }
 
     void record(const SimCallRecord& rec) {
-        if (cfg.recordCalls) log.push_back(rec);
+        if (cfg.recordCalls)
+            log.push_back(rec);
     }
 
     // Starts one call: the failure of a closed or failing connection, else its packet id.
@@ -236,7 +270,8 @@ struct EmbeddedSim::Impl {
             record(rec);
             return SIM_FAIL;
         }
-        if (sendsPacket) rec.sendId = ++c->packet;
+        if (sendsPacket)
+            rec.sendId = ++c->packet;
         record(rec);
         return SIM_OK;
     }
@@ -254,7 +289,8 @@ struct EmbeddedSim::Impl {
         rec.c = args.c;
         rec.text = std::move(args.text);
         Connection* c = nullptr;
-        if (begin(h, args.call, c, rec, sendsPacket) != SIM_OK) return SIM_FAIL;
+        if (begin(h, args.call, c, rec, sendsPacket) != SIM_OK)
+            return SIM_FAIL;
         fn(*this, *c, rec);
         return SIM_OK;
     }
@@ -272,9 +308,11 @@ struct EmbeddedSim::Impl {
     template <typename Make>
     void toSubscribers(SysEvent ev, Make make) {
         for (auto& [h, c] : connections) {
-            if (c.dead) continue;
+            if (c.dead)
+                continue;
             for (const auto& [id, s] : c.subscriptions)
-                if (s == ev) c.inbox.push_back(make(id));
+                if (s == ev)
+                    c.inbox.push_back(make(id));
         }
     }
 
@@ -298,7 +336,8 @@ struct EmbeddedSim::Impl {
     }
 
     EmbeddedObject* object(std::uint32_t id) {
-        if (id == SIM_OBJECT_ID_USER || id == cfg.user.objectId) return &cfg.user;
+        if (id == SIM_OBJECT_ID_USER || id == cfg.user.objectId)
+            return &cfg.user;
         return aiObj(id);
     }
     // Object ids are handed out in increasing order and objects keep their order when one leaves,
@@ -310,12 +349,14 @@ struct EmbeddedSim::Impl {
     }
 
     void updateGround(EmbeddedObject& o) const {
-        if (!o.user) o.onGround = o.altitudeFt - cfg.terrainElevationFt <= o.staticCgFt + 2.0;
+        if (!o.user)
+            o.onGround = o.altitudeFt - cfg.terrainElevationFt <= o.staticCgFt + 2.0;
     }
 
     void answer(Connection& c, const Request& r, const EmbeddedObject& o, std::uint32_t entry, std::uint32_t outOf) {
         const auto def = c.definitions.find(r.defineId);
-        if (def == c.definitions.end()) return;
+        if (def == c.definitions.end())
+            return;
         Message msg;
         SimRecvObjectData d;
         d.requestId = r.requestId;
@@ -344,31 +385,38 @@ struct EmbeddedSim::Impl {
     bool serve(Connection& c, const Request& r) {
         if (!r.byType) {
             EmbeddedObject* o = object(r.objectId);
-            if (!o) return false;
+            if (!o)
+                return false;
             answer(c, r, *o, 1, 1);
             return true;
         }
         std::vector<const EmbeddedObject*> found;
         auto fits = [&](const EmbeddedObject& o) {
-            if (r.type != SimObjectType::All && o.type != r.type) return false;
+            if (r.type != SimObjectType::All && o.type != r.type)
+                return false;
             return distanceMeters(cfg.user.latitude, cfg.user.longitude, o.latitude, o.longitude) <= r.radius;
         };
-        if (fits(cfg.user)) found.push_back(&cfg.user);
+        if (fits(cfg.user))
+            found.push_back(&cfg.user);
         for (const auto& o : objects)
-            if (fits(o)) found.push_back(&o);
+            if (fits(o))
+                found.push_back(&o);
         const auto n = static_cast<std::uint32_t>(found.size());
-        for (std::uint32_t i = 0; i < n; ++i) answer(c, r, *found[i], i + 1, n);
+        for (std::uint32_t i = 0; i < n; ++i)
+            answer(c, r, *found[i], i + 1, n);
         return true;
     }
 
     void create(Connection& c, const Creation& cr) {
         const bool known = cfg.knownTitles.count(cr.title) != 0;
         if (!known || cr.tail.size() > kMaxTailNumber || refuse > 0) {
-            if (known && cr.tail.size() <= kMaxTailNumber) --refuse;
+            if (known && cr.tail.size() <= kMaxTailNumber)
+                --refuse;
             exceptionTo(c, SimException::CreateObjectFailed, cr.sendId, known ? 2 : 1);
             return;
         }
-        const auto aiCount = std::count_if(objects.begin(), objects.end(), [](const EmbeddedObject& o) { return o.creator != 0; });
+        const auto aiCount =
+            std::count_if(objects.begin(), objects.end(), [](const EmbeddedObject& o) { return o.creator != 0; });
         if (static_cast<std::uint32_t>(aiCount) >= kMaxAiObjects) {
             exceptionTo(c, SimException::TooManyObjects, cr.sendId, 0);
             return;
@@ -388,7 +436,8 @@ struct EmbeddedSim::Impl {
         o.headingRad = cr.pos.heading * std::numbers::pi / 180;
         o.trueAirspeedKt = cr.pos.airspeed;
         o.altitudeFt = cr.pos.onGround ? cfg.terrainElevationFt + o.staticCgFt : cr.pos.altitude;
-        if (cr.pos.onGround) o.gear = 1;
+        if (cr.pos.onGround)
+            o.gear = 1;
         updateGround(o);
         objects.push_back(o);
         addRemoveToAll(SysEvent::ObjectAdded, o);
@@ -399,8 +448,10 @@ struct EmbeddedSim::Impl {
     }
 
     void eraseObject(std::uint32_t id) {
-        auto it = std::find_if(objects.begin(), objects.end(), [&](const EmbeddedObject& o) { return o.objectId == id; });
-        if (it == objects.end()) return;
+        auto it =
+            std::find_if(objects.begin(), objects.end(), [&](const EmbeddedObject& o) { return o.objectId == id; });
+        if (it == objects.end())
+            return;
         const EmbeddedObject gone = *it;
         objects.erase(it);
         addRemoveToAll(SysEvent::ObjectRemoved, gone);
@@ -408,7 +459,8 @@ struct EmbeddedSim::Impl {
 
     void moveUser(double ms) {
         EmbeddedObject& u = cfg.user;
-        if (!cfg.flightRunning || u.groundSpeedKt <= 0) return;
+        if (!cfg.flightRunning || u.groundSpeedKt <= 0)
+            return;
         const double nm = u.groundSpeedKt * ms / 3600000.0;
         u.latitude += nm / 60 * std::cos(u.headingRad);
         const double c = std::max(0.01, std::cos(u.latitude * std::numbers::pi / 180));
@@ -419,10 +471,13 @@ struct EmbeddedSim::Impl {
     void tick(double ms) {
         moveUser(ms);
         const bool second = timeMs >= nextSecondMs;
-        if (second) nextSecondMs += 1000 * ((timeMs - nextSecondMs) / 1000 + 1);
+        if (second)
+            nextSecondMs += 1000 * ((timeMs - nextSecondMs) / 1000 + 1);
         for (auto& [h, c] : connections) {
-            if (c.dead) continue;
-            for (const auto& cr : c.creations) create(c, cr);
+            if (c.dead)
+                continue;
+            for (const auto& cr : c.creations)
+                create(c, cr);
             c.creations.clear();
             for (const auto& rm : c.removals) {
                 EmbeddedObject* o = object(rm.objectId);
@@ -436,7 +491,8 @@ struct EmbeddedSim::Impl {
             c.removals.clear();
             std::vector<Request> once;
             once.swap(c.once);
-            for (const auto& r : once) serve(c, r);
+            for (const auto& r : once)
+                serve(c, r);
             for (auto it = c.periodic.begin(); it != c.periodic.end();) {
                 Request& r = it->second;
                 bool keep = true;
@@ -450,7 +506,8 @@ struct EmbeddedSim::Impl {
             }
             if (!framesPaused) {
                 for (const auto& [id, s] : c.subscriptions) {
-                    if (s != SysEvent::Frame) continue;
+                    if (s != SysEvent::Frame)
+                        continue;
                     SimRecvEventFrame f;
                     f.eventId = id;
                     f.frameRate = cfg.frameRate;
@@ -459,9 +516,11 @@ struct EmbeddedSim::Impl {
             }
         }
         if (second) {
-            if (!cfg.steppedTime) rereadScenario();
+            if (!cfg.steppedTime)
+                rereadScenario();
             sysEventToAll(SysEvent::OneSecond, 0);
-            if (!cfg.stateFile.empty()) writeState(cfg.stateFile);
+            if (!cfg.stateFile.empty())
+                writeState(cfg.stateFile);
         }
     }
 
@@ -469,10 +528,12 @@ struct EmbeddedSim::Impl {
 
     // Takes a changed scenario file's user aircraft, frame rate, terrain and titles.
     void rereadScenario() {
-        if (cfg.scenarioFile.empty()) return;
+        if (cfg.scenarioFile.empty())
+            return;
         std::error_code ec;
         const auto t = std::filesystem::last_write_time(cfg.scenarioFile, ec);
-        if (ec || t == scenarioTime) return;
+        if (ec || t == scenarioTime)
+            return;
         scenarioTime = t;
         try {
             const EmbeddedSimConfig next = gf_loadSimScenario(cfg.scenarioFile);
@@ -483,7 +544,8 @@ struct EmbeddedSim::Impl {
             cfg.frameRate = next.frameRate;
             cfg.terrainElevationFt = next.terrainElevationFt;
             cfg.knownTitles = next.knownTitles;
-            for (auto& o : objects) updateGround(o);
+            for (auto& o : objects)
+                updateGround(o);
         } catch (const std::exception&) {
             // A half-written or broken file: the next change is read again.
         }
@@ -498,19 +560,23 @@ struct EmbeddedSim::Impl {
             timeMs = std::max(timeMs, at);
             tick(ms);
             nextTickMs += interval;
-            if (++ticks > 1000) nextTickMs = static_cast<double>(target) + interval;  // after a long stall
+            if (++ticks > 1000)
+                nextTickMs = static_cast<double>(target) + interval;  // after a long stall
         }
         timeMs = std::max(timeMs, target);
     }
 
     void pumpRealTime() {
-        if (cfg.steppedTime) return;
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - realBase);
+        if (cfg.steppedTime)
+            return;
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - realBase);
         advanceTo(realBaseSimMs + static_cast<std::uint64_t>(elapsed.count()));
     }
 
     void ensureConfigured() {
-        if (configured) return;
+        if (configured)
+            return;
         EmbeddedSimConfig c;
         try {
             c = gf_loadSimScenario(std::filesystem::current_path() / SIM_SCENARIO_FILE);
@@ -524,7 +590,8 @@ struct EmbeddedSim::Impl {
         cfg = c;
         cfg.user.user = true;
         cfg.user.type = SimObjectType::Aircraft;
-        if (cfg.user.objectId == 0) cfg.user.objectId = 1;
+        if (cfg.user.objectId == 0)
+            cfg.user.objectId = 1;
         if (!cfg.flightRunning) {
             cfg.user.latitude = 0;
             cfg.user.longitude = 0;
@@ -552,31 +619,37 @@ struct EmbeddedSim::Impl {
     void writeState(const std::filesystem::path& file) const {
         std::int64_t sod = 0, doy = 0, year = 0;
         simvars::zuluParts(ctx().zuluEpoch, sod, doy, year);
-        std::string out = fmt::format("embedded simulator, time {:.1f} s, zulu {} day {} {:02}:{:02}:{:02}, {} fps, flight {}\n",
-                                      static_cast<double>(timeMs) / 1000, year, doy, sod / 3600, sod / 60 % 60, sod % 60,
-                                      cfg.frameRate, cfg.flightRunning ? "running" : "not running");
+        std::string out =
+            fmt::format("embedded simulator, time {:.1f} s, zulu {} day {} {:02}:{:02}:{:02}, {} fps, flight {}\n",
+                        static_cast<double>(timeMs) / 1000, year, doy, sod / 3600, sod / 60 % 60, sod % 60,
+                        cfg.frameRate, cfg.flightRunning ? "running" : "not running");
         auto line = [&](const EmbeddedObject& o) {
             const double deg = 180 / std::numbers::pi;
             out += fmt::format(
-                "{:>6} {:<8} \"{}\" lat {:.6f} lon {:.6f} alt {:.0f} ft agl {:.0f} ft hdg {:.1f} pitch {:.1f} bank {:.1f} "
-                "vs {:.1f} fps tas {:.0f} kt gs {:.0f} kt {} lights {:#x} gear {} flaps {} throttle {} spoilers {} engines {} "
+                "{:>6} {:<8} \"{}\" lat {:.6f} lon {:.6f} alt {:.0f} ft agl {:.0f} ft hdg {:.1f} pitch {:.1f} bank "
+                "{:.1f} "
+                "vs {:.1f} fps tas {:.0f} kt gs {:.0f} kt {} lights {:#x} gear {} flaps {} throttle {} spoilers {} "
+                "engines {} "
                 "freeze {}{}{} released {}{}\n",
                 o.user ? std::string("user") : std::to_string(o.objectId), o.atcId, o.title, o.latitude, o.longitude,
-                o.altitudeFt, o.altitudeFt - cfg.terrainElevationFt, o.headingRad * deg, o.pitchRad * deg, o.bankRad * deg,
-                o.verticalSpeedFps, o.trueAirspeedKt, o.groundSpeedKt, o.onGround ? "ground" : "air", o.lightStates, o.gear,
-                o.flaps, o.throttle, o.spoilers, o.enginesRunning ? "on" : "off", o.freezeLatLon ? "L" : "-",
-                o.freezeAltitude ? "A" : "-", o.freezeAttitude ? "T" : "-", o.releaseCount,
-                o.departure.empty() && o.destination.empty() ? std::string()
-                                                             : fmt::format(" plan {} {}-{}", o.flightPlanType, o.departure, o.destination));
+                o.altitudeFt, o.altitudeFt - cfg.terrainElevationFt, o.headingRad * deg, o.pitchRad * deg,
+                o.bankRad * deg, o.verticalSpeedFps, o.trueAirspeedKt, o.groundSpeedKt, o.onGround ? "ground" : "air",
+                o.lightStates, o.gear, o.flaps, o.throttle, o.spoilers, o.enginesRunning ? "on" : "off",
+                o.freezeLatLon ? "L" : "-", o.freezeAltitude ? "A" : "-", o.freezeAttitude ? "T" : "-", o.releaseCount,
+                o.departure.empty() && o.destination.empty()
+                    ? std::string()
+                    : fmt::format(" plan {} {}-{}", o.flightPlanType, o.departure, o.destination));
         };
         line(cfg.user);
-        for (const auto& o : objects) line(o);
+        for (const auto& o : objects)
+            line(o);
         // Written beside and renamed, so a reader never sees half a file.
         std::filesystem::path tmp = file;
         tmp += ".tmp";
         {
             std::ofstream f(tmp, std::ios::trunc);
-            if (!f) return;
+            if (!f)
+                return;
             f << out;
         }
         std::error_code ec;
@@ -600,7 +673,8 @@ bool EmbeddedSim::configured() const {
 void EmbeddedSim::advance(int ms) {
     std::lock_guard lock(impl_->m);
     impl_->ensureConfigured();
-    if (ms > 0) impl_->advanceTo(impl_->timeMs + static_cast<std::uint64_t>(ms));
+    if (ms > 0)
+        impl_->advanceTo(impl_->timeMs + static_cast<std::uint64_t>(ms));
 }
 
 std::uint64_t EmbeddedSim::timeMs() const {
@@ -620,7 +694,8 @@ void EmbeddedSim::quit() {
     impl_->cfg.running = false;
     impl_->cfg.flightRunning = false;
     for (auto& [h, c] : impl_->connections) {
-        if (c.dead) continue;
+        if (c.dead)
+            continue;
         c.inbox.push_back(makeMessage(SimRecvQuit{}, SimRecvId::Quit));
         c.dead = true;
     }
@@ -689,7 +764,8 @@ void EmbeddedSim::setTerrainElevation(double feet) {
     std::lock_guard lock(impl_->m);
     impl_->ensureConfigured();
     impl_->cfg.terrainElevationFt = feet;
-    for (auto& o : impl_->objects) impl_->updateGround(o);
+    for (auto& o : impl_->objects)
+        impl_->updateGround(o);
 }
 
 void EmbeddedSim::setApplicationName(const std::string& name) {
@@ -717,13 +793,15 @@ void EmbeddedSim::failCalls(SimCall call, int count) {
 void EmbeddedSim::injectException(SimException code, std::uint32_t sendId, std::uint32_t index) {
     std::lock_guard lock(impl_->m);
     for (auto& [h, c] : impl_->connections)
-        if (!c.dead) impl_->exceptionTo(c, code, sendId, index);
+        if (!c.dead)
+            impl_->exceptionTo(c, code, sendId, index);
 }
 
 void EmbeddedSim::injectMessage(std::uint32_t id) {
     std::lock_guard lock(impl_->m);
     for (auto& [h, c] : impl_->connections) {
-        if (c.dead) continue;
+        if (c.dead)
+            continue;
         SimRecv r;
         r.id = id;
         r.size = sizeof(r);
@@ -762,14 +840,16 @@ std::vector<EmbeddedObject> EmbeddedSim::aiObjects() const {
 std::optional<EmbeddedObject> EmbeddedSim::aiObject(std::uint32_t objectId) const {
     std::lock_guard lock(impl_->m);
     for (const auto& o : impl_->objects)
-        if (o.objectId == objectId) return o;
+        if (o.objectId == objectId)
+            return o;
     return std::nullopt;
 }
 
 std::optional<EmbeddedObject> EmbeddedSim::aiObjectByAtcId(const std::string& atcId) const {
     std::lock_guard lock(impl_->m);
     for (const auto& o : impl_->objects)
-        if (o.atcId == atcId) return o;
+        if (o.atcId == atcId)
+            return o;
     return std::nullopt;
 }
 
@@ -791,15 +871,18 @@ std::size_t EmbeddedSim::openConnections() const {
 std::size_t EmbeddedSim::waitingMessages() const {
     std::lock_guard lock(impl_->m);
     std::size_t n = 0;
-    for (const auto& [h, c] : impl_->connections) n += c.inbox.size();
+    for (const auto& [h, c] : impl_->connections)
+        n += c.inbox.size();
     return n;
 }
 
 bool EmbeddedSim::idle() const {
     std::lock_guard lock(impl_->m);
-    if (impl_->dispatching != 0) return false;
+    if (impl_->dispatching != 0)
+        return false;
     for (const auto& [h, c] : impl_->connections)
-        if (!c.inbox.empty()) return false;
+        if (!c.inbox.empty())
+            return false;
     return true;
 }
 
@@ -864,8 +947,10 @@ SimCode EmbeddedSim::close(SimHandle handle) {
     // The AI objects a client created leave the simulator with its connection.
     std::vector<std::uint32_t> gone;
     for (const auto& o : impl_->objects)
-        if (o.creator == handle) gone.push_back(o.objectId);
-    for (const auto id : gone) impl_->eraseObject(id);
+        if (o.creator == handle)
+            gone.push_back(o.objectId);
+    for (const auto id : gone)
+        impl_->eraseObject(id);
     impl_->record(rec);
     return SIM_OK;
 }
@@ -876,9 +961,11 @@ SimCode EmbeddedSim::callDispatch(SimHandle handle, SimDispatchProc proc, void* 
         std::lock_guard lock(impl_->m);
         impl_->pumpRealTime();
         auto it = impl_->connections.find(handle);
-        if (it == impl_->connections.end()) return SIM_FAIL;
+        if (it == impl_->connections.end())
+            return SIM_FAIL;
         waiting = it->second.inbox.size();
-        if (waiting == 0) return it->second.dead ? SIM_FAIL : SIM_OK;
+        if (waiting == 0)
+            return it->second.dead ? SIM_FAIL : SIM_OK;
     }
     // Messages are handed over one at a time without the lock, so that the handlers can make
     // requests; a handler's exception leaves the rest waiting.
@@ -887,7 +974,8 @@ SimCode EmbeddedSim::callDispatch(SimHandle handle, SimDispatchProc proc, void* 
         {
             std::lock_guard lock(impl_->m);
             auto it = impl_->connections.find(handle);
-            if (it == impl_->connections.end() || it->second.inbox.empty()) break;
+            if (it == impl_->connections.end() || it->second.inbox.empty())
+                break;
             msg = std::move(it->second.inbox.front());
             it->second.inbox.pop_front();
             ++impl_->dispatching;
@@ -906,7 +994,8 @@ SimCode EmbeddedSim::callDispatch(SimHandle handle, SimDispatchProc proc, void* 
                     body.data = msg.data.data();
                     body.dataSize = static_cast<std::uint32_t>(msg.data.size());
                 }
-                if (proc) proc(&body, body.size, context);
+                if (proc)
+                    proc(&body, body.size, context);
             },
             msg.body);
     }
@@ -916,16 +1005,17 @@ SimCode EmbeddedSim::callDispatch(SimHandle handle, SimDispatchProc proc, void* 
 SimCode EmbeddedSim::subscribeToSystemEvent(SimHandle handle, std::uint32_t eventId, const char* name) {
     return impl_->clientCall(handle, {SimCall::SubscribeToSystemEvent, eventId, 0, 0, textOf(name)},
                              [&](Impl& s, Connection& c, const SimCallRecord& rec) {
-        const auto ev = findSysEvent(rec.text);
-        if (!ev) return s.exceptionTo(c, SimException::NameUnrecognized, rec.sendId, 2);
-        c.subscriptions[eventId] = *ev;
-        if (*ev == SysEvent::Sim) {
-            SimRecvEvent e;
-            e.eventId = eventId;
-            e.data = s.cfg.flightRunning ? 1 : 0;
-            c.inbox.push_back(makeMessage(e, SimRecvId::Event));
-        }
-    });
+                                 const auto ev = findSysEvent(rec.text);
+                                 if (!ev)
+                                     return s.exceptionTo(c, SimException::NameUnrecognized, rec.sendId, 2);
+                                 c.subscriptions[eventId] = *ev;
+                                 if (*ev == SysEvent::Sim) {
+                                     SimRecvEvent e;
+                                     e.eventId = eventId;
+                                     e.data = s.cfg.flightRunning ? 1 : 0;
+                                     c.inbox.push_back(makeMessage(e, SimRecvId::Event));
+                                 }
+                             });
 }
 
 SimCode EmbeddedSim::unsubscribeFromSystemEvent(SimHandle handle, std::uint32_t eventId) {
@@ -955,16 +1045,17 @@ SimCode EmbeddedSim::clearDataDefinition(SimHandle handle, std::uint32_t defineI
 SimCode EmbeddedSim::mapClientEventToSimEvent(SimHandle handle, std::uint32_t eventId, const char* eventName) {
     return impl_->clientCall(handle, {SimCall::MapClientEventToSimEvent, eventId, 0, 0, textOf(eventName)},
                              [&](Impl& s, Connection& c, const SimCallRecord& rec) {
-        std::string up = rec.text;
-        for (auto& ch : up) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        if (std::find(kClientEvents.begin(), kClientEvents.end(), up) == kClientEvents.end())
-            return s.exceptionTo(c, SimException::NameUnrecognized, rec.sendId, 2);
-        c.clientEvents[eventId] = up;
-    });
+                                 std::string up = rec.text;
+                                 for (auto& ch : up)
+                                     ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                                 if (std::find(kClientEvents.begin(), kClientEvents.end(), up) == kClientEvents.end())
+                                     return s.exceptionTo(c, SimException::NameUnrecognized, rec.sendId, 2);
+                                 c.clientEvents[eventId] = up;
+                             });
 }
 
-SimCode EmbeddedSim::addClientEventToNotificationGroup(SimHandle handle, std::uint32_t groupId,
-                                                       std::uint32_t eventId, bool maskable) {
+SimCode EmbeddedSim::addClientEventToNotificationGroup(SimHandle handle, std::uint32_t groupId, std::uint32_t eventId,
+                                                       bool maskable) {
     return impl_->clientCall(handle, {SimCall::AddClientEventToNotificationGroup, groupId, eventId, maskable ? 1u : 0u},
                              [&](Impl&, Connection& c, const SimCallRecord&) { c.groups[groupId].push_back(eventId); });
 }
@@ -976,59 +1067,71 @@ SimCode EmbeddedSim::setNotificationGroupPriority(SimHandle handle, std::uint32_
 
 SimCode EmbeddedSim::requestDataOnSimObject(SimHandle handle, std::uint32_t requestId, std::uint32_t defineId,
                                             std::uint32_t objectId, SimPeriod period) {
-    return impl_->clientCall(
-        handle,
-        {SimCall::RequestDataOnSimObject, requestId, defineId, objectId, std::to_string(static_cast<std::uint32_t>(period))},
-        [&](Impl& s, Connection& c, const SimCallRecord& rec) {
-            if (!c.definitions.count(defineId)) return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, 2);
-            if (!s.object(objectId)) return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, 3);
-            const Request r{.requestId = requestId, .defineId = defineId, .objectId = objectId, .period = period,
-                            .sendId = rec.sendId};
-            c.periodic.erase(requestId);
-            if (period == SimPeriod::Once)
-                c.once.push_back(r);
-            else if (period != SimPeriod::Never)
-                c.periodic[requestId] = r;
-        });
+    return impl_->clientCall(handle,
+                             {SimCall::RequestDataOnSimObject, requestId, defineId, objectId,
+                              std::to_string(static_cast<std::uint32_t>(period))},
+                             [&](Impl& s, Connection& c, const SimCallRecord& rec) {
+                                 if (!c.definitions.count(defineId))
+                                     return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, 2);
+                                 if (!s.object(objectId))
+                                     return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, 3);
+                                 const Request r{.requestId = requestId,
+                                                 .defineId = defineId,
+                                                 .objectId = objectId,
+                                                 .period = period,
+                                                 .sendId = rec.sendId};
+                                 c.periodic.erase(requestId);
+                                 if (period == SimPeriod::Once)
+                                     c.once.push_back(r);
+                                 else if (period != SimPeriod::Never)
+                                     c.periodic[requestId] = r;
+                             });
 }
 
 SimCode EmbeddedSim::requestDataOnSimObjectType(SimHandle handle, std::uint32_t requestId, std::uint32_t defineId,
                                                 std::uint32_t radiusMeters, SimObjectType type) {
-    return impl_->clientCall(
-        handle, {SimCall::RequestDataOnSimObjectType, requestId, defineId, radiusMeters},
-        [&](Impl& s, Connection& c, const SimCallRecord& rec) {
-            if (radiusMeters > kMaxRadiusMeters) return s.exceptionTo(c, SimException::OutOfBounds, rec.sendId, 3);
-            if (!c.definitions.count(defineId)) return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, 2);
-            c.once.push_back({.requestId = requestId, .defineId = defineId, .byType = true, .radius = radiusMeters,
-                              .type = type, .sendId = rec.sendId});
-        });
+    return impl_->clientCall(handle, {SimCall::RequestDataOnSimObjectType, requestId, defineId, radiusMeters},
+                             [&](Impl& s, Connection& c, const SimCallRecord& rec) {
+                                 if (radiusMeters > kMaxRadiusMeters)
+                                     return s.exceptionTo(c, SimException::OutOfBounds, rec.sendId, 3);
+                                 if (!c.definitions.count(defineId))
+                                     return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, 2);
+                                 c.once.push_back({.requestId = requestId,
+                                                   .defineId = defineId,
+                                                   .byType = true,
+                                                   .radius = radiusMeters,
+                                                   .type = type,
+                                                   .sendId = rec.sendId});
+                             });
 }
 
 SimCode EmbeddedSim::setDataOnSimObject(SimHandle handle, std::uint32_t defineId, std::uint32_t objectId,
                                         std::uint32_t arrayCount, std::uint32_t unitSize, const void* data) {
-    return impl_->clientCall(handle, {SimCall::SetDataOnSimObject, defineId, objectId, unitSize},
-                             [&](Impl& s, Connection& c, const SimCallRecord& rec) {
-        const auto def = c.definitions.find(defineId);
-        EmbeddedObject* o = s.object(objectId);
-        if (def == c.definitions.end() || !o)
-            return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, def == c.definitions.end() ? 1 : 2);
-        if (arrayCount > 1 || !data ||
-            !simvars::unpackBlock(def->second, static_cast<const std::byte*>(data), unitSize, *o))
-            return s.exceptionTo(c, SimException::InvalidDataSize, rec.sendId, 5);
-        s.updateGround(*o);
-    });
+    return impl_->clientCall(
+        handle, {SimCall::SetDataOnSimObject, defineId, objectId, unitSize},
+        [&](Impl& s, Connection& c, const SimCallRecord& rec) {
+            const auto def = c.definitions.find(defineId);
+            EmbeddedObject* o = s.object(objectId);
+            if (def == c.definitions.end() || !o)
+                return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, def == c.definitions.end() ? 1 : 2);
+            if (arrayCount > 1 || !data ||
+                !simvars::unpackBlock(def->second, static_cast<const std::byte*>(data), unitSize, *o))
+                return s.exceptionTo(c, SimException::InvalidDataSize, rec.sendId, 5);
+            s.updateGround(*o);
+        });
 }
 
 SimCode EmbeddedSim::transmitClientEvent(SimHandle handle, std::uint32_t objectId, std::uint32_t eventId,
                                          std::uint32_t data, std::uint32_t groupId) {
     return impl_->clientCall(handle, {SimCall::TransmitClientEvent, objectId, eventId, data, std::to_string(groupId)},
                              [&](Impl& s, Connection& c, const SimCallRecord& rec) {
-        const auto ev = c.clientEvents.find(eventId);
-        EmbeddedObject* o = s.object(objectId);
-        if (ev == c.clientEvents.end() || !o)
-            return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, ev == c.clientEvents.end() ? 2 : 1);
-        applyClientEvent(*o, ev->second, data);
-    });
+                                 const auto ev = c.clientEvents.find(eventId);
+                                 EmbeddedObject* o = s.object(objectId);
+                                 if (ev == c.clientEvents.end() || !o)
+                                     return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId,
+                                                          ev == c.clientEvents.end() ? 2 : 1);
+                                 applyClientEvent(*o, ev->second, data);
+                             });
 }
 
 SimCode EmbeddedSim::aiCreateNonAtcAircraft(SimHandle handle, const char* title, const char* tailNumber,
@@ -1036,42 +1139,48 @@ SimCode EmbeddedSim::aiCreateNonAtcAircraft(SimHandle handle, const char* title,
     const std::string t = textOf(title), tail = textOf(tailNumber);
     return impl_->clientCall(handle, {SimCall::AICreateNonATCAircraft, requestId, 0, 0, t + "|" + tail},
                              [&](Impl&, Connection& c, const SimCallRecord& rec) {
-        c.creations.push_back({requestId, rec.sendId, t, tail, initPos});
-    });
+                                 c.creations.push_back({requestId, rec.sendId, t, tail, initPos});
+                             });
 }
 
 SimCode EmbeddedSim::aiRemoveObject(SimHandle handle, std::uint32_t objectId, std::uint32_t requestId) {
     return impl_->clientCall(handle, {SimCall::AIRemoveObject, objectId, requestId},
                              [&](Impl&, Connection& c, const SimCallRecord& rec) {
-        c.removals.push_back({objectId, rec.sendId});
-    });
+                                 c.removals.push_back({objectId, rec.sendId});
+                             });
 }
 
 SimCode EmbeddedSim::aiReleaseControl(SimHandle handle, std::uint32_t objectId, std::uint32_t requestId) {
     return impl_->clientCall(handle, {SimCall::AIReleaseControl, objectId, requestId},
                              [&](Impl& s, Connection& c, const SimCallRecord& rec) {
-        EmbeddedObject* o = s.aiObj(objectId);
-        if (!o) return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, 1);
-        ++o->releaseCount;
-    });
+                                 EmbeddedObject* o = s.aiObj(objectId);
+                                 if (!o)
+                                     return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, 1);
+                                 ++o->releaseCount;
+                             });
 }
 
 SimCode EmbeddedSim::aiSetAircraftFlightPlan(SimHandle handle, std::uint32_t objectId, const char* path,
                                              std::uint32_t requestId) {
     return impl_->clientCall(handle, {SimCall::AISetAircraftFlightPlan, objectId, requestId, 0, textOf(path)},
                              [&](Impl& s, Connection& c, const SimCallRecord& rec) {
-        EmbeddedObject* o = s.aiObj(objectId);
-        if (!o) return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, 1);
-        std::filesystem::path file(rec.text);
-        if (file.extension() != ".pln" && file.extension() != ".PLN") file += ".pln";
-        pugi::xml_document doc;
-        const auto plan = doc.load_file(file.c_str()) ? doc.select_node("/SimBase.Document/FlightPlan.FlightPlan").node()
-                                                      : pugi::xml_node();
-        if (!plan) return s.exceptionTo(c, SimException::LoadFlightplanFailed, rec.sendId, 2);
-        o->flightPlanType = plan.child_value("FPType");
-        o->departure = plan.child_value("DepartureID");
-        o->destination = plan.child_value("DestinationID");
-    });
+                                 EmbeddedObject* o = s.aiObj(objectId);
+                                 if (!o)
+                                     return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, 1);
+                                 std::filesystem::path file(rec.text);
+                                 if (file.extension() != ".pln" && file.extension() != ".PLN")
+                                     file += ".pln";
+                                 pugi::xml_document doc;
+                                 const auto plan =
+                                     doc.load_file(file.c_str())
+                                         ? doc.select_node("/SimBase.Document/FlightPlan.FlightPlan").node()
+                                         : pugi::xml_node();
+                                 if (!plan)
+                                     return s.exceptionTo(c, SimException::LoadFlightplanFailed, rec.sendId, 2);
+                                 o->flightPlanType = plan.child_value("FPType");
+                                 o->departure = plan.child_value("DepartureID");
+                                 o->destination = plan.child_value("DestinationID");
+                             });
 }
 
 SimCode EmbeddedSim::getLastSentPacketId(SimHandle handle, std::uint32_t& sendId) {
@@ -1079,7 +1188,8 @@ SimCode EmbeddedSim::getLastSentPacketId(SimHandle handle, std::uint32_t& sendId
         handle, {SimCall::GetLastSentPacketId},
         [&](Impl& s, Connection& c, const SimCallRecord&) {
             sendId = c.packet;
-            if (s.cfg.recordCalls) s.log.back().a = sendId;
+            if (s.cfg.recordCalls)
+                s.log.back().a = sendId;
         },
         false);
 }
@@ -1092,30 +1202,38 @@ EmbeddedSim& gf_embeddedSim() {
 std::set<std::string> gf_scanSimTitles(const std::filesystem::path& folder) {
     std::set<std::string> titles;
     std::error_code ec;
-    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return titles;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+        return titles;
     for (auto it = std::filesystem::recursive_directory_iterator(
              folder, std::filesystem::directory_options::skip_permission_denied, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         std::string name = it->path().filename().string();
-        for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        if (name != "aircraft.cfg" || !it->is_regular_file(ec)) continue;
+        for (auto& ch : name)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (name != "aircraft.cfg" || !it->is_regular_file(ec))
+            continue;
         std::ifstream in(it->path());
         std::string line;
         bool fltsim = false;
         while (std::getline(in, line)) {
             std::string t = trim(line);
-            if (t.empty() || t[0] == ';' || t.starts_with("//")) continue;
+            if (t.empty() || t[0] == ';' || t.starts_with("//"))
+                continue;
             if (t[0] == '[') {
                 std::string sec = t;
-                for (auto& ch : sec) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                for (auto& ch : sec)
+                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
                 fltsim = sec.starts_with("[fltsim.");
                 continue;
             }
             const auto eq = t.find('=');
-            if (!fltsim || eq == std::string::npos) continue;
+            if (!fltsim || eq == std::string::npos)
+                continue;
             std::string key = trim(std::string_view(t).substr(0, eq));
-            for (auto& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            if (key != "title") continue;
+            for (auto& ch : key)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (key != "title")
+                continue;
             std::string value = trim(std::string_view(t).substr(eq + 1));
             if (!value.empty() && value[0] == '"') {
                 const auto end = value.find('"', 1);
@@ -1123,7 +1241,8 @@ std::set<std::string> gf_scanSimTitles(const std::filesystem::path& folder) {
             } else if (const auto semi = value.find(';'); semi != std::string::npos) {
                 value = trim(std::string_view(value).substr(0, semi));
             }
-            if (!value.empty()) titles.insert(value);
+            if (!value.empty())
+                titles.insert(value);
         }
     }
     return titles;

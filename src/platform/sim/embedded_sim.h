@@ -64,14 +64,14 @@ struct EmbeddedSimConfig {
     std::string applicationName = "KittyHawk";
     std::uint32_t versionMajor = 11, versionMinor = 0, buildMajor = 282174, buildMinor = 999;
     float frameRate = 30;
-    double terrainElevationFt = 0;  // flat terrain everywhere
+    double terrainElevationFt = 0;      // flat terrain everywhere
     std::set<std::string> knownTitles;  // the containers an AI object can be created from
     bool steppedTime = true;
-    bool running = true;        // the simulator accepts connections
-    bool flightRunning = true;  // a flight runs ("Sim" state 1)
-    EmbeddedObject user;        // the user aircraft (its objectId is the user object id)
+    bool running = true;                       // the simulator accepts connections
+    bool flightRunning = true;                 // a flight runs ("Sim" state 1)
+    EmbeddedObject user;                       // the user aircraft (its objectId is the user object id)
     std::int64_t zuluEpochStart = 1704110400;  // simulator UTC at time 0, seconds since 1970
-    std::filesystem::path stateFile;  // written once a simulator second when not empty
+    std::filesystem::path stateFile;           // written once a simulator second when not empty
     std::string flightFileName = "flights\\current.flt";
     bool recordCalls = true;  // keep the call log (tests); the running program keeps none
     // The scenario file this configuration came from. In real-time mode the simulator looks at it
@@ -127,7 +127,7 @@ struct SimCallRecord {
 };
 
 class EmbeddedSim {
-public:
+  public:
     EmbeddedSim();
     ~EmbeddedSim();
     EmbeddedSim(const EmbeddedSim&) = delete;
@@ -189,8 +189,8 @@ public:
     SimCode callDispatch(SimHandle handle, SimDispatchProc proc, void* context);
     SimCode subscribeToSystemEvent(SimHandle handle, std::uint32_t eventId, const char* name);
     SimCode unsubscribeFromSystemEvent(SimHandle handle, std::uint32_t eventId);
-    SimCode addToDataDefinition(SimHandle handle, std::uint32_t defineId, const char* datumName,
-                                const char* unitsName, SimDataType type);
+    SimCode addToDataDefinition(SimHandle handle, std::uint32_t defineId, const char* datumName, const char* unitsName,
+                                SimDataType type);
     SimCode clearDataDefinition(SimHandle handle, std::uint32_t defineId);
     SimCode mapClientEventToSimEvent(SimHandle handle, std::uint32_t eventId, const char* eventName);
     SimCode addClientEventToNotificationGroup(SimHandle handle, std::uint32_t groupId, std::uint32_t eventId,
@@ -202,8 +202,8 @@ public:
                                        std::uint32_t radiusMeters, SimObjectType type);
     SimCode setDataOnSimObject(SimHandle handle, std::uint32_t defineId, std::uint32_t objectId,
                                std::uint32_t arrayCount, std::uint32_t unitSize, const void* data);
-    SimCode transmitClientEvent(SimHandle handle, std::uint32_t objectId, std::uint32_t eventId,
-                                std::uint32_t data, std::uint32_t groupId);
+    SimCode transmitClientEvent(SimHandle handle, std::uint32_t objectId, std::uint32_t eventId, std::uint32_t data,
+                                std::uint32_t groupId);
     SimCode aiCreateNonAtcAircraft(SimHandle handle, const char* title, const char* tailNumber,
                                    const SimInitPosition& initPos, std::uint32_t requestId);
     SimCode aiRemoveObject(SimHandle handle, std::uint32_t objectId, std::uint32_t requestId);
@@ -212,7 +212,7 @@ public:
                                     std::uint32_t requestId);
     SimCode getLastSentPacketId(SimHandle handle, std::uint32_t& sendId);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -9,7 +9,9 @@ SimCode gf_simOpen(SimHandle& handle, const char* name, std::uint32_t configInde
     return gf_embeddedSim().open(handle, name, configIndex);
 }
 
-SimCode gf_simClose(SimHandle handle) { return gf_embeddedSim().close(handle); }
+SimCode gf_simClose(SimHandle handle) {
+    return gf_embeddedSim().close(handle);
+}
 
 SimCode gf_simCallDispatch(SimHandle handle, SimDispatchProc proc, void* context) {
     return gf_embeddedSim().callDispatch(handle, proc, context);
@@ -61,8 +63,8 @@ SimCode gf_simSetDataOnSimObject(SimHandle handle, std::uint32_t defineId, std::
     return gf_embeddedSim().setDataOnSimObject(handle, defineId, objectId, arrayCount, unitSize, data);
 }
 
-SimCode gf_simTransmitClientEvent(SimHandle handle, std::uint32_t objectId, std::uint32_t eventId,
-                                  std::uint32_t data, std::uint32_t groupId, std::uint32_t) {
+SimCode gf_simTransmitClientEvent(SimHandle handle, std::uint32_t objectId, std::uint32_t eventId, std::uint32_t data,
+                                  std::uint32_t groupId, std::uint32_t) {
     return gf_embeddedSim().transmitClientEvent(handle, objectId, eventId, data, groupId);
 }
 

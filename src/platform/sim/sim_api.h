@@ -16,7 +16,9 @@ namespace zeb {
 using SimCode = std::int32_t;
 inline constexpr SimCode SIM_OK = 0;
 inline constexpr SimCode SIM_FAIL = static_cast<SimCode>(0x80004005u);
-inline constexpr bool gf_simSucceeded(SimCode code) { return code >= 0; }
+inline constexpr bool gf_simSucceeded(SimCode code) {
+    return code >= 0;
+}
 
 // An open connection; 0 is no connection.
 using SimHandle = std::uint32_t;
@@ -172,20 +174,18 @@ SimCode gf_simAddToDataDefinition(SimHandle handle, std::uint32_t defineId, cons
                                   std::uint32_t datumId = SIM_UNUSED);
 SimCode gf_simClearDataDefinition(SimHandle handle, std::uint32_t defineId);
 SimCode gf_simMapClientEventToSimEvent(SimHandle handle, std::uint32_t eventId, const char* eventName);
-SimCode gf_simAddClientEventToNotificationGroup(SimHandle handle, std::uint32_t groupId,
-                                                std::uint32_t eventId, bool maskable);
+SimCode gf_simAddClientEventToNotificationGroup(SimHandle handle, std::uint32_t groupId, std::uint32_t eventId,
+                                                bool maskable);
 SimCode gf_simSetNotificationGroupPriority(SimHandle handle, std::uint32_t groupId, std::uint32_t priority);
 SimCode gf_simRequestDataOnSimObject(SimHandle handle, std::uint32_t requestId, std::uint32_t defineId,
                                      std::uint32_t objectId, SimPeriod period, std::uint32_t flags = 0,
-                                     std::uint32_t origin = 0, std::uint32_t interval = 0,
-                                     std::uint32_t limit = 0);
+                                     std::uint32_t origin = 0, std::uint32_t interval = 0, std::uint32_t limit = 0);
 SimCode gf_simRequestDataOnSimObjectType(SimHandle handle, std::uint32_t requestId, std::uint32_t defineId,
                                          std::uint32_t radiusMeters, SimObjectType type);
-SimCode gf_simSetDataOnSimObject(SimHandle handle, std::uint32_t defineId, std::uint32_t objectId,
-                                 std::uint32_t flags, std::uint32_t arrayCount, std::uint32_t unitSize,
-                                 const void* data);
-SimCode gf_simTransmitClientEvent(SimHandle handle, std::uint32_t objectId, std::uint32_t eventId,
-                                  std::uint32_t data, std::uint32_t groupId, std::uint32_t flags);
+SimCode gf_simSetDataOnSimObject(SimHandle handle, std::uint32_t defineId, std::uint32_t objectId, std::uint32_t flags,
+                                 std::uint32_t arrayCount, std::uint32_t unitSize, const void* data);
+SimCode gf_simTransmitClientEvent(SimHandle handle, std::uint32_t objectId, std::uint32_t eventId, std::uint32_t data,
+                                  std::uint32_t groupId, std::uint32_t flags);
 SimCode gf_simAICreateNonATCAircraft(SimHandle handle, const char* containerTitle, const char* tailNumber,
                                      const SimInitPosition& initPos, std::uint32_t requestId);
 SimCode gf_simAIRemoveObject(SimHandle handle, std::uint32_t objectId, std::uint32_t requestId);

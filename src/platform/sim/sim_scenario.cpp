@@ -20,12 +20,14 @@ EmbeddedSimConfig gf_loadSimScenario(const std::filesystem::path& file) {
         } catch (const nlohmann::json::exception& e) {
             throw std::runtime_error(file.string() + ": " + e.what());
         }
-        if (!j.is_object()) throw std::runtime_error(file.string() + ": not a JSON object");
+        if (!j.is_object())
+            throw std::runtime_error(file.string() + ": not a JSON object");
     }
     const std::filesystem::path folder = file.empty() ? std::filesystem::current_path() : file.parent_path();
     try {
         EmbeddedSimConfig c = EmbeddedSimConfig::forGeneration(j.value("generation", 2020));
-        if (j.contains("applicationName")) c.applicationName = j.at("applicationName").get<std::string>();
+        if (j.contains("applicationName"))
+            c.applicationName = j.at("applicationName").get<std::string>();
         c.frameRate = j.value("frameRate", 30.0f);
         c.terrainElevationFt = j.value("terrainElevationFt", 364.0);
         c.steppedTime = false;
@@ -36,7 +38,8 @@ EmbeddedSimConfig gf_loadSimScenario(const std::filesystem::path& file) {
         c.scenarioFile = file;
         c.zuluEpochStart = static_cast<std::int64_t>(std::time(nullptr));
         std::filesystem::path community = j.value("community", std::string("simulator/Community"));
-        if (community.is_relative()) community = folder / community;
+        if (community.is_relative())
+            community = folder / community;
         c.knownTitles = gf_scanSimTitles(community);
         // Without a scenario the user aircraft stands at Frankfurt, where the sample traffic flies.
         const nlohmann::json u = j.value("user", nlohmann::json::object());

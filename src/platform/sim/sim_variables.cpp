@@ -51,13 +51,15 @@ constexpr std::array<VarInfo, 25> kVars{{
 
 const VarInfo& info(Var v) {
     for (const auto& i : kVars)
-        if (i.var == v) return i;
+        if (i.var == v)
+            return i;
     return kVars[0];
 }
 
 std::string upper(std::string_view s) {
     std::string r(s);
-    for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (auto& c : r)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return r;
 }
 
@@ -68,94 +70,160 @@ constexpr double kFpsPerKnot = 1852.0 / 0.3048 / 3600.0;
 double rawValue(Var v, const EmbeddedObject& o, const Context& ctx) {
     std::int64_t sod = 0, doy = 0, year = 0;
     switch (v) {
-    case Var::Latitude: return o.latitude;
-    case Var::Longitude: return o.longitude;
-    case Var::Pitch: return o.pitchRad;
-    case Var::Bank: return o.bankRad;
-    case Var::Heading: return o.headingRad;
-    case Var::Altitude: return o.altitudeFt;
-    case Var::VerticalSpeed: return o.verticalSpeedFps;
-    case Var::AirspeedTrue: return o.trueAirspeedKt;
-    case Var::AltAboveGround: return o.altitudeFt - ctx.terrainFt;
-    case Var::GroundVelocity: return o.groundSpeedKt;
-    case Var::ZuluTime: zuluParts(ctx.zuluEpoch, sod, doy, year); return static_cast<double>(sod);
-    case Var::ZuluDayOfYear: zuluParts(ctx.zuluEpoch, sod, doy, year); return static_cast<double>(doy);
-    case Var::ZuluYear: zuluParts(ctx.zuluEpoch, sod, doy, year); return static_cast<double>(year);
-    case Var::LightStates:
-    case Var::LightOnStates: return static_cast<double>(o.lightStates);
-    case Var::GroundAltitude: return ctx.terrainFt;
-    case Var::SimOnGround: return o.onGround ? 1 : 0;
-    case Var::StaticCgToGround: return o.staticCgFt;
-    case Var::StaticPitch: return o.staticPitchRad;
-    case Var::SpoilersHandle: return o.spoilersHandlePct;
-    case Var::ThrottleLever1: return o.throttleLever1Pct;
-    case Var::ThrottleLever2: return o.throttleLever2Pct;
-    case Var::AtcId:
-    case Var::AtcModel:
-    case Var::Title: return 0;
+        case Var::Latitude:
+            return o.latitude;
+        case Var::Longitude:
+            return o.longitude;
+        case Var::Pitch:
+            return o.pitchRad;
+        case Var::Bank:
+            return o.bankRad;
+        case Var::Heading:
+            return o.headingRad;
+        case Var::Altitude:
+            return o.altitudeFt;
+        case Var::VerticalSpeed:
+            return o.verticalSpeedFps;
+        case Var::AirspeedTrue:
+            return o.trueAirspeedKt;
+        case Var::AltAboveGround:
+            return o.altitudeFt - ctx.terrainFt;
+        case Var::GroundVelocity:
+            return o.groundSpeedKt;
+        case Var::ZuluTime:
+            zuluParts(ctx.zuluEpoch, sod, doy, year);
+            return static_cast<double>(sod);
+        case Var::ZuluDayOfYear:
+            zuluParts(ctx.zuluEpoch, sod, doy, year);
+            return static_cast<double>(doy);
+        case Var::ZuluYear:
+            zuluParts(ctx.zuluEpoch, sod, doy, year);
+            return static_cast<double>(year);
+        case Var::LightStates:
+        case Var::LightOnStates:
+            return static_cast<double>(o.lightStates);
+        case Var::GroundAltitude:
+            return ctx.terrainFt;
+        case Var::SimOnGround:
+            return o.onGround ? 1 : 0;
+        case Var::StaticCgToGround:
+            return o.staticCgFt;
+        case Var::StaticPitch:
+            return o.staticPitchRad;
+        case Var::SpoilersHandle:
+            return o.spoilersHandlePct;
+        case Var::ThrottleLever1:
+            return o.throttleLever1Pct;
+        case Var::ThrottleLever2:
+            return o.throttleLever2Pct;
+        case Var::AtcId:
+        case Var::AtcModel:
+        case Var::Title:
+            return 0;
     }
     return 0;
 }
 
 std::string textValue(Var v, const EmbeddedObject& o) {
     switch (v) {
-    case Var::AtcId: return o.atcId;
-    case Var::AtcModel: return o.atcModel;
-    case Var::Title: return o.title;
-    default: return {};
+        case Var::AtcId:
+            return o.atcId;
+        case Var::AtcModel:
+            return o.atcModel;
+        case Var::Title:
+            return o.title;
+        default:
+            return {};
     }
 }
 
 // Factor from the held unit of a quantity to the requested unit (1 when they do not relate).
 double factor(Quantity q, Unit u) {
     switch (q) {
-    case Quantity::AngleDeg: return u == Unit::Radians ? std::numbers::pi / 180 : 1;
-    case Quantity::AngleRad: return u == Unit::Degrees ? 180 / std::numbers::pi : 1;
-    case Quantity::Length: return u == Unit::Meters ? 1 / kFeetPerMeter : 1;
-    case Quantity::Speed:
-        return u == Unit::FeetPerSecond ? kFpsPerKnot : u == Unit::MetersPerSecond ? 1852.0 / 3600 : 1;
-    case Quantity::SpeedFps:
-        return u == Unit::Knots ? 1 / kFpsPerKnot : u == Unit::MetersPerSecond ? 0.3048 : 1;
-    default: return 1;
+        case Quantity::AngleDeg:
+            return u == Unit::Radians ? std::numbers::pi / 180 : 1;
+        case Quantity::AngleRad:
+            return u == Unit::Degrees ? 180 / std::numbers::pi : 1;
+        case Quantity::Length:
+            return u == Unit::Meters ? 1 / kFeetPerMeter : 1;
+        case Quantity::Speed:
+            return u == Unit::FeetPerSecond ? kFpsPerKnot : u == Unit::MetersPerSecond ? 1852.0 / 3600 : 1;
+        case Quantity::SpeedFps:
+            return u == Unit::Knots ? 1 / kFpsPerKnot : u == Unit::MetersPerSecond ? 0.3048 : 1;
+        default:
+            return 1;
     }
 }
 
 void setRaw(Var v, double x, EmbeddedObject& o) {
     switch (v) {
-    case Var::Latitude: o.latitude = x; break;
-    case Var::Longitude: o.longitude = x; break;
-    case Var::Pitch: o.pitchRad = x; break;
-    case Var::Bank: o.bankRad = x; break;
-    case Var::Heading: o.headingRad = x; break;
-    case Var::Altitude: o.altitudeFt = x; break;
-    case Var::VerticalSpeed: o.verticalSpeedFps = x; break;
-    case Var::AirspeedTrue: o.trueAirspeedKt = x; break;
-    case Var::SpoilersHandle: o.spoilersHandlePct = x; break;
-    case Var::ThrottleLever1: o.throttleLever1Pct = x; break;
-    case Var::ThrottleLever2: o.throttleLever2Pct = x; break;
-    default: break;
+        case Var::Latitude:
+            o.latitude = x;
+            break;
+        case Var::Longitude:
+            o.longitude = x;
+            break;
+        case Var::Pitch:
+            o.pitchRad = x;
+            break;
+        case Var::Bank:
+            o.bankRad = x;
+            break;
+        case Var::Heading:
+            o.headingRad = x;
+            break;
+        case Var::Altitude:
+            o.altitudeFt = x;
+            break;
+        case Var::VerticalSpeed:
+            o.verticalSpeedFps = x;
+            break;
+        case Var::AirspeedTrue:
+            o.trueAirspeedKt = x;
+            break;
+        case Var::SpoilersHandle:
+            o.spoilersHandlePct = x;
+            break;
+        case Var::ThrottleLever1:
+            o.throttleLever1Pct = x;
+            break;
+        case Var::ThrottleLever2:
+            o.throttleLever2Pct = x;
+            break;
+        default:
+            break;
     }
 }
 
 std::size_t fixedTextSize(SimDataType t) {
     switch (t) {
-    case SimDataType::String8: return 8;
-    case SimDataType::String32: return 32;
-    case SimDataType::String64: return 64;
-    case SimDataType::String128: return 128;
-    case SimDataType::String256: return 256;
-    case SimDataType::String260: return 260;
-    default: return 0;
+        case SimDataType::String8:
+            return 8;
+        case SimDataType::String32:
+            return 32;
+        case SimDataType::String64:
+            return 64;
+        case SimDataType::String128:
+            return 128;
+        case SimDataType::String256:
+            return 256;
+        case SimDataType::String260:
+            return 260;
+        default:
+            return 0;
     }
 }
 
 std::size_t numberSize(SimDataType t) {
     switch (t) {
-    case SimDataType::Int32:
-    case SimDataType::Float32: return 4;
-    case SimDataType::Int64:
-    case SimDataType::Float64: return 8;
-    default: return 0;
+        case SimDataType::Int32:
+        case SimDataType::Float32:
+            return 4;
+        case SimDataType::Int64:
+        case SimDataType::Float64:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -177,34 +245,49 @@ T get(const std::byte* p) {
 std::optional<Var> findVar(std::string_view name) {
     const std::string u = upper(name);
     for (const auto& i : kVars)
-        if (i.name == u) return i.var;
+        if (i.name == u)
+            return i.var;
     return std::nullopt;
 }
 
 std::optional<Unit> findUnit(std::string_view name) {
     std::string u = upper(name);
-    if (u.empty()) return Unit::None;
-    if (u == "DEGREE" || u == "DEGREES") return Unit::Degrees;
-    if (u == "RADIAN" || u == "RADIANS") return Unit::Radians;
-    if (u == "FEET" || u == "FOOT") return Unit::Feet;
-    if (u == "METER" || u == "METERS") return Unit::Meters;
-    if (u == "KNOT" || u == "KNOTS") return Unit::Knots;
-    if (u == "FEET PER SECOND") return Unit::FeetPerSecond;
-    if (u == "METERS PER SECOND") return Unit::MetersPerSecond;
-    if (u == "PERCENT") return Unit::Percent;
-    if (u == "BOOL" || u == "MASK" || u == "NUMBER" || u == "SECONDS" || u == "SECOND") return Unit::Plain;
+    if (u.empty())
+        return Unit::None;
+    if (u == "DEGREE" || u == "DEGREES")
+        return Unit::Degrees;
+    if (u == "RADIAN" || u == "RADIANS")
+        return Unit::Radians;
+    if (u == "FEET" || u == "FOOT")
+        return Unit::Feet;
+    if (u == "METER" || u == "METERS")
+        return Unit::Meters;
+    if (u == "KNOT" || u == "KNOTS")
+        return Unit::Knots;
+    if (u == "FEET PER SECOND")
+        return Unit::FeetPerSecond;
+    if (u == "METERS PER SECOND")
+        return Unit::MetersPerSecond;
+    if (u == "PERCENT")
+        return Unit::Percent;
+    if (u == "BOOL" || u == "MASK" || u == "NUMBER" || u == "SECONDS" || u == "SECOND")
+        return Unit::Plain;
     return std::nullopt;
 }
 
-bool isSettable(Var var) { return info(var).settable; }
+bool isSettable(Var var) {
+    return info(var).settable;
+}
 
 bool isSupportedType(SimDataType type) {
     return numberSize(type) != 0 || fixedTextSize(type) != 0 || type == SimDataType::StringV;
 }
 
 std::size_t datumSize(const Datum& d, const EmbeddedObject& object, const Context&) {
-    if (const auto n = numberSize(d.type)) return n;
-    if (const auto n = fixedTextSize(d.type)) return n;
+    if (const auto n = numberSize(d.type))
+        return n;
+    if (const auto n = fixedTextSize(d.type))
+        return n;
     return textValue(d.var, object).size() + 1;
 }
 
@@ -213,12 +296,21 @@ std::vector<std::byte> packBlock(const std::vector<Datum>& def, const EmbeddedOb
     for (const auto& d : def) {
         const VarInfo& vi = info(d.var);
         if (numberSize(d.type) != 0) {
-            const double x = vi.quantity == Quantity::Text ? 0 : rawValue(d.var, object, ctx) * factor(vi.quantity, d.unit);
+            const double x =
+                vi.quantity == Quantity::Text ? 0 : rawValue(d.var, object, ctx) * factor(vi.quantity, d.unit);
             switch (d.type) {
-            case SimDataType::Int32: put(out, static_cast<std::int32_t>(std::llround(x))); break;
-            case SimDataType::Int64: put(out, static_cast<std::int64_t>(std::llround(x))); break;
-            case SimDataType::Float32: put(out, static_cast<float>(x)); break;
-            default: put(out, x); break;
+                case SimDataType::Int32:
+                    put(out, static_cast<std::int32_t>(std::llround(x)));
+                    break;
+                case SimDataType::Int64:
+                    put(out, static_cast<std::int64_t>(std::llround(x)));
+                    break;
+                case SimDataType::Float32:
+                    put(out, static_cast<float>(x));
+                    break;
+                default:
+                    put(out, x);
+                    break;
             }
             continue;
         }
@@ -240,8 +332,10 @@ std::optional<std::size_t> fixedBlockSize(const std::vector<Datum>& def) {
     std::size_t total = 0;
     for (const auto& d : def) {
         std::size_t n = numberSize(d.type);
-        if (n == 0) n = fixedTextSize(d.type);
-        if (n == 0) return std::nullopt;
+        if (n == 0)
+            n = fixedTextSize(d.type);
+        if (n == 0)
+            return std::nullopt;
         total += n;
     }
     return total;
@@ -249,17 +343,27 @@ std::optional<std::size_t> fixedBlockSize(const std::vector<Datum>& def) {
 
 bool unpackBlock(const std::vector<Datum>& def, const std::byte* data, std::size_t size, EmbeddedObject& object) {
     const auto total = fixedBlockSize(def);
-    if (!total || *total != size) return false;
+    if (!total || *total != size)
+        return false;
     for (const auto& d : def)
-        if (!info(d.var).settable || numberSize(d.type) == 0) return false;
+        if (!info(d.var).settable || numberSize(d.type) == 0)
+            return false;
     std::size_t at = 0;
     for (const auto& d : def) {
         double x = 0;
         switch (d.type) {
-        case SimDataType::Int32: x = get<std::int32_t>(data + at); break;
-        case SimDataType::Int64: x = static_cast<double>(get<std::int64_t>(data + at)); break;
-        case SimDataType::Float32: x = get<float>(data + at); break;
-        default: x = get<double>(data + at); break;
+            case SimDataType::Int32:
+                x = get<std::int32_t>(data + at);
+                break;
+            case SimDataType::Int64:
+                x = static_cast<double>(get<std::int64_t>(data + at));
+                break;
+            case SimDataType::Float32:
+                x = get<float>(data + at);
+                break;
+            default:
+                x = get<double>(data + at);
+                break;
         }
         at += numberSize(d.type);
         setRaw(d.var, x / factor(info(d.var).quantity, d.unit), object);
@@ -283,7 +387,8 @@ void zuluParts(std::int64_t epoch, std::int64_t& secondsOfDay, std::int64_t& day
     const std::int64_t doyMar = doe - (365 * yoe + yoe / 4 - yoe / 100);  // from 1 March
     const std::int64_t mp = (5 * doyMar + 2) / 153;
     const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    if (month <= 2) ++y;
+    if (month <= 2)
+        ++y;
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     // Days from 1 January to 1 March of year y.
     const std::int64_t janToMar = 59 + (leap ? 1 : 0);

@@ -13,13 +13,45 @@
 namespace zeb::simvars {
 
 enum class Var : std::uint8_t {
-    Latitude, Longitude, Pitch, Bank, Heading, Altitude, VerticalSpeed, AirspeedTrue,
-    AltAboveGround, GroundVelocity, ZuluTime, ZuluDayOfYear, ZuluYear, LightStates,
-    LightOnStates, GroundAltitude, SimOnGround, AtcId, AtcModel, Title, StaticCgToGround,
-    StaticPitch, SpoilersHandle, ThrottleLever1, ThrottleLever2,
+    Latitude,
+    Longitude,
+    Pitch,
+    Bank,
+    Heading,
+    Altitude,
+    VerticalSpeed,
+    AirspeedTrue,
+    AltAboveGround,
+    GroundVelocity,
+    ZuluTime,
+    ZuluDayOfYear,
+    ZuluYear,
+    LightStates,
+    LightOnStates,
+    GroundAltitude,
+    SimOnGround,
+    AtcId,
+    AtcModel,
+    Title,
+    StaticCgToGround,
+    StaticPitch,
+    SpoilersHandle,
+    ThrottleLever1,
+    ThrottleLever2,
 };
 
-enum class Unit : std::uint8_t { None, Degrees, Radians, Feet, Meters, Knots, FeetPerSecond, MetersPerSecond, Percent, Plain };
+enum class Unit : std::uint8_t {
+    None,
+    Degrees,
+    Radians,
+    Feet,
+    Meters,
+    Knots,
+    FeetPerSecond,
+    MetersPerSecond,
+    Percent,
+    Plain
+};
 
 // One variable of a data definition.
 struct Datum {

@@ -11,32 +11,32 @@ namespace zeb::ui {
 // Drawing into an Image, limited to a clip rectangle. The paint handler of a window receives
 // one whose clip is the area being repainted; it may draw anywhere, but only the clip changes.
 class Canvas {
- public:
-  explicit Canvas(Image& image);
-  Canvas(Image& image, Rect clip);
+  public:
+    explicit Canvas(Image& image);
+    Canvas(Image& image, Rect clip);
 
-  // The area this canvas may change (the area being repainted).
-  Rect clip() const { return clip_; }
+    // The area this canvas may change (the area being repainted).
+    Rect clip() const { return clip_; }
 
-  // Fills the rectangle with a solid colour.
-  void fillRect(const Rect& r, Colour c);
-  // One-pixel outline just inside the rectangle.
-  void frameRect(const Rect& r, Colour c);
-  // One-pixel lines joining the points in order; the last point itself is not drawn, so joined
-  // lines do not draw their shared points twice.
-  void polyline(std::span<const Point> points, Colour c);
-  void line(Point from, Point to, Colour c);
+    // Fills the rectangle with a solid colour.
+    void fillRect(const Rect& r, Colour c);
+    // One-pixel outline just inside the rectangle.
+    void frameRect(const Rect& r, Colour c);
+    // One-pixel lines joining the points in order; the last point itself is not drawn, so joined
+    // lines do not draw their shared points twice.
+    void polyline(std::span<const Point> points, Colour c);
+    void line(Point from, Point to, Colour c);
 
-  // Draws one line of text with a transparent background. `at` is the left-top corner of the
-  // text's line box (its height is gf_textLineHeight()). Text is UTF-16; a lone surrogate is
-  // drawn as U+FFFD. Returns the x just after the text.
-  int drawText(Point at, std::u16string_view text, Colour c);
-  // The same, limited to `box` (for text inside a control).
-  int drawText(Point at, std::u16string_view text, Colour c, const Rect& box);
+    // Draws one line of text with a transparent background. `at` is the left-top corner of the
+    // text's line box (its height is gf_textLineHeight()). Text is UTF-16; a lone surrogate is
+    // drawn as U+FFFD. Returns the x just after the text.
+    int drawText(Point at, std::u16string_view text, Colour c);
+    // The same, limited to `box` (for text inside a control).
+    int drawText(Point at, std::u16string_view text, Colour c, const Rect& box);
 
- private:
-  Image* image_;
-  Rect clip_;
+  private:
+    Image* image_;
+    Rect clip_;
 };
 
 // Width in pixels of the text as drawText would draw it.

@@ -21,13 +21,13 @@ inline constexpr Colour kDisabledText{109, 109, 109};
 
 // A copy of one control's state, taken for painting.
 struct ControlView {
-  ControlKind kind;
-  Rect rect;
-  std::u16string text;
-  bool checked;
-  bool enabled;
-  bool focused;
-  size_t caret;
+    ControlKind kind;
+    Rect rect;
+    std::u16string text;
+    bool checked;
+    bool enabled;
+    bool focused;
+    size_t caret;
 };
 
 void gf_drawControl(Canvas& canvas, const ControlView& view, Colour editBackground);

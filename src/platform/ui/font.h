@@ -9,12 +9,12 @@
 namespace zeb::ui::font {
 
 struct Glyph {
-  int width = 0;    // bitmap columns
-  int rows = 0;     // bitmap rows
-  int left = 0;     // from the pen position to the bitmap's left edge
-  int top = 0;      // from the baseline up to the bitmap's top edge
-  int advance = 0;  // pen advance in whole pixels
-  std::vector<std::uint8_t> coverage;  // rows * width, 0..255
+    int width = 0;                       // bitmap columns
+    int rows = 0;                        // bitmap rows
+    int left = 0;                        // from the pen position to the bitmap's left edge
+    int top = 0;                         // from the baseline up to the bitmap's top edge
+    int advance = 0;                     // pen advance in whole pixels
+    std::vector<std::uint8_t> coverage;  // rows * width, 0..255
 };
 
 // The glyph of a code point, rendered once and kept; the reference stays valid for the

@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "feed/feed_state.h"
 #include "base/log.h"
+#include "feed/feed_state.h"
 #include "support/test_folder.h"
 
 using zeb::DaySlot;
@@ -60,9 +60,9 @@ TEST(ClocksTest, HalfHoursBetweenWrapsOnlyFromSundayToMonday) {
         int expected;
     };
     const Case cases[] = {
-        {{1, 0}, {7, 47}, 1},   {{7, 47}, {1, 0}, 1},   {{3, 10}, {3, 4}, 6},  {{3, 4}, {3, 10}, 6},
-        {{2, 0}, {1, 0}, 48},   {{3, 0}, {1, 0}, 96},   {{7, 0}, {2, 0}, 240}, {{2, 0}, {7, 0}, 240},
-        {{5, 12}, {5, 12}, 0},  {{7, 0}, {1, 47}, 95},
+        {{1, 0}, {7, 47}, 1},  {{7, 47}, {1, 0}, 1},  {{3, 10}, {3, 4}, 6},  {{3, 4}, {3, 10}, 6},
+        {{2, 0}, {1, 0}, 48},  {{3, 0}, {1, 0}, 96},  {{7, 0}, {2, 0}, 240}, {{2, 0}, {7, 0}, 240},
+        {{5, 12}, {5, 12}, 0}, {{7, 0}, {1, 47}, 95},
     };
     for (const auto& c : cases)
         EXPECT_EQ(zeb::gf_halfHoursBetween(c.a, c.b), c.expected)
@@ -71,7 +71,7 @@ TEST(ClocksTest, HalfHoursBetweenWrapsOnlyFromSundayToMonday) {
 
 TEST(ClocksTest, TheProfessionalEditionClockFollowsTheTrafficTime) {
     const std::int64_t before = std::time(nullptr);
-    zeb::latestFeedTime = 1578478500.75;  // Wednesday 2020-01-08 10:15:00
+    zeb::latestFeedTime = 1578478500.75;      // Wednesday 2020-01-08 10:15:00
     EXPECT_GE(zeb::gf_programNow(), before);  // not professional: the PC clock
     const DaySlot pcSlot = zeb::gf_daySlotNow();
     EXPECT_NE(pcSlot, (DaySlot{3, 20}));

@@ -14,7 +14,8 @@ TEST(GeodesyTest, Distances) {
     EXPECT_NEAR(zeb::gf_distanceNm({52.3, 4.76}, {40.6, -73.8}), zeb::gf_distanceNm({40.6, -73.8}, {52.3, 4.76}), 1e-9);
     // Antipodal points: half the circumference, never NaN.
     // (-87.5, -180) and (87.5, 0) make the haversine term round to just above 1.
-    const GeoPos antipodes[][2] = {{{0, 0}, {0, 180}}, {{90, 0}, {-90, 0}}, {{-87.5, -180}, {87.5, 0}}, {{10, 20}, {-10, -160}}};
+    const GeoPos antipodes[][2] = {
+        {{0, 0}, {0, 180}}, {{90, 0}, {-90, 0}}, {{-87.5, -180}, {87.5, 0}}, {{10, 20}, {-10, -160}}};
     for (const auto& p : antipodes) {
         const double d = zeb::gf_distanceNm(p[0], p[1]);
         EXPECT_FALSE(std::isnan(d));

@@ -2,8 +2,9 @@
 
 #include <thread>
 
-#include "base/folders.h"
 #include <gtest/gtest.h>
+
+#include "base/folders.h"
 
 using V = std::vector<std::string>;
 

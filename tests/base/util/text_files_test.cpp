@@ -75,9 +75,13 @@ TEST_F(TextFilesTest, ReadsEveryEncodingWithoutMarkOrLineEnds) {
         V expected;
     };
     const Case cases[] = {
-        {"\xEF\xBB\xBF" "abc", {"abc"}},
+        {"\xEF\xBB\xBF"
+         "abc",
+         {"abc"}},
         {"\xEF\xBB\xBF", {""}},
-        {"\xEF\xBB\xBF" "a\r\nb\r\n", {"a", "b"}},
+        {"\xEF\xBB\xBF"
+         "a\r\nb\r\n",
+         {"a", "b"}},
         {"plain\r\nlines\nlast", {"plain", "lines", "last"}},
         {"", {}},
         {lf_utf16("A1\r\nB2\r\n", true), {"A1", "B2"}},
@@ -85,17 +89,19 @@ TEST_F(TextFilesTest, ReadsEveryEncodingWithoutMarkOrLineEnds) {
         {lf_utf16("A1\r\n\r\nB2", false), {"A1", "", "B2"}},
     };
     int i = 0;
-    for (const auto& c : cases) EXPECT_EQ(lf_read(folder.write("t" + std::to_string(i++), c.content)), c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(lf_read(folder.write("t" + std::to_string(i++), c.content)), c.expected);
     // Read as UTF-16 without a mark: big-endian.
     std::vector<std::string> lines;
-    EXPECT_TRUE(zeb::gf_readTextLines(TextEncoding::Utf16Be, folder.write("nomark", lf_utf16("x\r\ny", false, false)), lines));
+    EXPECT_TRUE(
+        zeb::gf_readTextLines(TextEncoding::Utf16Be, folder.write("nomark", lf_utf16("x\r\ny", false, false)), lines));
     EXPECT_EQ(lines, (V{"x", "y"}));
 }
 
 TEST_F(TextFilesTest, Utf16TextIsConvertedAndADecodingErrorEndsTheReading) {
     // "é€😀", a line end, "ok", a line end, then a line with an unpaired surrogate.
-    const std::u16string units = {0xFEFF, 0x00E9, 0x20AC, 0xD83D, 0xDE00, u'\r', u'\n', u'o', u'k',
-                                  u'\n', u'b', 0xD800, u'z'};
+    const std::u16string units = {0xFEFF, 0x00E9, 0x20AC, 0xD83D, 0xDE00, u'\r', u'\n',
+                                  u'o',   u'k',   u'\n',  u'b',   0xD800, u'z'};
     std::string bytes;
     for (char16_t u : units) {
         bytes += static_cast<char>(u & 0xFF);

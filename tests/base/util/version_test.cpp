@@ -27,7 +27,8 @@ TEST(VersionTest, ParsesTextAndJsonForms) {
         {"[1,2,3]", {}},
         {"1.99999999999.3", {1, 0, 0}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Version(c.text), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(Version(c.text), c.expected) << c.text;
     EXPECT_EQ(Version("10.9.8").text(), "10.9.8");
     EXPECT_EQ(zeb::programVersion(), Version(10, 9, 8));
 }

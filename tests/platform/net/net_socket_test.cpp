@@ -1,12 +1,12 @@
 #include "platform/net/net_socket.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 using namespace zeb;
 using namespace std::chrono_literals;
@@ -121,8 +121,8 @@ TEST(NetSocket, PortInUseAndErrorNumbers) {
     EXPECT_EQ(gf_netReceive(987654, nullptr, 0), -1);
     EXPECT_EQ(gf_netLastError(), neterr::BAD_FILE);
 
-    const std::pair<int, int> table[] = {{EINTR, 10004}, {EAGAIN, 10035}, {ECONNREFUSED, 10061},
-                                         {ECONNRESET, 10054}, {EPIPE, 10054}, {ETIMEDOUT, 10060}};
+    const std::pair<int, int> table[] = {{EINTR, 10004},      {EAGAIN, 10035}, {ECONNREFUSED, 10061},
+                                         {ECONNRESET, 10054}, {EPIPE, 10054},  {ETIMEDOUT, 10060}};
     for (auto [e, code] : table) {
         EXPECT_EQ(gf_netErrorFromErrno(e), code) << e;
     }

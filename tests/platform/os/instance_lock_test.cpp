@@ -47,7 +47,8 @@ TEST_F(InstanceLockTest, TheEndOfTheHoldingProcessReleasesTheLock) {
         InstanceLock lock;
         const char result = lock.acquire(lockName) == InstanceLockResult::Acquired ? 'y' : 'n';
         [[maybe_unused]] auto n = ::write(ready[1], &result, 1);
-        for (;;) ::pause();  // holds the lock until killed
+        for (;;)
+            ::pause();  // holds the lock until killed
     }
     char result = 0;
     ASSERT_EQ(::read(ready[0], &result, 1), 1);

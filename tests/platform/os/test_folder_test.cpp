@@ -1,7 +1,7 @@
+#include "support/test_folder.h"
+
 #include <cstdlib>
 #include <filesystem>
-
-#include "support/test_folder.h"
 
 // The test support itself: each test gets a folder of its own as working directory.
 TEST(TestFolderTest, WorkingDirectoryAndSettingsFoldersMoveIntoTheFolder) {

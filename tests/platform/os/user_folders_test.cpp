@@ -47,7 +47,8 @@ TEST(TextModeTest, WritersUseCrLfAndReadersDropTheCrOfCrLf) {
     std::istringstream in("a\r\nb\rc\n\r\n d\r");
     std::vector<std::string> lines;
     std::string line;
-    while (zeb::os::getTextLine(in, line)) lines.push_back(line);
+    while (zeb::os::getTextLine(in, line))
+        lines.push_back(line);
     const std::vector<std::string> expected = {"a", "b\rc", "", " d\r"};
     EXPECT_EQ(lines, expected);
 }

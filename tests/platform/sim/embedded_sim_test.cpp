@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <numbers>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -30,51 +30,56 @@ void collect(const SimRecv* m, std::uint32_t, void* ctx) {
     Got g;
     g.id = static_cast<SimRecvId>(m->id);
     switch (g.id) {
-    case SimRecvId::Open: {
-        auto* o = static_cast<const SimRecvOpen*>(m);
-        g.text = o->applicationName;
-        g.a = o->applicationVersionMajor;
-        break;
-    }
-    case SimRecvId::Exception: {
-        auto* e = static_cast<const SimRecvException*>(m);
-        g.a = e->exception;
-        g.b = e->sendId;
-        g.c = e->index;
-        break;
-    }
-    case SimRecvId::Event: {
-        auto* e = static_cast<const SimRecvEvent*>(m);
-        g.a = e->eventId;
-        g.b = e->data;
-        break;
-    }
-    case SimRecvId::EventObjectAddRemove: {
-        auto* e = static_cast<const SimRecvEventObjectAddRemove*>(m);
-        g.a = e->eventId;
-        g.b = e->data;
-        g.c = static_cast<std::uint32_t>(e->objectType);
-        break;
-    }
-    case SimRecvId::EventFilename: g.text = static_cast<const SimRecvEventFilename*>(m)->fileName; break;
-    case SimRecvId::EventFrame: g.rate = static_cast<const SimRecvEventFrame*>(m)->frameRate; break;
-    case SimRecvId::SimObjectData:
-    case SimRecvId::SimObjectDataByType: {
-        auto* d = static_cast<const SimRecvObjectData*>(m);
-        g.a = d->requestId;
-        g.b = d->objectId;
-        g.c = d->entryNumber;
-        g.d = d->outOf;
-        g.data.assign(d->data, d->data + d->dataSize);
-        break;
-    }
-    case SimRecvId::AssignedObjectId: {
-        auto* a = static_cast<const SimRecvAssignedObjectId*>(m);
-        g.a = a->requestId;
-        g.b = a->objectId;
-        break;
-    }
-    default: break;
+        case SimRecvId::Open: {
+            auto* o = static_cast<const SimRecvOpen*>(m);
+            g.text = o->applicationName;
+            g.a = o->applicationVersionMajor;
+            break;
+        }
+        case SimRecvId::Exception: {
+            auto* e = static_cast<const SimRecvException*>(m);
+            g.a = e->exception;
+            g.b = e->sendId;
+            g.c = e->index;
+            break;
+        }
+        case SimRecvId::Event: {
+            auto* e = static_cast<const SimRecvEvent*>(m);
+            g.a = e->eventId;
+            g.b = e->data;
+            break;
+        }
+        case SimRecvId::EventObjectAddRemove: {
+            auto* e = static_cast<const SimRecvEventObjectAddRemove*>(m);
+            g.a = e->eventId;
+            g.b = e->data;
+            g.c = static_cast<std::uint32_t>(e->objectType);
+            break;
+        }
+        case SimRecvId::EventFilename:
+            g.text = static_cast<const SimRecvEventFilename*>(m)->fileName;
+            break;
+        case SimRecvId::EventFrame:
+            g.rate = static_cast<const SimRecvEventFrame*>(m)->frameRate;
+            break;
+        case SimRecvId::SimObjectData:
+        case SimRecvId::SimObjectDataByType: {
+            auto* d = static_cast<const SimRecvObjectData*>(m);
+            g.a = d->requestId;
+            g.b = d->objectId;
+            g.c = d->entryNumber;
+            g.d = d->outOf;
+            g.data.assign(d->data, d->data + d->dataSize);
+            break;
+        }
+        case SimRecvId::AssignedObjectId: {
+            auto* a = static_cast<const SimRecvAssignedObjectId*>(m);
+            g.a = a->requestId;
+            g.b = a->objectId;
+            break;
+        }
+        default:
+            break;
     }
     out.push_back(std::move(g));
 }
@@ -87,7 +92,7 @@ T at(const std::vector<std::byte>& d, std::size_t offset) {
 }
 
 class EmbeddedSimTest : public dvtn_test::FolderTest {
-protected:
+  protected:
     EmbeddedSim sim;
     SimHandle h = 0;
     std::vector<Got> got;
@@ -115,7 +120,8 @@ protected:
     std::vector<Got> of(SimRecvId id) {
         std::vector<Got> r;
         for (const auto& g : got)
-            if (g.id == id) r.push_back(g);
+            if (g.id == id)
+                r.push_back(g);
         return r;
     }
     std::uint32_t createAt(const char* title, const char* tail, double lat, double lon, bool onGround = true) {
@@ -218,7 +224,8 @@ TEST_F(EmbeddedSimTest, FramesAndPeriods) {
 }
 
 TEST_F(EmbeddedSimTest, UserDataBlockInDefinitionOrder) {
-    for (const char* v : {"Plane Latitude", "Plane Longitude"}) sim.addToDataDefinition(h, 3, v, "degree", SimDataType::Float64);
+    for (const char* v : {"Plane Latitude", "Plane Longitude"})
+        sim.addToDataDefinition(h, 3, v, "degree", SimDataType::Float64);
     for (const char* v : {"Plane Pitch degrees", "Plane Bank degrees", "Plane Heading degrees true"})
         sim.addToDataDefinition(h, 3, v, "radians", SimDataType::Float64);
     sim.addToDataDefinition(h, 3, "Plane Altitude", "feet", SimDataType::Float64);
@@ -276,7 +283,8 @@ TEST_F(EmbeddedSimTest, CreationRefusalsAndTheObjectsState) {
 
     // Pose, systems and freezes as the client sets them.
     const double pose[8] = {50.02, 8.01, 0.05, -0.1, 3.0, 2000, -10, 180};
-    for (const char* v : {"Plane Latitude", "Plane Longitude"}) sim.addToDataDefinition(h, 2, v, "degree", SimDataType::Float64);
+    for (const char* v : {"Plane Latitude", "Plane Longitude"})
+        sim.addToDataDefinition(h, 2, v, "degree", SimDataType::Float64);
     for (const char* v : {"Plane Pitch degrees", "Plane Bank degrees", "Plane Heading degrees true"})
         sim.addToDataDefinition(h, 2, v, "radians", SimDataType::Float64);
     sim.addToDataDefinition(h, 2, "Plane Altitude", "feet", SimDataType::Float64);
@@ -311,10 +319,11 @@ TEST_F(EmbeddedSimTest, CreationRefusalsAndTheObjectsState) {
     EXPECT_DOUBLE_EQ(sim.aiObject(id)->throttleLever2Pct, -100);
 
     // A flight plan from a file; a file that cannot be loaded is an exception.
-    folder.write("plan.pln",
-                 "<?xml version=\"1.0\"?>\n<SimBase.Document Type=\"AceXML\" version=\"4,3\">\n<FlightPlan.FlightPlan>\n"
-                 "<FPType>IFR</FPType>\n<DepartureID>EGLL</DepartureID>\n<DestinationID>KJFK</DestinationID>\n"
-                 "</FlightPlan.FlightPlan>\n</SimBase.Document>\n");
+    folder.write(
+        "plan.pln",
+        "<?xml version=\"1.0\"?>\n<SimBase.Document Type=\"AceXML\" version=\"4,3\">\n<FlightPlan.FlightPlan>\n"
+        "<FPType>IFR</FPType>\n<DepartureID>EGLL</DepartureID>\n<DestinationID>KJFK</DestinationID>\n"
+        "</FlightPlan.FlightPlan>\n</SimBase.Document>\n");
     sim.aiSetAircraftFlightPlan(h, id, (folder.path() / "plan.pln").c_str(), 110);
     folder.write("bad.pln", "<FPType>IFR & co</FPType>");
     sim.aiSetAircraftFlightPlan(h, id, (folder.path() / "bad.pln").c_str(), 110);
@@ -480,7 +489,8 @@ TEST(EmbeddedSimRealTime, DispatchFollowsTheClockAndTheScenarioFile) {
         }
     };
     dispatchFor(1100, [] { return false; });
-    const auto frames = std::count_if(got.begin(), got.end(), [](const Got& g) { return g.id == SimRecvId::EventFrame; });
+    const auto frames =
+        std::count_if(got.begin(), got.end(), [](const Got& g) { return g.id == SimRecvId::EventFrame; });
     EXPECT_GE(frames, 25);  // 30 per second
     EXPECT_LE(frames, 40);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / SIM_STATE_FILE));  // written once a second

@@ -1,11 +1,11 @@
 #include "platform/ui/window.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/test_folder.h"
 
@@ -25,307 +25,314 @@ constexpr ControlId kOtherEdit = 0x8004;
 // A headless 880 x 516 window with a light-blue band, a check box, a button and two edit
 // fields; it records the commands and the keys its first edit field's hook saw.
 class WindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    WindowOptions options;
-    options.caption = u"Test window";
-    options.rect = Rect::fromSize(400, 20, 880, 516);
-    options.display = DisplayMode::Headless;
-    window = Window::create(options);
-    ASSERT_TRUE(window);
-    window->setPaintHandler([this](Canvas& c) {
-      ++paints;
-      lastClip = c.clip();
-      c.fillRect(Rect{0, 112, 880, 392}, kLightBlue);
-    });
-    window->setCommandHandler([this](ControlId id) { commands.push_back(id); });
-    box = window->createCheckBox(kBox, Rect::fromSize(5, 121, 12, 12));
-    button = window->createButton(kButton, Rect::fromSize(323, 257, 70, 20), u"Unblock");
-    edit = window->createEdit(kEdit, Rect::fromSize(217, 231, 60, 16));
-    otherEdit = window->createEdit(kOtherEdit, Rect::fromSize(455, 231, 50, 16));
-    ASSERT_TRUE(box && button && edit && otherEdit);
-    edit->setKeyHook([this](const KeyPress& k) {
-      hookKeys.push_back(k);
-      return k.key == Key::Enter && consumeEnter;
-    });
-    EXPECT_FALSE(window->pumpUntilIdle());
-  }
+  protected:
+    void SetUp() override {
+        WindowOptions options;
+        options.caption = u"Test window";
+        options.rect = Rect::fromSize(400, 20, 880, 516);
+        options.display = DisplayMode::Headless;
+        window = Window::create(options);
+        ASSERT_TRUE(window);
+        window->setPaintHandler([this](Canvas& c) {
+            ++paints;
+            lastClip = c.clip();
+            c.fillRect(Rect{0, 112, 880, 392}, kLightBlue);
+        });
+        window->setCommandHandler([this](ControlId id) { commands.push_back(id); });
+        box = window->createCheckBox(kBox, Rect::fromSize(5, 121, 12, 12));
+        button = window->createButton(kButton, Rect::fromSize(323, 257, 70, 20), u"Unblock");
+        edit = window->createEdit(kEdit, Rect::fromSize(217, 231, 60, 16));
+        otherEdit = window->createEdit(kOtherEdit, Rect::fromSize(455, 231, 50, 16));
+        ASSERT_TRUE(box && button && edit && otherEdit);
+        edit->setKeyHook([this](const KeyPress& k) {
+            hookKeys.push_back(k);
+            return k.key == Key::Enter && consumeEnter;
+        });
+        EXPECT_FALSE(window->pumpUntilIdle());
+    }
 
-  std::unique_ptr<Window> window;
-  Control* box = nullptr;
-  Control* button = nullptr;
-  Control* edit = nullptr;
-  Control* otherEdit = nullptr;
-  std::vector<ControlId> commands;
-  std::vector<KeyPress> hookKeys;
-  bool consumeEnter = true;
-  int paints = 0;
-  Rect lastClip;
+    std::unique_ptr<Window> window;
+    Control* box = nullptr;
+    Control* button = nullptr;
+    Control* edit = nullptr;
+    Control* otherEdit = nullptr;
+    std::vector<ControlId> commands;
+    std::vector<KeyPress> hookKeys;
+    bool consumeEnter = true;
+    int paints = 0;
+    Rect lastClip;
 };
 
 TEST_F(WindowTest, ClicksReachTheCommandHandlerOnlyForEnabledBoxesAndButtons) {
-  ASSERT_TRUE(window->clickControl(kBox));
-  ASSERT_TRUE(window->clickControl(kButton));
-  window->click(Point{600, 60});   // the window's own area: no control
-  window->clickControl(kEdit);     // an edit field takes the focus, gives no command
-  window->pumpUntilIdle();
-  EXPECT_EQ(commands, (std::vector<ControlId>{kBox, kButton}));
-  // The mark changes only when the program sets it.
-  EXPECT_FALSE(box->isChecked());
-  box->setChecked(true);
-  EXPECT_TRUE(window->isChecked(kBox));
+    ASSERT_TRUE(window->clickControl(kBox));
+    ASSERT_TRUE(window->clickControl(kButton));
+    window->click(Point{600, 60});  // the window's own area: no control
+    window->clickControl(kEdit);    // an edit field takes the focus, gives no command
+    window->pumpUntilIdle();
+    EXPECT_EQ(commands, (std::vector<ControlId>{kBox, kButton}));
+    // The mark changes only when the program sets it.
+    EXPECT_FALSE(box->isChecked());
+    box->setChecked(true);
+    EXPECT_TRUE(window->isChecked(kBox));
 
-  commands.clear();
-  window->setEnabled(kButton, false);
-  box->setEnabled(false);
-  window->clickControl(kButton);
-  window->clickControl(kBox);
-  window->pumpUntilIdle();
-  EXPECT_TRUE(commands.empty());
-  EXPECT_FALSE(button->isEnabled());
+    commands.clear();
+    window->setEnabled(kButton, false);
+    box->setEnabled(false);
+    window->clickControl(kButton);
+    window->clickControl(kBox);
+    window->pumpUntilIdle();
+    EXPECT_TRUE(commands.empty());
+    EXPECT_FALSE(button->isEnabled());
 
-  window->setEnabled(kButton, true);
-  window->clickControl(kButton);
-  window->pumpUntilIdle();
-  EXPECT_EQ(commands, (std::vector<ControlId>{kButton}));
+    window->setEnabled(kButton, true);
+    window->clickControl(kButton);
+    window->pumpUntilIdle();
+    EXPECT_EQ(commands, (std::vector<ControlId>{kButton}));
 }
 
 TEST_F(WindowTest, UnknownIdsAreRefusedAndIdsAreUnique) {
-  EXPECT_EQ(window->createEdit(kEdit, Rect::fromSize(0, 0, 10, 10)), nullptr);
-  EXPECT_EQ(window->control(0x9999), nullptr);
-  EXPECT_FALSE(window->setText(0x9999, u"x"));
-  EXPECT_FALSE(window->setChecked(0x9999, true));
-  EXPECT_FALSE(window->clickControl(0x9999));
-  EXPECT_EQ(window->text(0x9999), u"");
-  EXPECT_FALSE(window->setFocus(kBox));  // only edit fields take the focus
+    EXPECT_EQ(window->createEdit(kEdit, Rect::fromSize(0, 0, 10, 10)), nullptr);
+    EXPECT_EQ(window->control(0x9999), nullptr);
+    EXPECT_FALSE(window->setText(0x9999, u"x"));
+    EXPECT_FALSE(window->setChecked(0x9999, true));
+    EXPECT_FALSE(window->clickControl(0x9999));
+    EXPECT_EQ(window->text(0x9999), u"");
+    EXPECT_FALSE(window->setFocus(kBox));  // only edit fields take the focus
 }
 
 TEST_F(WindowTest, TypingEditsTheFocusedFieldAndTheHookSeesEnterFirst) {
-  window->typeText(u"lost");  // no field has the focus yet
-  window->clickControl(kEdit);
-  window->typeText(u"12x");
-  window->pressKey(Key::Backspace);
-  window->pressKey(Key::Home);
-  window->typeText(u"-");
-  window->pressKey(Key::End);
-  window->pressKey(Key::Enter);
-  window->pumpUntilIdle();
-  EXPECT_EQ(window->focus(), kEdit);
-  EXPECT_EQ(edit->text(), u"-12");
-  ASSERT_FALSE(hookKeys.empty());
-  EXPECT_EQ(hookKeys.size(), 8u);  // nothing of what was typed before the focus
-  EXPECT_EQ(hookKeys.back().key, Key::Enter);
-  EXPECT_EQ(hookKeys.back().character, 13);
+    window->typeText(u"lost");  // no field has the focus yet
+    window->clickControl(kEdit);
+    window->typeText(u"12x");
+    window->pressKey(Key::Backspace);
+    window->pressKey(Key::Home);
+    window->typeText(u"-");
+    window->pressKey(Key::End);
+    window->pressKey(Key::Enter);
+    window->pumpUntilIdle();
+    EXPECT_EQ(window->focus(), kEdit);
+    EXPECT_EQ(edit->text(), u"-12");
+    ASSERT_FALSE(hookKeys.empty());
+    EXPECT_EQ(hookKeys.size(), 8u);  // nothing of what was typed before the focus
+    EXPECT_EQ(hookKeys.back().key, Key::Enter);
+    EXPECT_EQ(hookKeys.back().character, 13);
 
-  // A hook that passes Enter on leaves the text as it is; other fields have no hook.
-  consumeEnter = false;
-  window->typeText(u"5\r");
-  window->clickControl(kOtherEdit);
-  window->typeText(u"ab");
-  window->pumpUntilIdle();
-  EXPECT_EQ(edit->text(), u"-125");
-  EXPECT_EQ(otherEdit->text(), u"ab");
+    // A hook that passes Enter on leaves the text as it is; other fields have no hook.
+    consumeEnter = false;
+    window->typeText(u"5\r");
+    window->clickControl(kOtherEdit);
+    window->typeText(u"ab");
+    window->pumpUntilIdle();
+    EXPECT_EQ(edit->text(), u"-125");
+    EXPECT_EQ(otherEdit->text(), u"ab");
 
-  // A click puts the caret at the nearest character boundary.
-  const int y = edit->rect().centre().y;
-  const int textLeft = edit->rect().left + 2;
-  window->click(Point{textLeft + 1, y});
-  window->typeText(u"+");
-  window->click(Point{textLeft + gf_textWidth(u"+-1") + 1, y});
-  window->typeText(u"0");
-  window->click(Point{edit->rect().right - 2, y});
-  window->typeText(u"!");
-  window->pumpUntilIdle();
-  EXPECT_EQ(edit->text(), u"+-1025!");
+    // A click puts the caret at the nearest character boundary.
+    const int y = edit->rect().centre().y;
+    const int textLeft = edit->rect().left + 2;
+    window->click(Point{textLeft + 1, y});
+    window->typeText(u"+");
+    window->click(Point{textLeft + gf_textWidth(u"+-1") + 1, y});
+    window->typeText(u"0");
+    window->click(Point{edit->rect().right - 2, y});
+    window->typeText(u"!");
+    window->pumpUntilIdle();
+    EXPECT_EQ(edit->text(), u"+-1025!");
 
-  // A disabled field ignores typing; the program still sets its text.
-  otherEdit->setEnabled(false);
-  window->typeText(u"cd");
-  otherEdit->setText(u"40");
-  window->pumpUntilIdle();
-  EXPECT_EQ(otherEdit->text(), u"40");
+    // A disabled field ignores typing; the program still sets its text.
+    otherEdit->setEnabled(false);
+    window->typeText(u"cd");
+    otherEdit->setText(u"40");
+    window->pumpUntilIdle();
+    EXPECT_EQ(otherEdit->text(), u"40");
 }
 
 TEST_F(WindowTest, TheHookCanRewriteItsFieldOnEnter) {
-  edit->setKeyHook([this](const KeyPress& k) {
-    if (k.key != Key::Enter) return false;
-    edit->setText(u"[" + edit->text() + u"]");
-    return true;
-  });
-  window->setFocus(kEdit);
-  window->typeText(u"7\r8");
-  window->pumpUntilIdle();
-  EXPECT_EQ(edit->text(), u"[7]8");
+    edit->setKeyHook([this](const KeyPress& k) {
+        if (k.key != Key::Enter)
+            return false;
+        edit->setText(u"[" + edit->text() + u"]");
+        return true;
+    });
+    window->setFocus(kEdit);
+    window->typeText(u"7\r8");
+    window->pumpUntilIdle();
+    EXPECT_EQ(edit->text(), u"[7]8");
 }
 
 TEST_F(WindowTest, MessagesRunInOrderAndTheLoopReturnsTheQuitCode) {
-  std::vector<std::pair<unsigned, std::intptr_t>> seen;
-  window->setMessageHandler([&](unsigned code, std::uintptr_t a, std::intptr_t b) {
-    seen.emplace_back(code, b);
-    if (code == kAppMessageBase + 2) window->postQuit(static_cast<int>(a));
-  });
-  window->setCloseHandler([&] { seen.emplace_back(0, 0); });
-  std::thread other([&] {
-    window->post(kAppMessageBase + 1, 0, -5);
-    window->requestClose();
-    window->post(kAppMessageBase + 2, 7, 0);
-  });
-  EXPECT_EQ(window->runMessageLoop(), 7);
-  other.join();
-  EXPECT_EQ(seen, (std::vector<std::pair<unsigned, std::intptr_t>>{
-                      {kAppMessageBase + 1, -5}, {0, 0}, {kAppMessageBase + 2, 0}}));
+    std::vector<std::pair<unsigned, std::intptr_t>> seen;
+    window->setMessageHandler([&](unsigned code, std::uintptr_t a, std::intptr_t b) {
+        seen.emplace_back(code, b);
+        if (code == kAppMessageBase + 2)
+            window->postQuit(static_cast<int>(a));
+    });
+    window->setCloseHandler([&] { seen.emplace_back(0, 0); });
+    std::thread other([&] {
+        window->post(kAppMessageBase + 1, 0, -5);
+        window->requestClose();
+        window->post(kAppMessageBase + 2, 7, 0);
+    });
+    EXPECT_EQ(window->runMessageLoop(), 7);
+    other.join();
+    EXPECT_EQ(seen, (std::vector<std::pair<unsigned, std::intptr_t>>{
+                        {kAppMessageBase + 1, -5}, {0, 0}, {kAppMessageBase + 2, 0}}));
 
-  // Messages posted after a quit stay queued for the next pump.
-  seen.clear();
-  window->postQuit(0);
-  window->post(kAppMessageBase + 3);
-  EXPECT_EQ(window->pumpUntilIdle(), 0);
-  EXPECT_TRUE(seen.empty());
-  EXPECT_FALSE(window->pumpUntilIdle());
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen.back().first, kAppMessageBase + 3);
+    // Messages posted after a quit stay queued for the next pump.
+    seen.clear();
+    window->postQuit(0);
+    window->post(kAppMessageBase + 3);
+    EXPECT_EQ(window->pumpUntilIdle(), 0);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(window->pumpUntilIdle());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen.back().first, kAppMessageBase + 3);
 }
 
 TEST_F(WindowTest, PaintingErasesTheInvalidAreaAndDrawsControlsOverIt) {
-  Image image = window->snapshot();
-  EXPECT_EQ(image.width(), 880);
-  EXPECT_EQ(image.height(), 516);
-  EXPECT_EQ(image.pixel(600, 50), kBlack);        // background colour
-  EXPECT_EQ(image.pixel(600, 200), kLightBlue);   // the paint handler's band
-  EXPECT_EQ(image.pixel(5, 121), (Colour{51, 51, 51}));   // the box's frame
-  EXPECT_EQ(image.pixel(10, 126), (Colour{255, 255, 255}));
+    Image image = window->snapshot();
+    EXPECT_EQ(image.width(), 880);
+    EXPECT_EQ(image.height(), 516);
+    EXPECT_EQ(image.pixel(600, 50), kBlack);               // background colour
+    EXPECT_EQ(image.pixel(600, 200), kLightBlue);          // the paint handler's band
+    EXPECT_EQ(image.pixel(5, 121), (Colour{51, 51, 51}));  // the box's frame
+    EXPECT_EQ(image.pixel(10, 126), (Colour{255, 255, 255}));
 
-  // Invalidation repaints only its area, merged, and only once the queue is idle.
-  paints = 0;
-  window->invalidate(Rect{10, 10, 20, 20});
-  window->invalidate(Rect{30, 15, 40, 25});
-  window->invalidate(Rect{-50, -50, 5, 5});
-  window->pumpUntilIdle();
-  EXPECT_EQ(paints, 1);
-  EXPECT_EQ(lastClip, (Rect{0, 0, 40, 25}));
+    // Invalidation repaints only its area, merged, and only once the queue is idle.
+    paints = 0;
+    window->invalidate(Rect{10, 10, 20, 20});
+    window->invalidate(Rect{30, 15, 40, 25});
+    window->invalidate(Rect{-50, -50, 5, 5});
+    window->pumpUntilIdle();
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(lastClip, (Rect{0, 0, 40, 25}));
 
-  // Setting a state a control already has paints nothing.
-  paints = 0;
-  box->setChecked(false);
-  button->setEnabled(true);
-  edit->setText(u"");
-  window->pumpUntilIdle();
-  EXPECT_EQ(paints, 0);
+    // Setting a state a control already has paints nothing.
+    paints = 0;
+    box->setChecked(false);
+    button->setEnabled(true);
+    edit->setText(u"");
+    window->pumpUntilIdle();
+    EXPECT_EQ(paints, 0);
 
-  // A check mark set from another thread shows after the next paint.
-  std::thread([&] { box->setChecked(true); }).join();
-  window->pumpUntilIdle();
-  Image checked = window->snapshot();
-  int changed = 0;
-  for (int y = 121; y < 133; ++y)
-    for (int x = 5; x < 17; ++x) changed += checked.pixel(x, y) != image.pixel(x, y);
-  EXPECT_GT(changed, 6);
-  EXPECT_EQ(lastClip, box->rect());
+    // A check mark set from another thread shows after the next paint.
+    std::thread([&] { box->setChecked(true); }).join();
+    window->pumpUntilIdle();
+    Image checked = window->snapshot();
+    int changed = 0;
+    for (int y = 121; y < 133; ++y)
+        for (int x = 5; x < 17; ++x)
+            changed += checked.pixel(x, y) != image.pixel(x, y);
+    EXPECT_GT(changed, 6);
+    EXPECT_EQ(lastClip, box->rect());
 }
 
 TEST(CanvasTest, FillsLinesAndTextStayInsideTheClip) {
-  ASSERT_TRUE(gf_fontAvailable());
-  Image image(100, 60, kLime);
-  Canvas canvas(image, Rect{0, 0, 50, 60});
-  canvas.fillRect(Rect{40, 0, 100, 10}, kBlack);
-  EXPECT_EQ(image.pixel(45, 5), kBlack);
-  EXPECT_EQ(image.pixel(55, 5), kLime);  // outside the clip
+    ASSERT_TRUE(gf_fontAvailable());
+    Image image(100, 60, kLime);
+    Canvas canvas(image, Rect{0, 0, 50, 60});
+    canvas.fillRect(Rect{40, 0, 100, 10}, kBlack);
+    EXPECT_EQ(image.pixel(45, 5), kBlack);
+    EXPECT_EQ(image.pixel(55, 5), kLime);  // outside the clip
 
-  const std::array<Point, 3> points{Point{0, 20}, Point{10, 20}, Point{10, 30}};
-  canvas.polyline(points, kBlack);
-  for (int x = 0; x <= 10; ++x) EXPECT_EQ(image.pixel(x, 20), kBlack) << x;
-  EXPECT_EQ(image.pixel(10, 29), kBlack);
-  EXPECT_EQ(image.pixel(10, 30), kLime);  // the last point is not drawn
-  EXPECT_EQ(image.pixel(0, 21), kLime);   // one pixel wide
+    const std::array<Point, 3> points{Point{0, 20}, Point{10, 20}, Point{10, 30}};
+    canvas.polyline(points, kBlack);
+    for (int x = 0; x <= 10; ++x)
+        EXPECT_EQ(image.pixel(x, 20), kBlack) << x;
+    EXPECT_EQ(image.pixel(10, 29), kBlack);
+    EXPECT_EQ(image.pixel(10, 30), kLime);  // the last point is not drawn
+    EXPECT_EQ(image.pixel(0, 21), kLime);   // one pixel wide
 
-  // Text: yellow glyph pixels on the untouched (transparent) background, nothing beyond the clip.
-  const int end = canvas.drawText(Point{2, 35}, u"Wide text beyond", kYellow);
-  EXPECT_EQ(end, 2 + gf_textWidth(u"Wide text beyond"));
-  EXPECT_GT(end, 50);
-  int yellow = 0, other = 0;
-  for (int y = 35; y < 35 + gf_textLineHeight(); ++y)
-    for (int x = 0; x < 100; ++x) {
-      const Colour c = image.pixel(x, y);
-      if (c == kYellow) ++yellow;
-      if (c != kLime && x >= 50) ++other;
-    }
-  EXPECT_GT(yellow, 20);
-  EXPECT_EQ(other, 0);
-  EXPECT_EQ(image.pixel(1, 34), kLime);  // above the line box
+    // Text: yellow glyph pixels on the untouched (transparent) background, nothing beyond the clip.
+    const int end = canvas.drawText(Point{2, 35}, u"Wide text beyond", kYellow);
+    EXPECT_EQ(end, 2 + gf_textWidth(u"Wide text beyond"));
+    EXPECT_GT(end, 50);
+    int yellow = 0, other = 0;
+    for (int y = 35; y < 35 + gf_textLineHeight(); ++y)
+        for (int x = 0; x < 100; ++x) {
+            const Colour c = image.pixel(x, y);
+            if (c == kYellow)
+                ++yellow;
+            if (c != kLime && x >= 50)
+                ++other;
+        }
+    EXPECT_GT(yellow, 20);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(image.pixel(1, 34), kLime);  // above the line box
 }
 
 TEST(CanvasTest, TextMetricsFitTheWindowRows) {
-  EXPECT_GE(gf_textLineHeight(), 14);
-  EXPECT_LE(gf_textLineHeight(), 18);  // rows are 28 px apart, edit fields 16 px high
-  EXPECT_GT(gf_textWidth(u"Scan for liveries"), 80);
-  EXPECT_LT(gf_textWidth(u"Scan for liveries"), 140);
-  // A lone surrogate is drawn as the replacement character.
-  EXPECT_EQ(gf_textWidth(std::u16string(1, char16_t{0xD800})), gf_textWidth(u"\uFFFD"));
+    EXPECT_GE(gf_textLineHeight(), 14);
+    EXPECT_LE(gf_textLineHeight(), 18);  // rows are 28 px apart, edit fields 16 px high
+    EXPECT_GT(gf_textWidth(u"Scan for liveries"), 80);
+    EXPECT_LT(gf_textWidth(u"Scan for liveries"), 140);
+    // A lone surrogate is drawn as the replacement character.
+    EXPECT_EQ(gf_textWidth(std::u16string(1, char16_t{0xD800})), gf_textWidth(u"\uFFFD"));
 }
 
 class PngTest : public dvtn_test::FolderTest {};
 
 TEST_F(PngTest, ASnapshotWrittenAsPngReadsBackTheSame) {
-  WindowOptions options;
-  options.rect = Rect::fromSize(0, 0, 120, 40);
-  options.display = DisplayMode::Headless;
-  auto window = Window::create(options);
-  ASSERT_TRUE(window);
-  window->createButton(1, Rect{10, 10, 110, 30}, u"Re-read");
-  window->pumpUntilIdle();
-  std::string error;
-  ASSERT_TRUE(window->writePng("shot.png", &error)) << error;
-  const Image back = gf_readPng("shot.png", &error);
-  EXPECT_EQ(back, window->snapshot()) << error;
-  EXPECT_FALSE(gf_writePng(back, "missing/dir/shot.png", &error));
-  EXPECT_FALSE(error.empty());
-  EXPECT_TRUE(gf_readPng("nothing.png").empty());
+    WindowOptions options;
+    options.rect = Rect::fromSize(0, 0, 120, 40);
+    options.display = DisplayMode::Headless;
+    auto window = Window::create(options);
+    ASSERT_TRUE(window);
+    window->createButton(1, Rect{10, 10, 110, 30}, u"Re-read");
+    window->pumpUntilIdle();
+    std::string error;
+    ASSERT_TRUE(window->writePng("shot.png", &error)) << error;
+    const Image back = gf_readPng("shot.png", &error);
+    EXPECT_EQ(back, window->snapshot()) << error;
+    EXPECT_FALSE(gf_writePng(back, "missing/dir/shot.png", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(gf_readPng("nothing.png").empty());
 }
 
 TEST(WindowThreads, ControlsChangeFromOtherThreadsWhileTheGuiThreadRuns) {
-  WindowOptions options;
-  options.rect = Rect::fromSize(0, 0, 300, 100);
-  options.display = DisplayMode::Headless;
-  auto window = Window::create(options);
-  ASSERT_TRUE(window);
-  Control* edit = window->createEdit(10, Rect{0, 0, 100, 16});
-  Control* box = window->createCheckBox(11, Rect{0, 30, 12, 42});
-  window->setCommandHandler([&](ControlId id) { window->setChecked(id, !window->isChecked(id)); });
-  edit->setKeyHook([](const KeyPress&) { return false; });
-  window->setFocus(10);
+    WindowOptions options;
+    options.rect = Rect::fromSize(0, 0, 300, 100);
+    options.display = DisplayMode::Headless;
+    auto window = Window::create(options);
+    ASSERT_TRUE(window);
+    Control* edit = window->createEdit(10, Rect{0, 0, 100, 16});
+    Control* box = window->createCheckBox(11, Rect{0, 30, 12, 42});
+    window->setCommandHandler([&](ControlId id) { window->setChecked(id, !window->isChecked(id)); });
+    edit->setKeyHook([](const KeyPress&) { return false; });
+    window->setFocus(10);
 
-  std::atomic<bool> stop{false};
-  std::vector<std::thread> writers;
-  for (int t = 0; t < 3; ++t)
-    writers.emplace_back([&, t] {
-      for (int i = 0; i < 300; ++i) {
-        edit->setText(std::u16string(static_cast<size_t>(i % 7), u'a' + t));
-        box->setEnabled(i % 2 == 0);
-        window->setCaption(u"caption");
-        window->invalidate(Rect{0, 0, 300, 100});
-        (void)window->snapshot();
-      }
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 3; ++t)
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                edit->setText(std::u16string(static_cast<size_t>(i % 7), u'a' + t));
+                box->setEnabled(i % 2 == 0);
+                window->setCaption(u"caption");
+                window->invalidate(Rect{0, 0, 300, 100});
+                (void)window->snapshot();
+            }
+        });
+    std::thread quitter([&] {
+        for (auto& w : writers)
+            w.join();
+        window->setEnabled(11, true);
+        window->setText(10, u"done");
+        window->postQuit(3);
     });
-  std::thread quitter([&] {
-    for (auto& w : writers) w.join();
-    window->setEnabled(11, true);
-    window->setText(10, u"done");
-    window->postQuit(3);
-  });
-  // The GUI thread clicks and types while the others write.
-  std::thread input([&] {
-    for (int i = 0; i < 100 && !stop; ++i) {
-      window->clickControl(11);
-      window->typeText(u"z");
-    }
-  });
-  EXPECT_EQ(window->runMessageLoop(), 3);
-  stop = true;
-  input.join();
-  quitter.join();
-  window->pumpUntilIdle();
-  EXPECT_EQ(edit->text().substr(0, 4), u"done");
-  EXPECT_TRUE(box->isEnabled());
+    // The GUI thread clicks and types while the others write.
+    std::thread input([&] {
+        for (int i = 0; i < 100 && !stop; ++i) {
+            window->clickControl(11);
+            window->typeText(u"z");
+        }
+    });
+    EXPECT_EQ(window->runMessageLoop(), 3);
+    stop = true;
+    input.join();
+    quitter.join();
+    window->pumpUntilIdle();
+    EXPECT_EQ(edit->text().substr(0, 4), u"done");
+    EXPECT_TRUE(box->isEnabled());
 }
 
 }  // namespace
