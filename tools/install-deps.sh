@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev libpng-dev libx11-dev libxtst-dev fonts-dejavu-core
   xvfb x11-apps zip unzip ca-certificates
+  clang-format libre2-dev
 )
 
 missing=()
