@@ -224,10 +224,10 @@ void lf_simDispatch(const SimRecv* message, std::uint32_t, void*) {
             }
             break;
         case SimRecvId::SimObjectData:
-            lf_onSimObjectData(*static_cast<const SimRecvObjectData*>(message));
+            gf_onSimObjectData(*static_cast<const SimRecvObjectData*>(message));
             break;
         case SimRecvId::SimObjectDataByType:
-            lf_onAcInRange(*static_cast<const SimRecvObjectDataByType*>(message));
+            gf_onAcInRange(*static_cast<const SimRecvObjectDataByType*>(message));
             break;
         case SimRecvId::AssignedObjectId:
         case SimRecvId::ClientData:

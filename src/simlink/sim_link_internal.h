@@ -3,11 +3,14 @@
 // pump, the data replies. Only the link's files include this header; every one of these runs on
 // the SimClient thread (inside the dispatch) unless said otherwise.
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
-#include <string_view>
+#include <type_traits>
 
 #include "platform/sim/sim_api.h"
 #include "simlink/sim_queues.h"
+#include "simlink/sim_vocabulary.h"
 
 namespace zeb {
 
@@ -18,34 +21,32 @@ void lf_sendSimQueues();
 // Under simConnectMutex, from the frame pump.
 void lf_createAc(const AiCreateRequest& request);
 void lf_removeAc(std::uint32_t objectId);
-void lf_freezeNewAc(std::uint32_t objectId);
-void lf_onAcInRange(const SimRecvObjectDataByType& message);
-std::string lf_formatJustSpawned(std::uint32_t objectId, std::string_view atcId, double altAboveGround,
-                                 std::int64_t onGround, double groundAltitude);
-void lf_onSimObjectData(const SimRecvObjectData& message);
+// Takes the new object's control from the simulator's AI and queues its three freezes (under
+// simConnectMutex).
+void gf_freezeNewAc(std::uint32_t objectId);
+// The data replies (sim_data_replies.cpp): every block read as its definition's struct.
+void gf_onSimObjectData(const SimRecvObjectData& message);
+void gf_onAcInRange(const SimRecvObjectDataByType& message);
+// What the replies tell of the user aircraft.
+void gf_onUserAcPos(UserAcData data, std::uint32_t objectId);
+void gf_onUserOnGround(bool onGround);
+void gf_onUserAcTitle(const std::string& text);
+void gf_onUserAcModel(const std::string& model);
 void lf_storeUserStand();
-void lf_onUserAcTitle(const SimRecvObjectData& message);
-void lf_onUserAcModel(const SimRecvObjectData& message);
 // Empties every queue and gives the position buffers' halves their first roles (restart).
 void lf_resetSimQueues();
 // Forgets the user aircraft's data, title, stand and span (restart).
 void lf_resetUserAc();
 
-// A text field of a data block: at most max bytes from offset, ending at the first NUL, never
-// past the block's end.
-std::string gf_blockText(const SimRecvObjectData& message, std::size_t offset, std::size_t max);
-// A number of a data block; false when the block is too short for it.
-template <typename T>
-bool gf_blockValue(const SimRecvObjectData& message, std::size_t offset, T& value);
+// The data block of a reply as the struct of its definition; nothing when the block is shorter.
+template <typename Block>
+std::optional<Block> gf_readBlock(const SimRecvObjectData& message) {
+    static_assert(std::is_trivially_copyable_v<Block>);
+    if (!message.data || message.dataSize < sizeof(Block))
+        return std::nullopt;
+    Block block;
+    std::memcpy(&block, message.data, sizeof(Block));
+    return block;
+}
 
 }  // namespace zeb
-
-#include <cstring>
-
-template <typename T>
-bool zeb::gf_blockValue(const SimRecvObjectData& message, std::size_t offset, T& value) {
-    if (!message.data || offset + sizeof(T) > message.dataSize)
-        return false;
-    std::memcpy(&value, message.data + offset, sizeof(T));
-    return true;
-}

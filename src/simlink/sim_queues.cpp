@@ -1,7 +1,5 @@
 #include "simlink/sim_queues.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
 #include "base/log.h"
@@ -23,10 +21,6 @@ std::vector<PendingCreation> pendingCreations;
 std::vector<std::uint32_t> addedAcIds;
 std::mutex simResultsMutex;
 std::vector<SimResult> simResults;
-
-namespace {
-constexpr double kMaxGroundDataHeightFt = 2500;
-}
 
 void gf_updateAircraft(const AiPosRecord& pos) {
     try {
@@ -179,7 +173,7 @@ void lf_removeAc(std::uint32_t objectId) {
     }
 }
 
-void lf_freezeNewAc(std::uint32_t objectId) {
+void gf_freezeNewAc(std::uint32_t objectId) {
     std::lock_guard lock(simConnectMutex);
     if (simConnectHandle == 0)
         return;
@@ -187,67 +181,6 @@ void lf_freezeNewAc(std::uint32_t objectId) {
     clientEventQueue.push_back({objectId, FREEZE_LATITUDE_LONGITUDE_SET, 1});
     clientEventQueue.push_back({objectId, FREEZE_ALTITUDE_SET, 1});
     clientEventQueue.push_back({objectId, FREEZE_ATTITUDE_SET, 1});
-}
-
-std::string lf_formatJustSpawned(std::uint32_t objectId, std::string_view atcId, double altAboveGround,
-                                 std::int64_t onGround, double groundAltitude) {
-    return fmt::format(
-        "just spawned, but not by {}, oid: {}, callsign \"{}\", altaboveGnd:{:.0f} ft, onground:{}, "
-        "gnd_alt:{:.0f} ft ",
-        SIM_CLIENT_NAME, objectId, atcId, altAboveGround, onGround, groundAltitude);
-}
-
-void lf_onAcInRange(const SimRecvObjectDataByType& message) {
-    if (message.requestId != REQ_AC_IN_RANGE)
-        return;
-    const std::uint32_t objectId = message.objectId;
-    if (objectId <= userObjectId)
-        return;
-    double agl = 0, groundAlt = 0;
-    std::int64_t onGround = 0;
-    if (!gf_blockValue(message, 0, agl) || !gf_blockValue(message, 8, groundAlt) ||
-        !gf_blockValue(message, 16, onGround))
-        return;  // a block too short for its definition
-    const std::string atcId = gf_blockText(message, 24, ATC_TEXT_SIZE);
-
-    const auto added = std::find(addedAcIds.begin(), addedAcIds.end(), objectId);
-    if (added != addedAcIds.end()) {
-        *added = addedAcIds.back();
-        addedAcIds.pop_back();
-        bool found = false;
-        std::uint32_t hexid = 0;
-        if (!atcId.empty()) {
-            // The first recorded creation with this callsign; erased in place so that the order of
-            // the others stays.
-            const auto p = std::find_if(pendingCreations.begin(), pendingCreations.end(),
-                                        [&](const PendingCreation& c) { return c.callsign == atcId; });
-            if (p != pendingCreations.end()) {
-                found = true;
-                hexid = p->hexid;
-                pendingCreations.erase(p);
-            }
-        }
-        if (found) {
-            lf_freezeNewAc(objectId);
-            const bool isStatic = hexid <= 10000;
-            gf_pushSimResult({objectId, hexid, 0, isStatic ? SimResultKind::StaticCreated : SimResultKind::LiveCreated,
-                              0, isStatic ? 0 : agl});
-        } else {
-            gf_showMessage(lf_formatJustSpawned(objectId, atcId, agl, onGround, groundAlt), true);
-        }
-        return;
-    }
-    if (agl <= kMaxGroundDataHeightFt && !(!atcId.empty() && atcId.back() == '*'))
-        gf_pushSimResult(
-            {objectId, static_cast<std::uint32_t>(onGround), 0, SimResultKind::GroundData, groundAlt, agl});
-}
-
-std::string gf_blockText(const SimRecvObjectData& message, std::size_t offset, std::size_t max) {
-    if (!message.data || offset >= message.dataSize)
-        return {};
-    const std::size_t room = std::min<std::size_t>(max, message.dataSize - offset);
-    const char* p = reinterpret_cast<const char*>(message.data + offset);
-    return std::string(p, strnlen(p, room));
 }
 
 }  // namespace zeb

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/sim/sim_api.h"
+#include "simlink/sim_vocabulary.h"
 
 namespace zeb {
 
@@ -27,7 +28,7 @@ struct AiPosRecord {
     double trueAirspeed = 0;   // knots
     std::uint32_t objectId = 0;
 };
-static_assert(offsetof(AiPosRecord, objectId) == 64, "the pose block is the first 64 bytes");
+static_assert(offsetof(AiPosRecord, objectId) == AI_POS_BLOCK_SIZE, "the pose block is the first 64 bytes");
 
 // One AI aircraft to create.
 struct AiCreateRequest {

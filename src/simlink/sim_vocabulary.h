@@ -1,6 +1,7 @@
 #pragma once
 // The fixed numbers through which the program and the simulator name everything they exchange:
-// system events, data definitions, client events, the notification group and request ids.
+// system events, data definitions (with the layout of the data blocks that come back), client
+// events, the notification group and request ids.
 // They are registered anew on every connection (lf_setupSimConnect).
 #include <array>
 #include <cstdint>
@@ -69,9 +70,6 @@ enum SimRequestId : std::uint32_t {
     REQ_FLIGHT_PLAN = 110,
 };
 
-// Sizes of the fixed data blocks.
-inline constexpr std::uint32_t AI_POS_BLOCK_SIZE = 64;
-inline constexpr std::uint32_t ENGINE_LEVERS_BLOCK_SIZE = 24;
 inline constexpr std::uint32_t ATC_TEXT_SIZE = 32;  // a STRING32 field
 
 // One variable of a data definition.
@@ -122,6 +120,82 @@ inline constexpr std::array<SimDatum, 3> engineLeversDefinition{{
     {DEF_ENGINE_LEVERS, "GENERAL ENG THROTTLE LEVER POSITION:1", "percent", SimDataType::Float64},
     {DEF_ENGINE_LEVERS, "GENERAL ENG THROTTLE LEVER POSITION:2", "percent", SimDataType::Float64},
 }};
+
+// Bytes of one datum in a data block; 0 for a text of variable length.
+constexpr std::uint32_t gf_datumSize(SimDataType type) {
+    switch (type) {
+        case SimDataType::Int64:
+        case SimDataType::Float64:
+            return 8;
+        case SimDataType::String32:
+            return ATC_TEXT_SIZE;
+        default:
+            return 0;
+    }
+}
+
+// The size of a definition's data block as the tables above give it.
+constexpr std::uint32_t gf_blockSize(std::uint32_t definition) {
+    std::uint32_t size = 0;
+    for (const auto& d : simDefinitions)
+        size += d.definition == definition ? gf_datumSize(d.type) : 0;
+    for (const auto& d : engineLeversDefinition)
+        size += d.definition == definition ? gf_datumSize(d.type) : 0;
+    return size;
+}
+
+// Sizes of the data blocks the link sends.
+inline constexpr std::uint32_t AI_POS_BLOCK_SIZE = gf_blockSize(DEF_AI_POS);
+inline constexpr std::uint32_t ENGINE_LEVERS_BLOCK_SIZE = gf_blockSize(DEF_ENGINE_LEVERS);
+static_assert(AI_POS_BLOCK_SIZE == 64 && ENGINE_LEVERS_BLOCK_SIZE == 24);
+
+// The data blocks the simulator sends back, field for field in the order of the tables above.
+// DEF_TITLE is a text of variable length and has no block of its own.
+
+// DEF_USER_AC: the user aircraft, as the link keeps it.
+struct UserAcData {
+    double latitude = 0;             // degrees
+    double longitude = 0;            // degrees
+    double pitch = 0;                // radians
+    double bank = 0;                 // radians
+    double heading = 0;              // true heading, radians
+    double altitude = 0;             // feet above sea level, never negative
+    double altAboveGround = 0;       // feet
+    double groundSpeed = 0;          // knots
+    std::int64_t zuluTime = 0;       // seconds since midnight UTC in the simulator
+    std::int64_t zuluDayOfYear = 0;  // 1 January = 1
+    std::int64_t zuluYear = 0;
+    std::int64_t lightStates = 0;
+};
+static_assert(sizeof(UserAcData) == gf_blockSize(DEF_USER_AC));
+
+// DEF_ATC_MODEL: the user aircraft's model, NUL-terminated unless it fills the field.
+struct AtcModelBlock {
+    char model[ATC_TEXT_SIZE];
+};
+static_assert(sizeof(AtcModelBlock) == gf_blockSize(DEF_ATC_MODEL));
+
+// DEF_ON_GROUND: the user aircraft on the ground (0/1).
+struct OnGroundBlock {
+    std::int64_t onGround;
+};
+static_assert(sizeof(OnGroundBlock) == gf_blockSize(DEF_ON_GROUND));
+
+// DEF_STATIC_CG: the static CG height (feet) and static pitch (radians) of a new aircraft.
+struct StaticCgBlock {
+    double cgToGround;
+    double pitch;
+};
+static_assert(sizeof(StaticCgBlock) == gf_blockSize(DEF_STATIC_CG));
+
+// DEF_AC_IN_RANGE: one aircraft in range.
+struct AcInRangeBlock {
+    double altAboveGround;  // feet
+    double groundAltitude;  // feet
+    std::int64_t onGround;  // 0/1
+    char atcId[ATC_TEXT_SIZE];
+};
+static_assert(sizeof(AcInRangeBlock) == gf_blockSize(DEF_AC_IN_RANGE));
 
 struct SimSystemEvent {
     std::uint32_t id;

@@ -41,22 +41,13 @@ std::int64_t lf_daysToYear(std::int64_t year) {
     return 365 * (year - 1970) + (y / 4 - y / 100 + y / 400) - (1969 / 4 - 1969 / 100 + 1969 / 400);
 }
 
-void lf_onUserAcPos(const SimRecvObjectData& m) {
-    UserAcData d;
-    double* doubles[] = {&d.latitude, &d.longitude, &d.pitch,          &d.bank,
-                         &d.heading,  &d.altitude,  &d.altAboveGround, &d.groundSpeed};
-    std::int64_t* ints[] = {&d.zuluTime, &d.zuluDayOfYear, &d.zuluYear, &d.lightStates};
-    std::size_t at = 0;
-    for (double* p : doubles) {
-        if (!gf_blockValue(m, at, *p))
-            return;
-        at += sizeof(double);
-    }
-    for (std::int64_t* p : ints) {
-        if (!gf_blockValue(m, at, *p))
-            return;
-        at += sizeof(std::int64_t);
-    }
+}  // namespace
+
+bool gf_inZeroBox(double latitude, double longitude) {
+    return latitude >= 0 && latitude <= 0.0009 && longitude >= 0 && longitude <= 0.05;
+}
+
+void gf_onUserAcPos(UserAcData d, std::uint32_t objectId) {
     if (d.altitude < 0)
         d.altitude = 0;
     {
@@ -81,13 +72,7 @@ void lf_onUserAcPos(const SimRecvObjectData& m) {
         // ZULU DAY OF YEAR counts 1 January as day 1.
         simTimeEpoch = (lf_daysToYear(d.zuluYear) + d.zuluDayOfYear - 1) * 86400 + d.zuluTime;
     }
-    userObjectId = m.objectId;
-}
-
-}  // namespace
-
-bool gf_inZeroBox(double latitude, double longitude) {
-    return latitude >= 0 && latitude <= 0.0009 && longitude >= 0 && longitude <= 0.05;
+    userObjectId = objectId;
 }
 
 UserAcData gf_userAcCopy() {
@@ -144,38 +129,13 @@ bool gf_requestUserOnGround() {
     return result && gf_simSucceeded(*result);
 }
 
-void lf_onSimObjectData(const SimRecvObjectData& m) {
-    switch (m.requestId) {
-        case REQ_STATIC_CG: {
-            double cg = 0, pitch = 0;
-            if (gf_blockValue(m, 0, cg) && gf_blockValue(m, 8, pitch))
-                gf_pushSimResult({m.objectId, 0, 0, SimResultKind::StaticCg, cg, pitch});
-            break;
-        }
-        case REQ_USER_TITLE:
-            lf_onUserAcTitle(m);
-            break;
-        case REQ_USER_MODEL:
-            lf_onUserAcModel(m);
-            break;
-        case REQ_USER_ON_GROUND: {
-            std::int64_t onGround = 0;
-            if (!gf_blockValue(m, 0, onGround))
-                break;
-            const UserAcData u = gf_userAcCopy();
-            if (!gf_inZeroBox(u.latitude, u.longitude)) {
-                userOnGround = onGround != 0;
-                userOnGroundValid = true;
-            }
-            oneSecondTick = true;
-            break;
-        }
-        case REQ_USER_POS:
-            lf_onUserAcPos(m);
-            break;
-        default:
-            break;
+void gf_onUserOnGround(bool onGround) {
+    const UserAcData u = gf_userAcCopy();
+    if (!gf_inZeroBox(u.latitude, u.longitude)) {
+        userOnGround = onGround;
+        userOnGroundValid = true;
     }
+    oneSecondTick = true;
 }
 
 void lf_storeUserStand() {

@@ -8,23 +8,9 @@
 #include <optional>
 #include <string>
 
-namespace zeb {
+#include "simlink/sim_vocabulary.h"
 
-// The user aircraft as read with DEF_USER_AC; the field order is the data block's.
-struct UserAcData {
-    double latitude = 0;             // degrees
-    double longitude = 0;            // degrees
-    double pitch = 0;                // radians
-    double bank = 0;                 // radians
-    double heading = 0;              // true heading, radians
-    double altitude = 0;             // feet above sea level, never negative
-    double altAboveGround = 0;       // feet
-    double groundSpeed = 0;          // knots
-    std::int64_t zuluTime = 0;       // seconds since midnight UTC in the simulator
-    std::int64_t zuluDayOfYear = 0;  // 1 January = 1
-    std::int64_t zuluYear = 0;
-    std::int64_t lightStates = 0;
-};
+namespace zeb {
 
 // The position the simulator reports before a flight runs: latitude in [0, 0.0009] and
 // longitude in [0, 0.05] degrees, bounds included. Never taken as real.

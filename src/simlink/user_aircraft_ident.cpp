@@ -11,7 +11,6 @@
 #include "models/model_database.h"
 #include "shell/main_window.h"
 #include "simlink/sim_link_internal.h"
-#include "simlink/sim_vocabulary.h"
 #include "simlink/user_aircraft.h"
 
 namespace zeb {
@@ -126,8 +125,8 @@ std::string gf_cutUtf8(const std::string& text, std::size_t max) {
     return text.substr(0, n);
 }
 
-void lf_onUserAcTitle(const SimRecvObjectData& m) {
-    const std::string title = gf_cutUtf8(gf_blockText(m, 0, m.dataSize), USER_TITLE_MAX_BYTES);
+void gf_onUserAcTitle(const std::string& text) {
+    const std::string title = gf_cutUtf8(text, USER_TITLE_MAX_BYTES);
     if (title.empty()) {
         gf_log("! title of your ac is empty?");
         return;
@@ -139,8 +138,7 @@ void lf_onUserAcTitle(const SimRecvObjectData& m) {
     gf_logIndented("SimConnect: User aircraft title: " + title);
 }
 
-void lf_onUserAcModel(const SimRecvObjectData& m) {
-    const std::string model = gf_blockText(m, 0, ATC_TEXT_SIZE);
+void gf_onUserAcModel(const std::string& model) {
     if (model.empty()) {
         gf_setWindowText(&MainWindow::userAcText, "Unknown (encrypted?) aircraft", WindowRegion::StatusBand);
         gf_showMessage("171: No model info from your user aircraft received in SimConnect, CRJ7 is taken instead",
