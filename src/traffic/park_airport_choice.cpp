@@ -2,8 +2,6 @@
 
 namespace zeb {
 
-std::atomic<bool> parkAirportLoaded{false};
 std::atomic<bool> staticParkingBusy{false};
-Airport parkAirport;
 
 }  // namespace zeb

@@ -4,9 +4,6 @@
 
 namespace zeb {
 
-std::mutex standListMutex;
-std::vector<StandPosition> standPositions;
-
 namespace {
 constexpr double kStandNearNm = 0.029697624190064796;  // 55 m
 GeoPos cachedPos;
@@ -15,14 +12,14 @@ std::string cachedId;
 
 std::string gf_findStandNear(const GeoPos& pos) {
     std::lock_guard lock(standListMutex);
-    if (standPositions.empty() || !userOnGround)
+    if (standList.empty() || !userOnGround)
         return "";
     if (pos.lat == cachedPos.lat && pos.lon == cachedPos.lon)
         return cachedId;
     double nearest = 900;
     std::string id;
-    for (const auto& s : standPositions) {
-        const double d = gf_distanceNm(pos, s.pos);
+    for (const Stand& s : standList) {
+        const double d = gf_distanceNm(pos, s.pos());
         if (d <= kStandNearNm && d < nearest) {
             nearest = d;
             id = s.id;

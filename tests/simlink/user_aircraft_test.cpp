@@ -70,7 +70,11 @@ TEST_F(SimLinkTest, StandLabelAndStoredReservedStand) {
     const GeoPos a17{50.0, 8.0}, b2{50.001, 8.0};  // b2 is 111 m north of a17
     {
         std::lock_guard lock(standListMutex);
-        standPositions = {{"A17", a17}, {"B2", b2}};
+        standList.clear();
+        standList.emplace_back("A17", std::vector<ParkPosOption>{}, StandPose{a17.lat, a17.lon, 0}, 20, false, false,
+                               false);
+        standList.emplace_back("B2", std::vector<ParkPosOption>{}, StandPose{b2.lat, b2.lon, 0}, 20, false, false,
+                               false);
     }
     {
         std::lock_guard lock(parkAirportsMutex);

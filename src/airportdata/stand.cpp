@@ -1,0 +1,168 @@
+#include "airportdata/stand.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <numeric>
+#include <optional>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "base/log.h"
+#include "models/model_database.h"
+
+namespace zeb {
+
+bool ParkPosOption::isSame(const ParkPosOption& a, const ParkPosOption& b) {
+    return a.day == b.day && a.real == b.real && a.registration == b.registration && a.airline == b.airline &&
+           a.type == b.type && (a.halfHours & b.halfHours).any();
+}
+
+Stand::Stand(std::string id, std::vector<ParkPosOption> options, const StandPose& pose, double radiusMetres, bool cargo,
+             bool ramp, bool heli)
+    : options(std::move(options)),
+      id(std::move(id)),
+      latitude(pose.latitude),
+      longitude(pose.longitude),
+      heading(pose.heading),
+      radius(radiusMetres * nmPerMetre),
+      cargo(cargo),
+      ramp(ramp),
+      heli(heli) {
+    neighbours.reserve(8);
+}
+
+std::pair<std::string, std::string> lf_readOptAirlType(pugi::xml_node opt) {
+    return {opt.attribute("airl").value(), opt.attribute("type").value()};
+}
+
+OptIdentity lf_readOptIdentity(pugi::xml_node opt) {
+    OptIdentity identity;
+    const std::string_view cs = opt.attribute("cs").value();
+    const auto colon = cs.find(':');
+    if (colon == std::string_view::npos) {
+        identity.callsign1 = cs;
+    } else {
+        identity.callsign1 = cs.substr(0, colon);
+        const std::string_view rest = cs.substr(colon + 1);
+        if (rest.find(':') == std::string_view::npos)
+            identity.callsign2 = rest;
+    }
+    const std::string reg = opt.attribute("reg").value();
+    if (!reg.empty()) {
+        std::optional<RegcodeData> record;
+        for (const std::string& spelling : gf_regcodeSpellings(reg)) {
+            if (gf_lookupRegcode(record, spelling) && record) {
+                identity.type = record->type;
+                identity.airline = record->opr.empty() ? record->airline : record->opr;
+                return identity;
+            }
+        }
+    }
+    std::tie(identity.airline, identity.type) = lf_readOptAirlType(opt);
+    return identity;
+}
+
+namespace {
+
+// One "hh" item as std::stoi reads it (blanks skipped, digits up to the first other character);
+// nullopt when std::stoi would fail, which the caller then calls for its error text.
+std::optional<long long> lf_parseSlot(std::string_view item) {
+    std::size_t i = 0;
+    while (i < item.size() && std::isspace(static_cast<unsigned char>(item[i])))
+        ++i;
+    bool negative = false;
+    if (i < item.size() && (item[i] == '+' || item[i] == '-'))
+        negative = item[i++] == '-';
+    long long value = 0;
+    std::size_t digits = 0;
+    for (; i < item.size() && item[i] >= '0' && item[i] <= '9'; ++i, ++digits) {
+        value = value * 10 + (item[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            return std::nullopt;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    value = negative ? -value : value;
+    if (value < INT_MIN || value > INT_MAX)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+HalfHours lf_hours2bitset(std::string_view text) {
+    HalfHours set;
+    std::size_t start = 0;
+    try {
+        while (start < text.size()) {
+            const auto comma = text.find(',', start);
+            const std::string_view item =
+                text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+            const auto value = lf_parseSlot(item);
+            const long long slot = value ? *value : std::stoi(std::string(item));  // stoi throws its own text
+            set.set(static_cast<std::size_t>(slot));  // a slot outside 0..47 throws the set's own text
+            if (comma == std::string_view::npos)
+                break;
+            start = comma + 1;
+        }
+    } catch (const std::exception& e) {
+        gf_logHighlighted(fmt::format("exception {} in lf_hours2bitset", e.what()));
+    }
+    return set;
+}
+
+std::string lf_bitset2hours(const HalfHours& set) {
+    std::string text;
+    for (std::size_t k = 0; k < set.size(); ++k) {
+        if (set.test(k)) {
+            if (!text.empty())
+                text += ',';
+            text += std::to_string(k);
+        }
+    }
+    return text;
+}
+
+bool lf_hasPosition(const GeoPos& pos) {
+    return !(pos.lat >= 0 && pos.lat <= 0.0009 && pos.lon >= 0 && pos.lon <= 0.05);
+}
+
+void lf_findNeighbourStands(std::vector<Stand>& stands) {
+    // Two stands overlap only when 1.1 x distance < rA + rB <= 2 x the largest radius, and on this
+    // sphere a degree of latitude is 60 nm, so the sweep looks no further than that in latitude.
+    double largest = 0;
+    for (const Stand& s : stands)
+        largest = std::max(largest, s.radius);
+    const double window = (2 * largest / 1.1) / 60.0 * (1 + 1e-9) + 1e-12;
+
+    std::vector<std::size_t> order(stands.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(),
+              [&stands](std::size_t a, std::size_t b) { return stands[a].latitude < stands[b].latitude; });
+
+    std::vector<std::vector<std::size_t>> found(stands.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Stand& a = stands[order[i]];
+        for (std::size_t j = i + 1; j < order.size(); ++j) {
+            Stand& b = stands[order[j]];
+            if (b.latitude - a.latitude > window)
+                break;
+            if (a.number == b.number)
+                continue;
+            if (a.radius + b.radius > 1.1 * gf_distanceNm(a.pos(), b.pos())) {
+                found[order[i]].push_back(order[j]);
+                found[order[j]].push_back(order[i]);
+            }
+        }
+    }
+    for (std::size_t k = 0; k < stands.size(); ++k) {
+        std::sort(found[k].begin(), found[k].end());
+        for (std::size_t other : found[k])
+            stands[k].neighbours.push_back(stands[other].number);
+        stands[k].neighbours.shrink_to_fit();
+    }
+}
+
+}  // namespace zeb
