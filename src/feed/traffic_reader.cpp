@@ -144,6 +144,11 @@ void TrafficReader::onMessage() {
     if (message.find(" VEH") != std::string_view::npos) {
         return;  // a ground vehicle
     }
+    splitMessage();
+    processLine();
+}
+
+void TrafficReader::splitMessage() {
     fields.clear();
     std::size_t start = 0;
     for (std::size_t comma; (comma = message.find(',', start)) != std::string_view::npos; start = comma + 1) {
@@ -152,21 +157,20 @@ void TrafficReader::onMessage() {
     if (start < message.size()) {
         fields.push_back(message.substr(start));
     }
-    processLine();
 }
 
 bool TrafficReader::takeRegistration(AcIdentity& id) {
-    const std::string_view reg = field(11);
+    const std::string_view reg = field(TrafficField::Registration);
     if (reg.size() <= 12 && !lf_isNull(reg)) {
         id.registration.assign(reg);
     } else {
         id.registration.clear();
     }
-    return !(id.registration.empty() && field(15) == "F");
+    return !(id.registration.empty() && field(TrafficField::Source) == "F");
 }
 
 bool TrafficReader::takeCallsign(AcIdentity& id) {
-    const std::string_view cs = field(9);
+    const std::string_view cs = field(TrafficField::Callsign);
     if (lf_isNull(cs) || cs.find('@') != std::string_view::npos) {
         id.callsign.clear();
     } else {
@@ -176,53 +180,83 @@ bool TrafficReader::takeCallsign(AcIdentity& id) {
 }
 
 bool TrafficReader::readRecord(TrafficRecord& rec) {
-    PosReport& pos = rec.pos;
-    // 1. Time stamp.
-    {
-        double stamp;
-        if (!lf_toDouble(field(14), stamp)) {
-            throw SysErrorException(741, lf_fieldErrorText("timestamp:{}", field(14)));
-        }
-        latestFeedTime.store(stamp);
-        rec.timeStamp = stamp;
-    }
-    // 2. Registration.
-    if (!takeRegistration(rec)) {
+    readTimeStamp(rec);
+    // Every report with a registration or no need of one, at a valid position in range, has its
+    // callsign collected, whatever the later steps decide about it.
+    if (!takeRegistration(rec) || !readPosition(rec.pos)) {
         return false;
     }
-    // 3. Position.
-    pos.lat = lf_number(field(2), 742, "lat:{}");
-    pos.lon = lf_number(field(3), 743, "lon:{}");
+    collectCallsign();
+    if (!readIdentity(rec)) {
+        return false;
+    }
+    readHeadingAndTrack(rec.pos);
+    readHeightAndSpeeds(rec.pos);
+    return passesFilters(rec);
+}
+
+void TrafficReader::readTimeStamp(TrafficRecord& rec) {
+    const std::string_view f = field(TrafficField::TimeStamp);
+    double stamp;
+    if (!lf_toDouble(f, stamp)) {
+        throw SysErrorException(741, lf_fieldErrorText("timestamp:{}", f));
+    }
+    latestFeedTime.store(stamp);  // the feed's time moves on with every report, taken or not
+    rec.timeStamp = stamp;
+}
+
+bool TrafficReader::readPosition(PosReport& pos) {
+    pos.lat = lf_number(field(TrafficField::Latitude), 742, "lat:{}");
+    pos.lon = lf_number(field(TrafficField::Longitude), 743, "lon:{}");
     if (!(pos.lat >= -90 && pos.lat <= 90 && pos.lon >= -180 && pos.lon <= 180) || gf_inZeroBox(pos.lat, pos.lon)) {
         throw SysErrorException(744, fmt::format("lalo:{}", gf_posText({pos.lat, pos.lon})));
     }
-    // 4. Range around the user.
-    if (gf_distanceNm(referencePos.load(), {pos.lat, pos.lon}) > lateralRangeNm) {
-        return false;
+    return !(gf_distanceNm(referencePos.load(), {pos.lat, pos.lon}) > lateralRangeNm);  // the edge is in range
+}
+
+void TrafficReader::collectCallsign() {
+    if (!collectCallsigns.load()) {
+        return;
     }
-    // 5. Callsigns of the traffic in range, while the static parking collects them.
-    if (collectCallsigns.load()) {
-        const std::string_view cs = field(9);
-        if (!cs.empty() && !lf_isNull(cs) && cs.find('@') == std::string_view::npos) {
-            std::lock_guard lock(trafficQueueMutex);
-            liveCallsigns.emplace(cs);
-        }
+    const std::string_view cs = field(TrafficField::Callsign);
+    if (!cs.empty() && !lf_isNull(cs) && cs.find('@') == std::string_view::npos) {
+        std::lock_guard lock(trafficQueueMutex);
+        liveCallsigns.emplace(cs);
     }
-    // 6. Type.
+}
+
+bool TrafficReader::readIdentity(TrafficRecord& rec) {
     rec.opr.clear();
     rec.type.clear();
-    if (const std::string_view t = field(10); t != "null" && t != "0" && t != "ZZZZ") {
+    if (const std::string_view t = field(TrafficField::Type); t != "null" && t != "0" && t != "ZZZZ") {
         rec.type.assign(t);
     }
-    // 7. Category filter.
-    if (field(28).empty() || !rec.isWantedAircraft(field(28))) {
+    const std::string_view f = field(TrafficField::Hexid);
+    std::uint32_t hexid = 0;
+    const auto r = std::from_chars(f.data(), f.data() + f.size(), hexid);
+    if (r.ec != std::errc() || f.empty() || f[0] < '0' || f[0] > '9') {
+        throw SysErrorException(640, lf_fieldErrorText("hexid incorrect{}", f));
+    }
+    if (hexid <= 10000) {
+        return false;  // the numbers of the program's own static aircraft
+    }
+    rec.hexid = hexid;
+    // An aircraft needs a registration or a callsign.
+    if (!takeCallsign(rec) || (rec.registration.empty() && rec.callsign.empty())) {
         return false;
     }
-    // 8. True heading of an ADS-B report.
+    const std::string_view origin = field(TrafficField::Origin), destination = field(TrafficField::Destination);
+    rec.origin.assign(lf_isNull(origin) ? std::string_view() : origin);
+    rec.destination.assign(lf_isNull(destination) ? std::string_view() : destination);
+    return true;
+}
+
+void TrafficReader::readHeadingAndTrack(PosReport& pos) {
+    // The true heading of an ADS-B report.
     pos.trueHeading.reset();
     pos.headingFromAdsb = false;
-    if (lf_isAdsbIcao(field(17))) {
-        const double h = lf_number(field(25), 745, "true heading:{}");
+    if (lf_isAdsbIcao(field(TrafficField::MessageKind))) {
+        const double h = lf_number(field(TrafficField::TrueHeading), 745, "true heading:{}");
         if (h == 0) {
             pos.trueHeading = twoPi;
         } else if (h > 0 && h <= 360) {
@@ -232,103 +266,82 @@ bool TrafficReader::readRecord(TrafficRecord& rec) {
         }
         pos.headingFromAdsb = pos.trueHeading.has_value();
     }
-    // 9. Aircraft number.
-    {
-        const std::string_view f = field(1);
-        std::uint32_t id = 0;
-        const auto r = std::from_chars(f.data(), f.data() + f.size(), id);
-        if (r.ec != std::errc() || f.empty() || f[0] < '0' || f[0] > '9') {
-            throw SysErrorException(640, lf_fieldErrorText("hexid incorrect{}", f));
-        }
-        if (id <= 10000) {
-            return false;  // the numbers of the program's own static aircraft
-        }
-        rec.hexid = id;
-    }
-    // 10. Ground speed.
-    pos.groundSpeed = lf_number(field(8), 747, "gs:{}");
-    // 11. Altitude and the ground decision.
-    {
-        double alt;
-        if (!lf_toDouble(field(4), alt)) {
-            throw SysErrorException(641, lf_altitudeErrorText("altitude {} incorrect, from: {}", field(4), message));
-        }
-        if (!(alt > 0)) {
-            alt = 0;
-        } else if (alt < 14000) {
-            const double e = parkAirportElevation().value_or(-1000.0);
-            const double d = alt - e;
-            const double gs = pos.groundSpeed;
-            if (d <= 0 || (std::abs(d) <= 45 && gs <= 120) || (std::abs(d) <= 90 && gs <= 80) ||
-                (std::abs(d) <= 120 && gs <= 43)) {
-                alt = 0;
-            }
-        }
-        if (pos.groundSpeed <= 35 && alt > 0) {
-            alt = 0;
-        }
-        pos.altitude = alt;
-        pos.airborne = alt != 0;
-    }
-    // 12. Near a loaded park airport with the 10 nm automatic range, only the traffic low
-    // around it.
-    if (pos.airborne && autoRange10.load() && parkAirportLoaded.load()) {
-        if (pos.altitude - parkAirportElevation().value_or(0.0) > 3000) {
-            return false;
-        }
-    }
-    // 13. Callsign.
-    if (!takeCallsign(rec)) {
-        return false;
-    }
-    // 14. An aircraft needs a registration or a callsign.
-    if (rec.registration.empty() && rec.callsign.empty()) {
-        return false;
-    }
-    // 15. Aircraft on the ground are shown only around the park airport.
-    if (!pos.airborne) {
-        GeoPos apt;
-        {
-            std::lock_guard lock(parkAirportMutex_);
-            if (parkAirportIcao_.empty()) {
-                return false;
-            }
-            apt = parkAirportPos_;
-        }
-        if (gf_distanceNm(apt, {pos.lat, pos.lon}) > 5) {
-            return false;
-        }
-    }
-    // 16. Track.
-    if (field(7).empty()) {
+    // The track, or the heading in its place.
+    const std::string_view track = field(TrafficField::Track);
+    if (track.empty()) {
         pos.track = 0;
-    } else if (!lf_toDouble(field(7), pos.track)) {
-        throw SysErrorException(648, lf_fieldErrorText("track incorrect {}", field(7)));
+    } else if (!lf_toDouble(track, pos.track)) {
+        throw SysErrorException(648, lf_fieldErrorText("track incorrect {}", track));
     }
     if (pos.track == 0 && pos.trueHeading) {
         pos.track = *pos.trueHeading * radToDeg;
     }
-    // 17. Vertical speed.
-    pos.verticalSpeed = lf_number(field(5), 748, "vs:{}");
-    // 18. Origin and destination.
-    rec.origin.assign(lf_isNull(field(12)) ? std::string_view() : field(12));
-    rec.destination.assign(lf_isNull(field(13)) ? std::string_view() : field(13));
-    // 19. Roll of an airborne report.
+}
+
+double TrafficReader::groundDecision(double altitude, double groundSpeed) const {
+    if (!(altitude > 0)) {
+        return 0;
+    }
+    if (altitude < 14000) {
+        // Close above the park airport and slow enough, the aircraft rolls on its runway.
+        const double d = altitude - parkAirportElevation().value_or(-1000.0);
+        if (d <= 0 || (std::abs(d) <= 45 && groundSpeed <= 120) || (std::abs(d) <= 90 && groundSpeed <= 80) ||
+            (std::abs(d) <= 120 && groundSpeed <= 43)) {
+            return 0;
+        }
+    }
+    return groundSpeed <= 35 ? 0 : altitude;
+}
+
+void TrafficReader::readHeightAndSpeeds(PosReport& pos) {
+    pos.groundSpeed = lf_number(field(TrafficField::GroundSpeed), 747, "gs:{}");
+    const std::string_view altitude = field(TrafficField::Altitude);
+    double alt;
+    if (!lf_toDouble(altitude, alt)) {
+        throw SysErrorException(641, lf_altitudeErrorText("altitude {} incorrect, from: {}", altitude, message));
+    }
+    pos.altitude = groundDecision(alt, pos.groundSpeed);
+    pos.airborne = pos.altitude != 0;
+    pos.verticalSpeed = lf_number(field(TrafficField::VerticalSpeed), 748, "vs:{}");
+    // The roll of an airborne report; on the ground the field is not read.
     pos.roll.reset();
     if (pos.airborne) {
-        const double roll = lf_number(field(23), 750, "roll:{}");
+        const double roll = lf_number(field(TrafficField::Roll), 750, "roll:{}");
         if (roll != -1 && roll != 0) {
             pos.roll = -roll * degToRad;
         }
     }
-    // 20. True airspeed.
-    pos.tas = lf_number(field(20), 691, "TAS incorrect{}");
+    pos.tas = lf_number(field(TrafficField::TrueAirspeed), 691, "TAS incorrect{}");
     if (pos.tas == -1) {
         pos.tas = lf_tasFromAltitude(pos.altitude);
     }
-    // 21.
     pos.stopped = false;
-    return true;
+}
+
+bool TrafficReader::passesFilters(const TrafficRecord& rec) const {
+    const std::string_view category = field(TrafficField::Category);
+    if (category.empty() || !rec.isWantedAircraft(category)) {
+        return false;
+    }
+    const PosReport& pos = rec.pos;
+    // Near a loaded park airport with the 10 nm automatic range, only the traffic low around it.
+    if (pos.airborne && autoRange10.load() && parkAirportLoaded.load() &&
+        pos.altitude - parkAirportElevation().value_or(0.0) > 3000) {
+        return false;
+    }
+    if (pos.airborne) {
+        return true;
+    }
+    // Aircraft on the ground are shown only around the park airport.
+    GeoPos apt;
+    {
+        std::lock_guard lock(parkAirportMutex_);
+        if (parkAirportIcao_.empty()) {
+            return false;
+        }
+        apt = parkAirportPos_;
+    }
+    return !(gf_distanceNm(apt, {pos.lat, pos.lon}) > 5);
 }
 
 void TrafficReader::processLine() {

@@ -35,21 +35,49 @@ class SharedGeoPos {
     GeoPos pos_{};
 };
 
+// The fields of a traffic datagram that the reader reads, by their position in the line
+// (numbered from 0 at the first comma field). The others (0, 6, 16, 18, 19, 21, 22, 24, 26, 27
+// and every one after 28) are not read.
+enum class TrafficField : std::uint8_t {
+    Hexid = 1,          // the aircraft's number, decimal digits
+    Latitude = 2,       // degrees
+    Longitude = 3,      // degrees
+    Altitude = 4,       // feet
+    VerticalSpeed = 5,  // feet per minute
+    Track = 7,          // degrees; may be empty
+    GroundSpeed = 8,    // knots
+    Callsign = 9,       // "null" for none
+    Type = 10,          // type designator; "null", "0" or "ZZZZ" for none
+    Registration = 11,  // "null" for none
+    Origin = 12,        // airport code; "null" for none
+    Destination = 13,   // airport code; "null" for none
+    TimeStamp = 14,     // epoch seconds
+    Source = 15,        // "F": a report without registration is dropped
+    MessageKind = 17,   // "adsb_icao", bare or with a provider prefix, for a usable true heading
+    TrueAirspeed = 20,  // knots; -1 for none
+    Roll = 23,          // degrees; -1 or 0 for none
+    TrueHeading = 25,   // degrees
+    Category = 28,      // ADS-B emitter category
+};
+
 class TrafficReader : public UdpReader {
   public:
     TrafficReader();
 
     // Splits the datagram in message into fields and builds at most one record from them.
     void onMessage() override;
+    // Cuts message into fields at every comma: two adjacent commas give an empty field, a
+    // trailing comma none.
+    void splitMessage();
     // Builds and queues at most one record from fields; never lets an exception out.
     void processLine();
     // Steps of processLine up to the queueing: true and the record filled when the report is
     // taken, false when it is dropped. Throws SysErrorException when a field does not convert
     // or the position is out of range.
     bool readRecord(TrafficRecord& rec);
-    // Sets the registration from field 11; false when the report is to be dropped.
+    // Sets the registration; false when the report is to be dropped.
     bool takeRegistration(AcIdentity& id);
-    // Sets the callsign from field 9; false when the report is to be dropped.
+    // Sets the callsign; false when the report is to be dropped.
     bool takeCallsign(AcIdentity& id);
 
     // The current park airport as the reader sees it (set and cleared by the park airport
@@ -72,7 +100,27 @@ class TrafficReader : public UdpReader {
     void onStop() override;
 
   private:
-    std::string_view field(std::size_t i) const { return i < fields.size() ? fields[i] : std::string_view(); }
+    // A field the datagram does not reach reads as an empty one.
+    std::string_view field(TrafficField f) const {
+        const auto i = static_cast<std::size_t>(f);
+        return i < fields.size() ? fields[i] : std::string_view();
+    }
+    // The steps of readRecord. The time stamp counts for the feed even when the report is dropped.
+    void readTimeStamp(TrafficRecord& rec);
+    // Latitude and longitude; false when the position lies outside the range around the user.
+    bool readPosition(PosReport& pos);
+    // The callsign into liveCallsigns while collectCallsigns is set.
+    void collectCallsign();
+    // Type, aircraft number, callsign, origin and destination; false when the report is dropped.
+    bool readIdentity(TrafficRecord& rec);
+    void readHeadingAndTrack(PosReport& pos);
+    // Ground speed, altitude with the ground decision, vertical speed, roll and true airspeed.
+    void readHeightAndSpeeds(PosReport& pos);
+    // The altitude as the record keeps it: 0 for an aircraft on the ground.
+    double groundDecision(double altitude, double groundSpeed) const;
+    // The emitter category and type, the ceiling near the park airport, ground traffic only
+    // around the park airport.
+    bool passesFilters(const TrafficRecord& rec) const;
 
     std::atomic<double> parkAirportElevation_{std::numeric_limits<double>::quiet_NaN()};
     mutable std::mutex parkAirportMutex_;

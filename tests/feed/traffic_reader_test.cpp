@@ -65,12 +65,7 @@ class TrafficReaderTest : public feed_test::LoggedTest {
     std::optional<TrafficRecord> read(const std::vector<std::string>& f) {
         text = join(f);
         reader.message = text;
-        reader.fields.clear();
-        std::size_t start = 0;
-        for (std::size_t c; (c = text.find(',', start)) != std::string::npos; start = c + 1) {
-            reader.fields.push_back(reader.message.substr(start, c - start));
-        }
-        reader.fields.push_back(reader.message.substr(start));
+        reader.splitMessage();
         TrafficRecord rec;
         if (!reader.readRecord(rec)) {
             return std::nullopt;
