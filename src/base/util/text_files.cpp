@@ -149,8 +149,11 @@ const std::vector<std::string>* TextFile::read(std::size_t reserve) {
 
 TextEncoding gf_detectBom(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::in | std::ios::binary);
-    if (!in.is_open()) {
-        const int err = errno;
+    // A folder opens as a stream on this platform, but it is no file to read.
+    std::error_code ec;
+    const bool folder = in.is_open() && std::filesystem::is_directory(file, ec);
+    if (!in.is_open() || folder) {
+        const int err = folder ? EISDIR : errno;
         gf_log(fmt::format("cannot open file {} for character encoding, err: {}", file.string(), err));
         return TextEncoding::OpenFailed;
     }

@@ -82,7 +82,7 @@ struct TextFile {
     const std::vector<std::string>* read(std::size_t reserve);
 };
 
-// The byte-order mark of a file. A file that cannot be opened logs
+// The byte-order mark of a file. A file that cannot be opened (a folder included) logs
 // "cannot open file <path> for character encoding, err: <error>" and gives OpenFailed.
 TextEncoding gf_detectBom(const std::filesystem::path& file);
 

@@ -69,6 +69,14 @@ TEST_F(TextFilesTest, AMissingFileIsLoggedOnce) {
     EXPECT_EQ(dvtn_test::readLines("Log.txt").size(), 2u);
 }
 
+TEST_F(TextFilesTest, AFolderIsNoFileToProbe) {
+    zeb::gf_openLog();
+    fs::create_directory("folder.cfg");
+    EXPECT_EQ(zeb::gf_detectBom("folder.cfg"), TextEncoding::OpenFailed);
+    zeb::gf_closeLog();
+    EXPECT_EQ(dvtn_test::readLines("Log.txt").at(1), "cannot open file folder.cfg for character encoding, err: 21");
+}
+
 TEST_F(TextFilesTest, ReadsEveryEncodingWithoutMarkOrLineEnds) {
     struct Case {
         std::string content;
