@@ -296,7 +296,29 @@ NetSocket gf_netAccept(NetSocket listening) {
 
 bool gf_netConnect(NetSocket s, const NetAddress& addr) {
     const sockaddr_in sa = lf_toSockaddr(addr);
-    if (::connect(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) {
+        return true;
+    }
+    if (errno != EINTR) {
+        return lf_failed();
+    }
+    // An interrupted connect goes on in the background and must not be started again: wait
+    // until the socket is writable, then take the connect's own result.
+    pollfd p{s, POLLOUT, 0};
+    int ready;
+    do {
+        ready = ::poll(&p, 1, -1);
+    } while (ready < 0 && errno == EINTR);
+    if (ready < 0) {
+        return lf_failed();
+    }
+    int error = 0;
+    socklen_t len = sizeof error;
+    if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &len) != 0) {
+        return lf_failed();
+    }
+    if (error != 0) {
+        errno = error;
         return lf_failed();
     }
     return true;

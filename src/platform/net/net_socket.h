@@ -76,6 +76,7 @@ NetAddress gf_netLocalAddress(NetSocket s);
 int gf_netWaitReadable(NetSocket s, std::chrono::milliseconds timeout);
 
 NetSocket gf_netAccept(NetSocket listening);
+// Connects a stream socket; a connect interrupted by a signal is waited for, not given up.
 bool gf_netConnect(NetSocket s, const NetAddress& addr);
 
 // Receives one stream chunk into buf. Returns the number of bytes, 0 at the end of the stream,

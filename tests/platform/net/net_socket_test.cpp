@@ -1,12 +1,16 @@
 #include "platform/net/net_socket.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/socket.h>
 
 using namespace zeb;
 using namespace std::chrono_literals;
@@ -138,4 +142,48 @@ TEST(NetSocket, PortInUseAndErrorNumbers) {
     gf_netCleanup();
     gf_netCleanup();
     EXPECT_EQ(gf_netStartCount(), 0);
+}
+
+TEST(NetSocket, ConnectInterruptedByASignalStillConnects) {
+    // A handler without SA_RESTART: the signal interrupts the blocked connect.
+    struct sigaction quiet {};
+    struct sigaction old {};
+    quiet.sa_handler = [](int) {};
+    sigemptyset(&quiet.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &quiet, &old), 0);
+
+    // A listener whose queue holds one connection: the second connect waits until the first is
+    // accepted.
+    NetSocket listening = gf_netTcpSocket();
+    ASSERT_TRUE(gf_netBind(listening, {NET_LOOPBACK, 0}));
+    ASSERT_EQ(::listen(listening, 0), 0);
+    const NetAddress addr{NET_LOOPBACK, gf_netLocalAddress(listening).port};
+    NetSocket first = gf_netTcpSocket();
+    ASSERT_TRUE(gf_netConnect(first, addr));
+
+    NetSocket second = gf_netTcpSocket();
+    std::atomic<bool> done{false};
+    bool connected = false;
+    std::thread connector([&] {
+        connected = gf_netConnect(second, addr);
+        done = true;
+    });
+    std::this_thread::sleep_for(100ms);
+    ASSERT_FALSE(done.load());  // still waiting for room in the queue
+    pthread_kill(connector.native_handle(), SIGUSR1);
+    std::this_thread::sleep_for(100ms);
+    std::vector<NetSocket> accepted;
+    while (accepted.size() < 2 && gf_netWaitReadable(listening, 3s) == 1) {
+        accepted.push_back(gf_netAccept(listening));
+    }
+    connector.join();
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(accepted.size(), 2u);
+    for (NetSocket s : accepted) {
+        gf_netClose(s);
+    }
+    for (NetSocket s : {first, second, listening}) {
+        gf_netClose(s);
+    }
+    sigaction(SIGUSR1, &old, nullptr);
 }
