@@ -181,7 +181,7 @@ bool gf_updateMyParvolan() {
                 if (fs::exists(folder)) {
                     gf_removeFolderFiles(folder);
                 } else {
-                    fs::create_directory(folder);
+                    fs::create_directories(folder);  // airports/ too, when it is missing
                 }
                 int count = 0;
                 bool allWritten = true;

@@ -145,6 +145,13 @@ TEST_F(PackageTest, EqualVersionsDownloadOnlyWhenTheFolderIsMissing) {
     EXPECT_TRUE(fs::exists("airports/my_parvolan/EHAM.txt"));
 }
 
+TEST_F(PackageTest, AMissingAirportsFolderIsMade) {
+    servePackage(zipBytes({{"EHAM.txt", "archive/parvolan/EHAM.xml\n"}}));
+    ASSERT_FALSE(fs::exists(airportsFolder()));
+    EXPECT_TRUE(gf_updateMyParvolan());
+    EXPECT_TRUE(fs::exists("airports/my_parvolan/EHAM.txt"));
+}
+
 TEST_F(PackageTest, BrokenPackageLeavesTheInstalledOneAlone) {
     MYPARVOLAN24_VERSION.value = "0.9.0";
     folder.write("airports/my_parvolan/EHAM.txt", "installed");
