@@ -35,7 +35,7 @@ void gf_onUserAcModel(const std::string& model);
 void lf_storeUserStand();
 // Empties every queue and gives the position buffers' halves their first roles (restart).
 void lf_resetSimQueues();
-// Forgets the user aircraft's data, title, stand and span (restart).
+// Forgets the user aircraft's data, title, stand and span, and the simulator time (restart).
 void lf_resetUserAc();
 
 // The data block of a reply as the struct of its definition; nothing when the block is shorter.

@@ -163,7 +163,7 @@ struct UserAcData {
     double altAboveGround = 0;       // feet
     double groundSpeed = 0;          // knots
     std::int64_t zuluTime = 0;       // seconds since midnight UTC in the simulator
-    std::int64_t zuluDayOfYear = 0;  // 1 January = 1
+    std::int64_t zuluDayOfYear = 0;  // 1 January = 0
     std::int64_t zuluYear = 0;
     std::int64_t lightStates = 0;
 };

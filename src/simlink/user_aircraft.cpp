@@ -43,6 +43,10 @@ std::int64_t lf_daysToYear(std::int64_t year) {
 
 }  // namespace
 
+std::int64_t gf_zuluEpochSeconds(std::int64_t year, std::int64_t dayOfYear, std::int64_t secondsOfDay) {
+    return (lf_daysToYear(year) + dayOfYear) * 86400 + secondsOfDay;
+}
+
 bool gf_inZeroBox(double latitude, double longitude) {
     return latitude >= 0 && latitude <= 0.0009 && longitude >= 0 && longitude <= 0.05;
 }
@@ -69,8 +73,7 @@ void gf_onUserAcPos(UserAcData d, std::uint32_t objectId) {
     lastUserStand = stand;
 
     if (rtProfessional) {
-        // ZULU DAY OF YEAR counts 1 January as day 1.
-        simTimeEpoch = (lf_daysToYear(d.zuluYear) + d.zuluDayOfYear - 1) * 86400 + d.zuluTime;
+        simTimeEpoch = gf_zuluEpochSeconds(d.zuluYear, d.zuluDayOfYear, d.zuluTime);
     }
     userObjectId = objectId;
 }
@@ -164,6 +167,7 @@ void lf_resetUserAc() {
     }
     prevUserPos = GeoPos{};
     userObjectId = 2;
+    simTimeEpoch = 0;
     oneSecondTick = false;
     userOnGroundValid = false;
     lastUserStand.clear();

@@ -12,6 +12,10 @@
 
 namespace zeb {
 
+// The epoch seconds of a simulator date: ZULU YEAR, ZULU DAY OF YEAR (1 January is day 0) and
+// ZULU TIME in seconds after midnight, by the Gregorian calendar.
+std::int64_t gf_zuluEpochSeconds(std::int64_t year, std::int64_t dayOfYear, std::int64_t secondsOfDay);
+
 // The position the simulator reports before a flight runs: latitude in [0, 0.0009] and
 // longitude in [0, 0.05] degrees, bounds included. Never taken as real.
 bool gf_inZeroBox(double latitude, double longitude);
@@ -28,7 +32,7 @@ extern std::atomic<bool> userOnGroundValid;
 // counts a second.
 extern std::atomic<bool> oneSecondTick;
 // The simulator's UTC time in epoch seconds, computed while RealTraffic's professional edition
-// is connected; 0 until then.
+// is connected; 0 until then and again after a restart.
 extern std::atomic<std::int64_t> simTimeEpoch;
 // The user aircraft's object id; 2 until the first position reply. No AI operation touches an
 // object id at or below it.

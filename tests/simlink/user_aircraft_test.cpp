@@ -46,7 +46,7 @@ TEST_F(SimLinkTest, FollowsTheUserAndRestartsAfterAJump) {
     EXPECT_EQ(u.altitude, 0);  // never negative
     EXPECT_DOUBLE_EQ(u.altAboveGround, -12 - 290);
     EXPECT_EQ(u.zuluYear, 2024);
-    EXPECT_EQ(u.zuluDayOfYear, 61);
+    EXPECT_EQ(u.zuluDayOfYear, 60);  // 1 January is day 0
     EXPECT_EQ(userObjectId.load(), 1u);
     EXPECT_EQ(simTimeEpoch.load(), 1709251200 + static_cast<std::int64_t>(sim.timeMs() / 1000));
 
@@ -64,6 +64,29 @@ TEST_F(SimLinkTest, FollowsTheUserAndRestartsAfterAJump) {
     EXPECT_EQ(gf_userAcCopy().latitude, 0);
     EXPECT_EQ(userObjectId.load(), 2u);
     EXPECT_FALSE(userOnGroundValid.load());
+}
+
+TEST(SimTime, ZuluDateCountsFromDayZero) {
+    // The simulator numbers 1 January as day 0 of the year.
+    struct Case {
+        std::int64_t year, dayOfYear, secondsOfDay, epochSeconds;
+    } cases[] = {
+        {2024, 0, 43200, 1704110400},    // 2024-01-01 12:00
+        {2024, 60, 0, 1709251200},       // 2024-03-01, after 29 February
+        {2024, 365, 86399, 1735689599},  // 2024-12-31 23:59:59, the last day of a leap year
+        {2023, 364, 0, 1703980800},      // 2023-12-31
+        {1970, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(gf_zuluEpochSeconds(c.year, c.dayOfYear, c.secondsOfDay), c.epochSeconds)
+            << c.year << " " << c.dayOfYear;
+    }
+}
+
+TEST(SimTime, ARestartForgetsTheSimulatorTime) {
+    simTimeEpoch = 1709251200;
+    gf_resetSimLink();
+    EXPECT_EQ(simTimeEpoch.load(), 0);  // the next run's handshake sends no stale time
 }
 
 TEST_F(SimLinkTest, StandLabelAndStoredReservedStand) {

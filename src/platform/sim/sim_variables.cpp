@@ -392,7 +392,7 @@ void zuluParts(std::int64_t epoch, std::int64_t& secondsOfDay, std::int64_t& day
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     // Days from 1 January to 1 March of year y.
     const std::int64_t janToMar = 59 + (leap ? 1 : 0);
-    dayOfYear = (month <= 2 ? doyMar - 306 : doyMar + janToMar) + 1;
+    dayOfYear = month <= 2 ? doyMar - 306 : doyMar + janToMar;  // 1 January is day 0
     year = y;
 }
 

@@ -80,7 +80,8 @@ std::optional<std::size_t> fixedBlockSize(const std::vector<Datum>& def);
 // Writes a block into the object's settable variables; false when a datum cannot be set.
 bool unpackBlock(const std::vector<Datum>& def, const std::byte* data, std::size_t size, EmbeddedObject& object);
 
-// UTC date parts of an epoch second: seconds of the day, day of the year (1 January = 1), year.
+// UTC date parts of an epoch second: seconds of the day, day of the year (1 January = 0, as the
+// simulator numbers ZULU DAY OF YEAR: 0..365), year.
 void zuluParts(std::int64_t epoch, std::int64_t& secondsOfDay, std::int64_t& dayOfYear, std::int64_t& year);
 
 }  // namespace zeb::simvars

@@ -246,7 +246,7 @@ TEST_F(EmbeddedSimTest, UserDataBlockInDefinitionOrder) {
     EXPECT_DOUBLE_EQ(at<double>(d.data, 0), 50);
     EXPECT_DOUBLE_EQ(at<double>(d.data, 32), 1.5);
     EXPECT_DOUBLE_EQ(at<double>(d.data, 48), 8);  // height above the flat terrain
-    EXPECT_EQ(at<std::int64_t>(d.data, 56), 1);   // 1 January
+    EXPECT_EQ(at<std::int64_t>(d.data, 56), 0);   // 1 January
     EXPECT_EQ(at<std::int64_t>(d.data, 64), 2024);
     EXPECT_STREQ(reinterpret_cast<const char*>(d.data.data() + 72), "A320");
     EXPECT_STREQ(reinterpret_cast<const char*>(d.data.data() + 104), "User Jet");
@@ -454,11 +454,12 @@ TEST(EmbeddedSimZulu, DatePartsOfEpochSeconds) {
     struct Case {
         std::int64_t epoch, sod, doy, year;
     } cases[] = {
-        {1704110400, 43200, 1, 2024},  // 2024-01-01 12:00
-        {1709251200, 0, 61, 2024},     // 2024-03-01, after 29 February
-        {1703980800, 0, 365, 2023},    // 2023-12-31
-        {951782400, 0, 60, 2000},      // 2000-02-29
-        {0, 0, 1, 1970},
+        {1704110400, 43200, 0, 2024},  // 2024-01-01 12:00: 1 January is day 0
+        {1709251200, 0, 60, 2024},     // 2024-03-01, after 29 February
+        {1703980800, 0, 364, 2023},    // 2023-12-31
+        {1735603200, 0, 365, 2024},    // 2024-12-31, the last day of a leap year
+        {951782400, 0, 59, 2000},      // 2000-02-29
+        {0, 0, 0, 1970},
     };
     for (const auto& c : cases) {
         std::int64_t sod = -1, doy = -1, year = -1;
