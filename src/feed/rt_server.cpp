@@ -42,17 +42,18 @@ void lf_closeSocket(NetSocket s) {
     }
 }
 
-// True when the text read so far is a whole reply: it holds a line end, or it starts with a
-// JSON object whose closing brace has arrived.
+// True when the text read so far is a whole reply: a JSON object whose closing brace has
+// arrived (line ends inside it do not end it), or, when it does not start with an object, a text
+// holding a line end.
 bool lf_replyComplete(const char* text, std::size_t n) {
     int depth = 0;
     bool inString = false, escaped = false, started = false;
     for (std::size_t i = 0; i < n; ++i) {
         const char c = text[i];
-        if (c == '\n') {
-            return true;
-        }
         if (!started) {
+            if (c == '\n') {
+                return true;
+            }
             if (c == ' ' || c == '\t' || c == '\r') {
                 continue;
             }

@@ -27,7 +27,8 @@ class RtServer {
     // short slices so that an exit request ends the wait.
     bool waitForClient();
 
-    // The reply to a request: reads until a complete JSON object or a line end has arrived,
+    // The reply to a request: reads until a complete JSON object (line ends inside it do not
+    // end it) or, for a reply that is no object, a line end has arrived,
     // the buffer (8192 bytes) is full, the peer closed the link, the time-out passed or the
     // program exits. Returns the text up to the first NUL; empty when nothing came or on an
     // error (logged "receive: {}"). Holds no lock while it waits.

@@ -99,6 +99,25 @@ TEST_F(RtServerTest, ReplyInPiecesIsReadWholeAndASilentClientTimesOut) {
     EXPECT_GE(std::chrono::steady_clock::now() - t0, 140ms);
 }
 
+TEST_F(RtServerTest, AReplyWithLineBreaksInPiecesIsReadToItsClosingBrace) {
+    server.start("0");
+    auto client = connectClient();
+    const std::string reply = "{\n  \"version\": \"9.0.1\",\n  \"level\": 2\n}";
+    std::thread writer([&] {
+        client->send(reply.substr(0, 3));  // "{\n " : the line feed is inside the object
+        std::this_thread::sleep_for(30ms);
+        client->send(reply.substr(3, 22));
+        std::this_thread::sleep_for(30ms);
+        client->send(reply.substr(25) + "\r\n");
+    });
+    EXPECT_EQ(server.receive(), reply + "\r\n");
+    writer.join();
+
+    // Before an object begins, a line end still ends the reply.
+    client->send("\r\n");
+    EXPECT_EQ(server.receive(), "\r\n");
+}
+
 TEST_F(RtServerTest, LostClientIsDroppedAndTheNextOneAccepted) {
     server.start("0");
     auto client = connectClient();
