@@ -27,11 +27,12 @@ namespace {
 
 constexpr std::int32_t dueDelayTicks = 3000;  // a report is due 30 s after it arrived
 
-// The longest prefix of the field that forms a decimal number (or inf, infinity, nan), without
-// a leading blank or plus sign; false when there is none or it lies outside a double's range.
+// The longest prefix of the field that forms a decimal number, without a leading blank or plus
+// sign; false when there is none, it lies outside a double's range, or it is no finite number
+// (inf, infinity, nan), so such a field is refused like any that does not convert.
 bool lf_toDouble(std::string_view f, double& value) {
     const auto r = std::from_chars(f.data(), f.data() + f.size(), value);
-    return r.ec == std::errc();
+    return r.ec == std::errc() && std::isfinite(value);
 }
 
 double lf_number(std::string_view f, int code, std::string_view format) {

@@ -130,7 +130,6 @@ TEST_F(TrafficReaderTest, FieldsThatDoNotConvertThrowTheirCodeAndText) {
         {3, "+8.5", "sys error 743: lon:+8.5"},
         {2, "90.5", "sys error 744: lalo:90.500000,8.570000"},
         {3, "-180.01", "sys error 744: lalo:50.050000,-180.010000"},
-        {2, "nan", "sys error 744: lalo:nan,8.570000"},
         {25, "", "sys error 745: true heading:"},
         {25, "360.5", "sys error 746: true heading:360.50"},
         {1, "X123", "sys error 640: hexid incorrectX123"},
@@ -154,6 +153,36 @@ TEST_F(TrafficReaderTest, FieldsThatDoNotConvertThrowTheirCodeAndText) {
     feed(datagramWithBadAltitude);
     EXPECT_TRUE(trafficQueue.empty());
     EXPECT_FALSE(logHas("exception in processLine"));
+}
+
+TEST_F(TrafficReaderTest, NonFiniteNumbersDoNotConvert) {
+    const std::string datagramWithNanAltitude = [] {
+        auto f = baseFields();
+        f[4] = "nan";
+        return join(f);
+    }();
+    const std::pair<std::map<int, std::string>, std::string> cases[] = {
+        {{{14, "inf"}}, "sys error 741: timestamp:inf"},
+        {{{2, "nan"}}, "sys error 742: lat:nan"},
+        {{{3, "-infinity"}}, "sys error 743: lon:-infinity"},
+        {{{4, "nan"}}, "sys error 641: altitude nan incorrect, from: " + datagramWithNanAltitude},
+        {{{8, "inf"}}, "sys error 747: gs:inf"},
+        {{{7, "NaN"}}, "sys error 648: track incorrect NaN"},
+        {{{25, "nan"}}, "sys error 745: true heading:nan"},
+        {{{5, "-inf"}}, "sys error 748: vs:-inf"},
+        {{{23, "nan"}}, "sys error 750: roll:nan"},
+        {{{20, "INF"}}, "sys error 691: TAS incorrectINF"},
+    };
+    for (const auto& [changes, what] : cases) {
+        try {
+            readWith(changes);
+            ADD_FAILURE() << "no error for " << changes.begin()->second << " in field " << changes.begin()->first;
+        } catch (const SysErrorException& e) {
+            EXPECT_EQ(std::string(e.what()), what);
+        }
+    }
+    feed(datagramWithNanAltitude);
+    EXPECT_TRUE(trafficQueue.empty());
 }
 
 TEST_F(TrafficReaderTest, FiltersDropReports) {
@@ -244,7 +273,6 @@ TEST_F(TrafficReaderTest, GroundDecision) {
     };
     const Case cases[] = {
         {"-50", "10", eddfElevation, true, 0.0},
-        {"nan", "10", eddfElevation, true, 0.0},
         {"500", "100", 460.0, true, 0.0},  // 40 ft above the field at 100 kt
         {"500", "100", std::nullopt, true, 500.0},
         {"550", "75", 460.0, true, 0.0},  // 90 ft at 75 kt
@@ -301,7 +329,6 @@ TEST_F(TrafficReaderTest, TrueHeadingTrackRollAndAirspeed) {
         {{{25, "0"}, {7, "0"}}, 6.283185307179586, 360.0},
         {{{25, "360"}}, 6.283185307179586, 249.0},
         {{{25, "-5"}}, std::nullopt, 249.0},
-        {{{25, "nan"}}, std::nullopt, 249.0},
         {{{25, "90"}, {7, ""}}, 90 * deg, 90.0},
         {{{17, "X_adsb_icao"}}, 249.5 * deg, 249.0},
         {{{17, "ID_adsb_icao"}}, 249.5 * deg, 249.0},
