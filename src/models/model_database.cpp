@@ -1,9 +1,11 @@
 #include "models/model_database.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -141,7 +143,13 @@ void lf_readWingspans(const pugi::xml_document& doc) {
             gf_logHighlighted(fmt::format("wingspan model {} is no valid model, skipped", type));
             return;
         }
-        const double half = gf_attrAsDouble(node, "meters") * 0.5 / lf_metresPerNm;
+        const double metres = gf_attrAsDouble(node, "meters");
+        if (!std::isfinite(metres) || metres < 0) {
+            // Not a length: it would spoil every average and maximum, so the database is refused.
+            throw std::invalid_argument(
+                fmt::format("wingspan of {} is no length: {}", type, node.attribute("meters").value()));
+        }
+        const double half = metres * 0.5 / lf_metresPerNm;
         halfWingspans.emplace(type, half);  // the first element of a type wins
         maxHalfWingspan = std::max(maxHalfWingspan, half);
         anyValid = true;

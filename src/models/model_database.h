@@ -74,7 +74,8 @@ std::filesystem::path gf_dbaseTempPath();
 bool gf_readDbase();
 // Reads a database document into the tables (emptied first) and deletes the file. Throws
 // UserErrorException 60 (not parsable), 61 (a required list empty), SysErrorException 288 and
-// 299 (wingspans, publishers), the decoders' exceptions, and the file-system error of the delete.
+// 299 (wingspans, publishers; a span that is NaN, infinite or negative is such a wingspans
+// error), the decoders' exceptions, and the file-system error of the delete.
 void gf_readDbaseFile(const std::filesystem::path& file);
 
 // Queries.

@@ -292,6 +292,30 @@ TEST_F(ModelDatabaseTest, BadCodesAndBadFilesFailTheRead) {
     }
 }
 
+TEST_F(ModelDatabaseTest, ASpanThatIsNoLengthFailsTheRead) {
+    for (const char* metres : {"nan", "inf", "-infinity", "1e999", "-0.5"}) {
+        Fixture f;
+        auto e = f.doc.child("wingspans").append_child("wingspan");
+        e.append_attribute("type") = gf_encodeModel("B744").c_str();
+        e.append_attribute("meters") = metres;
+        try {
+            gf_readDbaseFile(f.write());
+            ADD_FAILURE() << metres;
+        } catch (const SysErrorException& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("sys error 288: exception ", 0), 0u) << text;
+            EXPECT_NE(text.find(metres), std::string::npos) << text;
+        }
+    }
+    // A missing or unreadable span stays 0, as before.
+    Fixture f;
+    auto e = f.doc.child("wingspans").append_child("wingspan");
+    e.append_attribute("type") = gf_encodeModel("B744").c_str();
+    e.append_attribute("meters") = "wide";
+    gf_readDbaseFile(f.write());
+    EXPECT_EQ(gf_halfWingspan("B744"), 0.0);
+}
+
 TEST_F(ModelDatabaseTest, ASecondReadStartsFromEmptyTables) {
     gf_readDbaseFile(Fixture().write());
     Fixture smaller;
