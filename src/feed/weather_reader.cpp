@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/log.h"
+#include "base/util/string_helpers.h"
 #include "feed/feed_state.h"
 #include "feed/json_values.h"
 #include "shell/main_window.h"
@@ -23,7 +24,7 @@ void WeatherReader::onMessage() {
         const auto& object = doc.get_ref<const nlohmann::json::object_t&>();
         const nlohmann::json& value = gf_jsonMember(object, "QNH");
         if (gf_isEmptyJsonValue(value)) {
-            gf_log(fmt::format("no QNH {}", message));
+            logUnusable(fmt::format("no QNH {}", gf_logExcerpt(message)));
             return;
         }
         int v = 1013;
@@ -36,7 +37,7 @@ void WeatherReader::onMessage() {
             // A value that is not finite or far beyond any pressure is implausible as it is;
             // it must not reach the rounding to an int.
             if (!std::isfinite(f) || std::abs(f) > 1.0e6f) {
-                gf_log(fmt::format("? Strange QNH {} found in {}", value.dump(), message));
+                logUnusable(fmt::format("? Strange QNH {} found in {}", value.dump(), gf_logExcerpt(message)));
                 return;
             }
             v = static_cast<int>(std::lround(f));
@@ -51,14 +52,14 @@ void WeatherReader::onMessage() {
                 v = 1013;
             }
         } else {
-            gf_log(fmt::format("no QNH {}", message));
+            logUnusable(fmt::format("no QNH {}", gf_logExcerpt(message)));
             v = 1013;
         }
         if (v > 1080) {
             v = static_cast<int>(std::lround(v * 0.33865307));  // hundredths of inHg to hPa
         }
         if (v < 930 || v > 1080) {
-            gf_log(fmt::format("? Strange QNH {} found in {}", v, message));
+            logUnusable(fmt::format("? Strange QNH {} found in {}", v, gf_logExcerpt(message)));
             return;
         }
         if (v != lastQnh.load() || v == 1013) {
@@ -70,8 +71,23 @@ void WeatherReader::onMessage() {
             gf_invalidateRegion(WindowRegion::StatusBand);
         }
     } catch (const std::exception& e) {
-        gf_log(fmt::format("Exception {}, in {}", e.what(), message));
+        logUnusable(fmt::format("Exception {}, in {}", gf_logExcerpt(e.what()), gf_logExcerpt(message)));
     }
+}
+
+void WeatherReader::logUnusable(const std::string& line) {
+    const auto now = clock();
+    if (lastUnusableLog_ && now - *lastUnusableLog_ < std::chrono::minutes(1)) {
+        ++unusableNotLogged_;
+        return;
+    }
+    lastUnusableLog_ = now;
+    if (unusableNotLogged_ > 0) {
+        gf_log(fmt::format("{} ({} more unusable datagrams not logged)", line, unusableNotLogged_));
+    } else {
+        gf_log(line);
+    }
+    unusableNotLogged_ = 0;
 }
 
 void WeatherReader::onStop() {

@@ -10,6 +10,12 @@ namespace {
 
 class WeatherReaderTest : public feed_test::LoggedTest {
   protected:
+    void SetUp() override {
+        LoggedTest::SetUp();
+        // Unless a test says otherwise, a minute passes between two unusable datagrams.
+        reader.clock = [this] { return now += std::chrono::seconds(61); };
+    }
+    std::chrono::steady_clock::time_point now{};
     WeatherReader reader;
     std::string text;
     // Hands one datagram to the reader; returns the QNH published, 0 when none was.
@@ -77,4 +83,25 @@ TEST_F(WeatherReaderTest, APublishedValueEndsAStall) {
     feed(R"({"QNH":1021})");
     EXPECT_EQ(weatherStatus.load(), 3);
     EXPECT_EQ(reader.lastQnh.load(), 1021);
+}
+
+TEST_F(WeatherReaderTest, UnusableDatagramsAreLoggedShortAndAtMostOnceAMinute) {
+    reader.clock = [this] { return now; };
+    const std::string big = R"({"METAR":")" + std::string(20000, 'x') + R"("})";
+    feed(big);
+    const auto lines = dvtn_test::readLines("Log.txt");
+    const std::string expected = "no QNH " + big.substr(0, 200) + "... (" + std::to_string(big.size()) + " bytes)";
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), expected);
+
+    // Within the minute nothing more; the next line tells how many were not logged.
+    for (int i = 0; i < 5; ++i) {
+        now += std::chrono::seconds(10);
+        feed("QNH " + std::to_string(i));
+    }
+    EXPECT_FALSE(logHas("QNH 0"));
+    now += std::chrono::seconds(11);  // 61 s after the first line
+    feed(R"({"QNH":null})");
+    EXPECT_EQ(dvtn_test::readLines("Log.txt").back(), R"(no QNH {"QNH":null} (5 more unusable datagrams not logged))");
+    EXPECT_EQ(dvtn_test::readLines("Log.txt").size(), lines.size() + 1);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "base/folders.h"
 
 namespace zeb {
@@ -92,6 +94,15 @@ double gf_randomPercent(double value, double percent) {
     const double sign = (threadRng()() & 1u) == 0 ? 1.0 : -1.0;
     const double d = percent > 0 ? value * percent / 100.0 : 0.0;
     return value + sign * d;
+}
+
+std::string gf_logExcerpt(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes)
+        return std::string(text);
+    std::size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;  // text[cut] continues a character: the whole character stays out
+    return fmt::format("{}... ({} bytes)", text.substr(0, cut), text.size());
 }
 
 }  // namespace zeb

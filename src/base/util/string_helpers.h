@@ -29,6 +29,9 @@ void gf_normaliseCommaList(std::string& text);
 bool gf_equalsUpper(const std::string& a, std::string b);
 // b is a followed by one '*'.
 bool gf_isStarredName(const std::string& a, const std::string& b);
+// The text for a log line: whole when it has at most maxBytes bytes, else its first maxBytes
+// bytes (never half a UTF-8 character) followed by "... (N bytes)" with its whole length.
+std::string gf_logExcerpt(std::string_view text, std::size_t maxBytes = 200);
 // value moved up or down, at random, by percent per cent of itself; unchanged for percent <= 0.
 double gf_randomPercent(double value, double percent);
 

@@ -48,6 +48,13 @@ TEST(StringHelpersTest, Comparisons) {
     EXPECT_FALSE(zeb::gf_isStarredName("AB1", "AB1**"));
 }
 
+TEST(StringHelpersTest, LogExcerptKeepsWholeCharacters) {
+    EXPECT_EQ(zeb::gf_logExcerpt("abc", 3), "abc");
+    EXPECT_EQ(zeb::gf_logExcerpt("abcd", 3), "abc... (4 bytes)");
+    EXPECT_EQ(zeb::gf_logExcerpt("ab\xC3\xA9", 3), "ab... (4 bytes)");  // not half of the e acute
+    EXPECT_EQ(zeb::gf_logExcerpt(std::string(300, 'x')).size(), 200u + std::string("... (300 bytes)").size());
+}
+
 TEST(StringHelpersTest, RandomPercentGoesEitherWayByExactlyThePercent) {
     EXPECT_EQ(zeb::gf_randomPercent(100, 0), 100);
     EXPECT_EQ(zeb::gf_randomPercent(100, -5), 100);
