@@ -325,18 +325,12 @@ TEST_F(TrafficReaderTest, TrueHeadingTrackRollAndAirspeed) {
         double track;
     };
     const Case cases[] = {
-        {{{25, "0"}, {7, ""}}, 6.283185307179586, 360.0},
-        {{{25, "0"}, {7, "0"}}, 6.283185307179586, 360.0},
-        {{{25, "360"}}, 6.283185307179586, 249.0},
-        {{{25, "-5"}}, std::nullopt, 249.0},
-        {{{25, "90"}, {7, ""}}, 90 * deg, 90.0},
-        {{{17, "X_adsb_icao"}}, 249.5 * deg, 249.0},
-        {{{17, "ID_adsb_icao"}}, 249.5 * deg, 249.0},
-        {{{17, "ID_X_adsb_icao"}}, 249.5 * deg, 249.0},
-        {{{17, "ID__adsb_icao"}}, std::nullopt, 249.0},
-        {{{17, "adsb_icao_x"}}, std::nullopt, 249.0},
-        {{{17, "_adsb_icao"}}, std::nullopt, 249.0},
-        {{{17, "mlat"}, {25, ""}}, std::nullopt, 249.0},
+        {{{25, "0"}, {7, ""}}, 6.283185307179586, 360.0}, {{{25, "0"}, {7, "0"}}, 6.283185307179586, 360.0},
+        {{{25, "360"}}, 6.283185307179586, 249.0},        {{{25, "-5"}}, std::nullopt, 249.0},
+        {{{25, "90"}, {7, ""}}, 90 * deg, 90.0},          {{{17, "X_adsb_icao"}}, 249.5 * deg, 249.0},
+        {{{17, "ID_adsb_icao"}}, 249.5 * deg, 249.0},     {{{17, "ID_X_adsb_icao"}}, 249.5 * deg, 249.0},
+        {{{17, "ID__adsb_icao"}}, std::nullopt, 249.0},   {{{17, "adsb_icao_x"}}, std::nullopt, 249.0},
+        {{{17, "_adsb_icao"}}, std::nullopt, 249.0},      {{{17, "mlat"}, {25, ""}}, std::nullopt, 249.0},
         {{{17, "mlat"}, {7, ""}}, std::nullopt, 0.0},
     };
     for (const Case& c : cases) {
