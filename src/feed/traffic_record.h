@@ -23,6 +23,18 @@ struct AcIdentity {
     // True unless the emitter category or the type marks a glider, balloon, ultralight,
     // parachute, ship, surface vehicle or an unknown type (traffic the program does not show).
     bool isWantedAircraft(std::string_view category) const;
+
+    // The texts of the per-aircraft log lines and keys (built in models/aircraft_identity.cpp).
+    // A width pads on the right with blanks and never cuts a longer text.
+    std::string oprTypeText() const;       // "{:3} {:4}" of operator and type
+    std::string routeText() const;         // "{:3}->{:3}" of origin and destination, or 8 blanks
+    std::string csText() const;            // "{:8}" of the callsign
+    std::string csRegRouteText() const;    // csText, registration as "{:8}", routeText
+    std::string acText() const;            // csRegRouteText, oprTypeText
+    std::string csRegOprTypeText() const;  // csText, " {} {}" of registration and oprTypeText
+    std::string oprTypeRegText() const;    // oprTypeText, a blank, registration (the unmatched key)
+    // Not empty, not "@@@@@@@@" and at most 8 characters.
+    bool isCsUsable() const;
 };
 
 // One position report.

@@ -7,7 +7,7 @@
 #include "base/errors.h"
 #include "base/log.h"
 #include "base/message_line.h"
-#include "models/aircraft_categories.h"
+#include "models/aircraft_identity.h"
 #include "models/model_database.h"
 #include "shell/main_window.h"
 #include "simlink/sim_link_internal.h"
