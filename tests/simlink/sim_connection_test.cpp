@@ -20,15 +20,15 @@ TEST_F(SimLinkTest, ConnectsAndRegistersTheVocabularyInOrder) {
         if (order.empty() || order.back() != c.call)
             order.push_back(c.call);
         if (c.call == SimCall::SubscribeToSystemEvent)
-            subscribed.push_back(c.a);
-        if (c.call == SimCall::AddToDataDefinition && (definitions.empty() || definitions.back() != c.a))
-            definitions.push_back(c.a);
+            subscribed.push_back(c.eventId);
+        if (c.call == SimCall::AddToDataDefinition && (definitions.empty() || definitions.back() != c.defineId))
+            definitions.push_back(c.defineId);
         if (c.call == SimCall::MapClientEventToSimEvent)
-            mapped.push_back(c.a);
+            mapped.push_back(c.eventId);
         if (c.call == SimCall::AddClientEventToNotificationGroup) {
-            grouped.push_back(c.b);
-            EXPECT_EQ(c.a, GROUP_AI);
-            EXPECT_EQ(c.c, 1u);  // maskable
+            grouped.push_back(c.eventId);
+            EXPECT_EQ(c.groupId, GROUP_AI);
+            EXPECT_TRUE(c.maskable);
         }
     }
     EXPECT_EQ(subscribed, (std::vector<std::uint32_t>{201, 202, 203, 205, 204}));
@@ -233,7 +233,7 @@ TEST_F(SimLinkTest, StopClosesTheConnectionAndRequestsSkipIt) {
     std::vector<std::uint32_t> cleared;
     for (const auto& c : closing)
         if (c.call == SimCall::ClearDataDefinition)
-            cleared.push_back(c.a);
+            cleared.push_back(c.defineId);
     EXPECT_EQ(cleared, (std::vector<std::uint32_t>{407, 408, 409, 402, 403, 401, 404, 405, 406}));
     // Requests of other threads now do nothing and count no failure.
     sim.clearCallLog();

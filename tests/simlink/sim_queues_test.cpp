@@ -62,7 +62,8 @@ TEST_F(QueuesTest, LiveAircraftFromCreationToRemoval) {
     step(100);
     const auto created = calls(SimCall::AICreateNonATCAircraft);
     ASSERT_EQ(created.size(), 1u);
-    EXPECT_EQ(created[0].text, "Airliner Blue|DLH123");
+    EXPECT_EQ(created[0].title, "Airliner Blue");
+    EXPECT_EQ(created[0].tailNumber, "DLH123");
     const auto obj = sim.aiObjectByAtcId("DLH123");
     ASSERT_TRUE(obj);
     EXPECT_EQ(std::count(addedAcIds.begin(), addedAcIds.end(), obj->objectId), 1);
@@ -108,7 +109,7 @@ TEST_F(QueuesTest, LiveAircraftFromCreationToRemoval) {
     EXPECT_DOUBLE_EQ(o->verticalSpeedFps, -12);
     EXPECT_DOUBLE_EQ(o->trueAirspeedKt, 160);
     ASSERT_EQ(calls(SimCall::SetDataOnSimObject).size(), 1u);
-    EXPECT_EQ(calls(SimCall::SetDataOnSimObject)[0].c, AI_POS_BLOCK_SIZE);
+    EXPECT_EQ(calls(SimCall::SetDataOnSimObject)[0].unitSize, AI_POS_BLOCK_SIZE);
 
     // Lights in their order, systems, and FLAPS_SET between two releases of control.
     sim.clearCallLog();
@@ -120,8 +121,8 @@ TEST_F(QueuesTest, LiveAircraftFromCreationToRemoval) {
     std::vector<std::uint32_t> sent;
     for (const auto& c : sim.callLog()) {
         if (c.call == SimCall::TransmitClientEvent) {
-            sent.push_back(c.b);
-            EXPECT_EQ(c.text, "301");
+            sent.push_back(c.eventId);
+            EXPECT_EQ(c.groupId, GROUP_AI);
         }
         if (c.call == SimCall::AIReleaseControl)
             sent.push_back(0);

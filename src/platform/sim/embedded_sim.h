@@ -106,23 +106,31 @@ enum class SimCall : std::uint8_t {
     Count
 };
 
-// One call as the simulator received it. a, b, c and text by call:
-//   SubscribeToSystemEvent: a event, text name; UnsubscribeFromSystemEvent: a event;
-//   AddToDataDefinition: a definition, b type, text "variable|unit"; ClearDataDefinition: a;
-//   MapClientEventToSimEvent: a event, text name; AddClientEventToNotificationGroup: a group,
-//   b event, c maskable; SetNotificationGroupPriority: a group, b priority;
-//   RequestDataOnSimObject: a request, b definition, c object, text period (decimal);
-//   RequestDataOnSimObjectType: a request, b definition, c radius in metres;
-//   SetDataOnSimObject: a definition, b object, c unit size; TransmitClientEvent: a object,
-//   b event, c data, text group (decimal); AICreateNonATCAircraft: a request,
-//   text "title|tail number"; AIRemoveObject / AIReleaseControl: a object, b request;
-//   AISetAircraftFlightPlan: a object, b request, text path.
+// One call as the simulator received it: the arguments the call has, by name; the others stay 0
+// or empty.
 struct SimCallRecord {
     SimHandle handle = 0;
     SimCall call = SimCall::Open;
-    std::uint32_t sendId = 0;  // packet id, 0 for calls that send no packet
-    std::uint32_t a = 0, b = 0, c = 0;
-    std::string text;
+    std::uint32_t sendId = 0;                     // packet id, 0 for calls that send no packet
+    std::uint32_t eventId = 0;                    // a system or client event
+    std::uint32_t groupId = 0;                    // a notification group
+    bool maskable = false;                        // AddClientEventToNotificationGroup
+    std::uint32_t priority = 0;                   // SetNotificationGroupPriority
+    std::uint32_t defineId = 0;                   // a data definition
+    SimDataType dataType = SimDataType::Invalid;  // AddToDataDefinition
+    std::uint32_t requestId = 0;
+    std::uint32_t objectId = 0;
+    SimPeriod period = SimPeriod::Never;  // RequestDataOnSimObject
+    std::uint32_t radiusMeters = 0;       // RequestDataOnSimObjectType
+    std::uint32_t unitSize = 0;           // SetDataOnSimObject
+    std::uint32_t data = 0;               // TransmitClientEvent
+    std::uint32_t lastSentId = 0;         // GetLastSentPacketId: the packet id it gave
+    // Open: the client's name; SubscribeToSystemEvent, MapClientEventToSimEvent: the event's
+    // name; AddToDataDefinition: the variable.
+    std::string name{};
+    std::string unit{};                 // AddToDataDefinition
+    std::string title{}, tailNumber{};  // AICreateNonATCAircraft
+    std::string path{};                 // AISetAircraftFlightPlan
     SimCode result = SIM_OK;
 };
 

@@ -1,14 +1,30 @@
-// The scenario file through which the running program configures the embedded simulator.
+// The scenario file through which the running program configures the embedded simulator, and
+// the titles of the aircraft.cfg files it takes as the containers an AI object can come from.
+#include <cctype>
 #include <ctime>
 #include <fstream>
 #include <numbers>
 #include <stdexcept>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/sim/embedded_sim.h"
 
 namespace zeb {
+
+namespace {
+
+std::string trim(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+}  // namespace
 
 EmbeddedSimConfig gf_loadSimScenario(const std::filesystem::path& file) {
     nlohmann::json j = nlohmann::json::object();
@@ -57,6 +73,55 @@ EmbeddedSimConfig gf_loadSimScenario(const std::filesystem::path& file) {
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(file.string() + ": " + e.what());
     }
+}
+
+std::set<std::string> gf_scanSimTitles(const std::filesystem::path& folder) {
+    std::set<std::string> titles;
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+        return titles;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             folder, std::filesystem::directory_options::skip_permission_denied, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        for (auto& ch : name)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (name != "aircraft.cfg" || !it->is_regular_file(ec))
+            continue;
+        std::ifstream in(it->path());
+        std::string line;
+        bool fltsim = false;
+        while (std::getline(in, line)) {
+            std::string t = trim(line);
+            if (t.empty() || t[0] == ';' || t.starts_with("//"))
+                continue;
+            if (t[0] == '[') {
+                std::string sec = t;
+                for (auto& ch : sec)
+                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                fltsim = sec.starts_with("[fltsim.");
+                continue;
+            }
+            const auto eq = t.find('=');
+            if (!fltsim || eq == std::string::npos)
+                continue;
+            std::string key = trim(std::string_view(t).substr(0, eq));
+            for (auto& ch : key)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (key != "title")
+                continue;
+            std::string value = trim(std::string_view(t).substr(eq + 1));
+            if (!value.empty() && value[0] == '"') {
+                const auto end = value.find('"', 1);
+                value = value.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+            } else if (const auto semi = value.find(';'); semi != std::string::npos) {
+                value = trim(std::string_view(value).substr(0, semi));
+            }
+            if (!value.empty())
+                titles.insert(value);
+        }
+    }
+    return titles;
 }
 
 }  // namespace zeb

@@ -252,6 +252,55 @@ TEST_F(EmbeddedSimTest, UserDataBlockInDefinitionOrder) {
     EXPECT_STREQ(reinterpret_cast<const char*>(d.data.data() + 104), "User Jet");
 }
 
+TEST_F(EmbeddedSimTest, EveryClientEventActsOnItsObject) {
+    createAt("Airliner Blue", "EVT1", 50, 8);
+    sim.advance(50);
+    dispatch();
+    ASSERT_EQ(of(SimRecvId::AssignedObjectId).size(), 1u);
+    const std::uint32_t id = of(SimRecvId::AssignedObjectId)[0].b;
+    using O = const EmbeddedObject&;
+    constexpr std::int64_t all = SIM_LIGHT_NAV | SIM_LIGHT_BEACON | SIM_LIGHT_LANDING | SIM_LIGHT_TAXI |
+                                 SIM_LIGHT_STROBE | SIM_LIGHT_LOGO | SIM_LIGHT_CABIN;
+    struct Case {
+        const char* name;  // mapped in any case
+        std::uint32_t data;
+        std::function<bool(O)> done;
+    };
+    const Case cases[] = {
+        {"beacon_lights_set", 1, [](O o) { return o.lightStates == SIM_LIGHT_BEACON; }},
+        {"NAV_LIGHTS_SET", 1, [](O o) { return o.lightStates & SIM_LIGHT_NAV; }},
+        {"TAXI_LIGHTS_SET", 1, [](O o) { return o.lightStates & SIM_LIGHT_TAXI; }},
+        {"STROBES_SET", 1, [](O o) { return o.lightStates & SIM_LIGHT_STROBE; }},
+        {"LANDING_LIGHTS_SET", 1, [](O o) { return o.lightStates & SIM_LIGHT_LANDING; }},
+        {"CABIN_LIGHTS_SET", 1, [](O o) { return o.lightStates & SIM_LIGHT_CABIN; }},
+        {"LOGO_LIGHTS_SET", 1, [&](O o) { return o.lightStates == all; }},
+        {"NAV_LIGHTS_SET", 0, [&](O o) { return o.lightStates == (all & ~SIM_LIGHT_NAV); }},
+        {"ALL_LIGHTS_TOGGLE", 0, [](O o) { return o.lightStates == SIM_LIGHT_NAV; }},
+        {"FREEZE_LATITUDE_LONGITUDE_SET", 1, [](O o) { return o.freezeLatLon; }},
+        {"FREEZE_ALTITUDE_SET", 1, [](O o) { return o.freezeAltitude; }},
+        {"FREEZE_ATTITUDE_SET", 1, [](O o) { return o.freezeAttitude; }},
+        {"FREEZE_ATTITUDE_SET", 0, [](O o) { return !o.freezeAttitude && o.freezeAltitude; }},
+        {"FLAPS_SET", 3, [](O o) { return o.flaps == 3; }},
+        {"SPOILERS_SET", 2, [](O o) { return o.spoilers == 2; }},
+        {"GEAR_SET", 0, [](O o) { return o.gear == 0; }},
+        {"ENGINE_AUTO_START", 0, [](O o) { return o.enginesRunning; }},
+        {"THROTTLE_SET", 7, [](O o) { return o.throttle == 7; }},
+        {"ENGINE_AUTO_SHUTDOWN", 0, [](O o) { return !o.enginesRunning; }},
+    };
+    std::uint32_t eventId = 500;
+    for (const Case& c : cases) {
+        ++eventId;
+        sim.mapClientEventToSimEvent(h, eventId, c.name);
+        sim.transmitClientEvent(h, id, eventId, c.data, 301);
+        EXPECT_TRUE(c.done(*sim.aiObject(id))) << c.name << " " << c.data;
+    }
+    EXPECT_TRUE(dispatch().empty());
+    sim.mapClientEventToSimEvent(h, 600, "WIPERS_SET");
+    dispatch();
+    ASSERT_EQ(of(SimRecvId::Exception).size(), 1u);
+    EXPECT_EQ(got[0].a, static_cast<std::uint32_t>(SimException::NameUnrecognized));
+}
+
 TEST_F(EmbeddedSimTest, CreationRefusalsAndTheObjectsState) {
     sim.subscribeToSystemEvent(h, 202, "ObjectAdded");
     sim.subscribeToSystemEvent(h, 203, "ObjectRemoved");
@@ -403,7 +452,7 @@ TEST_F(EmbeddedSimTest, FailedCallsInjectedMessagesAndCallLog) {
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[log.size() - 2].result, SIM_FAIL);
     EXPECT_EQ(log.back().call, SimCall::TransmitClientEvent);
-    EXPECT_EQ(log.back().b, 207u);
+    EXPECT_EQ(log.back().eventId, 207u);
 }
 
 TEST_F(EmbeddedSimTest, HandlerExceptionLeavesTheRestWaiting) {
