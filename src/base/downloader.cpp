@@ -1,11 +1,14 @@
 #include "base/downloader.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -38,18 +41,6 @@ int lf_abortWhenExiting(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return exitingFlag.load() ? 1 : 0;
 }
 
-bool lf_isLoopbackHost(std::string host) {
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
-    if (host == "localhost" || host == "::1")
-        return true;
-    // 127.0.0.0/8, written as four decimal numbers.
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    char tail = 0;
-    return std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) == 4 && a == 127 && b < 256 && c < 256 &&
-           d < 256;
-}
-
 std::string lf_urlPart(CURLU* u, CURLUPart part) {
     char* text = nullptr;
     if (curl_url_get(u, part, &text, 0) != CURLUE_OK || text == nullptr)
@@ -57,6 +48,57 @@ std::string lf_urlPart(CURLU* u, CURLUPart part) {
     std::string result = text;
     curl_free(text);
     return result;
+}
+
+// A number 0..255 in decimal, without sign or leading zero.
+bool lf_isOctet(std::string_view text) {
+    if (text.empty() || text.size() > 3 || (text.size() > 1 && text[0] == '0'))
+        return false;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return value <= 255;
+}
+
+// 127.0.0.0/8 as four dotted decimal numbers and nothing else.
+bool lf_isLoopbackIpv4(std::string_view host) {
+    int parts = 0;
+    for (;;) {
+        const auto dot = host.find('.');
+        const std::string_view part = host.substr(0, dot);
+        if (!lf_isOctet(part) || (parts == 0 && part != "127"))
+            return false;
+        ++parts;
+        if (dot == std::string_view::npos)
+            return parts == 4;
+        host.remove_prefix(dot + 1);
+    }
+}
+
+// The host of an address as it is written (between "//" and the port, path, query or fragment,
+// after any user part), without any normalising.
+std::string_view lf_writtenHost(std::string_view url) {
+    const auto start = url.find("://");
+    if (start == std::string_view::npos)
+        return {};
+    std::string_view authority = url.substr(start + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#\\"));
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    if (authority.starts_with('[')) {
+        const auto close = authority.find(']');
+        return close == std::string_view::npos ? std::string_view() : authority.substr(0, close + 1);
+    }
+    return authority.substr(0, authority.find(':'));
+}
+
+bool lf_equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 void lf_removeQuietly(const std::filesystem::path& file) {
@@ -75,6 +117,33 @@ void gf_setDownloadTimeouts(const DownloadTimeouts& timeouts) {
     lf_lowSpeedSeconds = timeouts.lowSpeedSeconds;
 }
 
+std::string gf_loopbackConnectTarget(const std::string& url) {
+    std::unique_ptr<CURLU, void (*)(CURLU*)> u(curl_url(), &curl_url_cleanup);
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return {};
+    if (lf_urlPart(u.get(), CURLUPART_SCHEME) != "http")
+        return {};
+    // The transfer library rewrites some spellings of numbers (127.1, 2130706433, 0x7f.0.0.1);
+    // only a host it takes exactly as written is checked.
+    const std::string host = lf_urlPart(u.get(), CURLUPART_HOST);
+    if (!lf_equalsIgnoringCase(host, lf_writtenHost(url)))
+        return {};
+    std::string address;
+    if (lf_equalsIgnoringCase(host, "localhost"))
+        address = "127.0.0.1";
+    else if (host == "[::1]" || lf_isLoopbackIpv4(host))
+        address = host;
+    else
+        return {};
+    char* port = nullptr;
+    if (curl_url_get(u.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) != CURLUE_OK || port == nullptr)
+        return {};
+    address += ':';
+    address += port;
+    curl_free(port);
+    return address;
+}
+
 bool gf_isAllowedDownloadUrl(const std::string& url) {
     std::unique_ptr<CURLU, void (*)(CURLU*)> u(curl_url(), &curl_url_cleanup);
     if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
@@ -82,7 +151,7 @@ bool gf_isAllowedDownloadUrl(const std::string& url) {
     const std::string scheme = lf_urlPart(u.get(), CURLUPART_SCHEME);
     if (scheme == "https" || scheme == "file")
         return true;
-    return scheme == "http" && lf_isLoopbackHost(lf_urlPart(u.get(), CURLUPART_HOST));
+    return scheme == "http" && !gf_loopbackConnectTarget(url).empty();
 }
 
 Downloader::Downloader() {
@@ -111,6 +180,19 @@ bool Downloader::download(const std::string& url, const std::filesystem::path& f
         CURL* h = static_cast<CURL*>(handle_);
         curl_easy_reset(h);
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        // Plain http goes straight to the loopback address checked above: no name lookup, no
+        // proxy, so the check and the connection can never disagree.
+        std::unique_ptr<curl_slist, void (*)(curl_slist*)> connectTo(nullptr, &curl_slist_free_all);
+        if (const std::string target = gf_loopbackConnectTarget(url); !target.empty()) {
+            connectTo.reset(curl_slist_append(nullptr, ("::" + target).c_str()));
+            if (!connectTo) {
+                std::fclose(out);
+                lf_removeQuietly(file);
+                return false;
+            }
+            curl_easy_setopt(h, CURLOPT_CONNECT_TO, connectTo.get());
+            curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+        }
         curl_easy_setopt(h, CURLOPT_USERAGENT, "DVTN");
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &lf_writeToFile);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, out);
@@ -129,10 +211,17 @@ bool Downloader::download(const std::string& url, const std::filesystem::path& f
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &lf_abortWhenExiting);
         const CURLcode rc = curl_easy_perform(h);
         const bool closed = std::fclose(out) == 0;
-        if (rc == CURLE_OK && closed)
-            return true;
-        if (rc != CURLE_OK)
+        // Only a 2xx reply is the file; a redirect (never followed) or an error page is not.
+        // A file address has no status (0).
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        const bool success = status == 0 || (status >= 200 && status <= 299);
+        if ((rc == CURLE_OK || rc == CURLE_HTTP_RETURNED_ERROR) && !success)
+            gf_log(fmt::format("download of {} failed: HTTP status {}", url, status));
+        else if (rc != CURLE_OK)
             gf_log(fmt::format("download of {} failed: {}", url, curl_easy_strerror(rc)));
+        if (rc == CURLE_OK && success && closed)
+            return true;
         lf_removeQuietly(file);
         return false;
     } catch (const std::exception& e) {

@@ -4,9 +4,10 @@
 // The server's base address is the setting DOWNLOAD_SERVER (for example
 // https://downloads.example.org/downloads/); every server file is that base followed by a
 // relative path. Addresses are accepted only as https (peer and host verified), file:// (a
-// local mirror folder) or plain http to a loopback host. Every transfer has a connect time-out
-// and a low-speed time-out and is aborted once the program is exiting, so a stalled server
-// never holds up start-up or exit. A failed download leaves no partial file behind.
+// local mirror folder) or plain http to a loopback host, which the transfer then connects to
+// without any name lookup. Only a 2xx reply counts as the file; redirects are not followed. Every transfer has a
+// connect time-out and a low-speed time-out and is aborted once the program is exiting, so a stalled server never holds
+// up start-up or exit. A failed download leaves no partial file behind.
 #include <filesystem>
 #include <string>
 
@@ -23,9 +24,13 @@ struct DownloadTimeouts {
 DownloadTimeouts gf_downloadTimeouts();
 void gf_setDownloadTimeouts(const DownloadTimeouts& timeouts);
 
-// True when url is an address the program may fetch: https, file, or http to 127.0.0.0/8,
-// ::1 or localhost.
+// True when url is an address the program may fetch: https, file, or http to 127.0.0.0/8 (four
+// decimal numbers without sign or leading zero, exactly as written), [::1] or localhost.
 bool gf_isAllowedDownloadUrl(const std::string& url);
+
+// For plain http to a loopback host: "ADDRESS:PORT", the one address the transfer may connect
+// to (localhost is 127.0.0.1, ::1 is written [::1]); empty for any other address.
+std::string gf_loopbackConnectTarget(const std::string& url);
 
 // One libcurl easy handle, made on and used by one thread.
 class Downloader {

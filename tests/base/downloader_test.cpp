@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <thread>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "base/config_params.h"
@@ -82,6 +83,52 @@ TEST_F(DownloaderTest, OnlySafeAddressesAreFetched) {
     Downloader d;
     EXPECT_FALSE(d.download("http://example.invalid/downloads/x", "x", true));
     EXPECT_FALSE(fs::exists("x"));
+}
+
+TEST_F(DownloaderTest, PlainHttpOnlyToLoopbackAddressesAsWritten) {
+    // Signs, numbers that wrap past 2^32, leading zeros and the other spellings of a number are
+    // refused, as is a name ending in a dot: the transfer library would look such names up.
+    for (const char* refused :
+         {"http://-4294967169.0.0.1/", "http://127.0.0.090/", "http://127.0.0.01/", "http://0127.0.0.1/",
+          "http://+127.0.0.1/", "http://127.256.0.1/", "http://127.0.0.1./", "http://127.1/", "http://2130706433/",
+          "http://0x7f.0.0.1/", "http://localhost./", "http://[::ffff:127.0.0.1]/", "http://[0:0::1]/",
+          "http://127.0.0.1%2e/", "http://4294967423.0.0.1/"}) {
+        EXPECT_FALSE(gf_isAllowedDownloadUrl(refused)) << refused;
+    }
+    for (const char* ok : {"http://127.0.0.0/", "http://127.255.255.255:65535/x", "http://LocalHost/",
+                           "http://user@127.0.0.1:99/", "HTTP://127.0.0.1/"}) {
+        EXPECT_TRUE(gf_isAllowedDownloadUrl(ok)) << ok;
+    }
+    // The transfer connects to the address checked, never to what a lookup of the name gives.
+    const std::pair<const char*, const char*> targets[] = {{"http://localhost:81/x", "127.0.0.1:81"},
+                                                           {"http://127.9.8.7/x", "127.9.8.7:80"},
+                                                           {"http://[::1]:8080/x", "[::1]:8080"},
+                                                           {"https://downloads.example.org/x", ""},
+                                                           {"http://example.org/x", ""}};
+    for (const auto& [url, target] : targets) {
+        EXPECT_EQ(gf_loopbackConnectTarget(url), target) << url;
+    }
+    server.serve("/downloads/v.json", "1.2.3\n");
+    Downloader d;
+    EXPECT_TRUE(d.download("http://localhost:" + std::to_string(server.port()) + "/downloads/v.json", "v.json", false));
+    EXPECT_EQ(dvtn_test::TestFolder::read("v.json"), "1.2.3\n");
+}
+
+TEST_F(DownloaderTest, ARedirectOrAnyReplyButSuccessFails) {
+    server.serve("/downloads/moved", "<html>moved</html>", 302);
+    server.serve("/downloads/permanent", "<html>moved</html>", 301);
+    server.serve("/downloads/unchanged", "", 304);
+    server.serve("/downloads/gone", "gone", 410);
+    server.serve("/downloads/accepted", "done", 202);
+    Downloader d;
+    for (const auto& [name, status] :
+         {std::pair{"moved", 302}, {"permanent", 301}, {"unchanged", 304}, {"gone", 410}}) {
+        EXPECT_FALSE(d.download(url(name), name, true)) << name;
+        EXPECT_FALSE(fs::exists(name)) << name;  // the redirect page is not kept as the file
+        EXPECT_EQ(logLines().back(), fmt::format("download of {} failed: HTTP status {}", url(name), status));
+    }
+    EXPECT_TRUE(d.download(url("accepted"), "accepted", true));
+    EXPECT_EQ(server.requests().size(), 5u);  // no redirect followed
 }
 
 TEST_F(DownloaderTest, LocalMirrorFolder) {
