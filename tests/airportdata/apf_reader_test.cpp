@@ -1,0 +1,115 @@
+#include "airportdata/apf_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "airportdata/apf_fixture.h"
+#include "airportdata/stand_list.h"
+#include "base/config_params.h"
+#include "base/errors.h"
+#include "shell/main_window.h"
+
+using namespace zeb;
+using dvtn_test::apfText;
+using dvtn_test::param;
+
+namespace {
+
+class ApfReaderTest : public dvtn_test::ApfTest {
+  protected:
+    std::string read(const std::string& path) { return gf_readApf(path, header, factors); }
+    ApfHeader header;
+    QualityFactors factors;
+};
+
+const std::string kHeader = param("airport_name", "Frankfurt/Main") + param("publisher", "Northwind Airports") +
+                            param("altitude", "364") + param("RT_traffic_week", "37");
+
+TEST_F(ApfReaderTest, ReadsStandsOptionsNeighboursAndTheParkBand) {
+    folder.write(
+        "airports/my_thirdparty/EDDF.xml",
+        apfText(
+            kHeader,
+            R"(<parkpos id="A1" latitude="50.040000" longitude="8.560000" heading="90.0" radius="20.0" cargo="false" ramp="false">
+<opt reg="" airl="DLH" type="A320" day="1" hh="14,15" cs="DLH1:DLH2"/><opt reg="D-AIZB" airl="DLH" type="A320" soft="true" day="7" hh="0"/></parkpos>
+<parkpos id="A2" latitude="50.040300" longitude="8.560000" heading="270.0" radius="20.0" cargo="true" ramp="true"><unknown/></parkpos>
+<parkposition id="ignored"/><parkpos id="H1" latitude="50.050000" longitude="8.570000" radius="10.0" heli="true"/>)"));
+    EXPECT_EQ(read("airports/my_thirdparty/EDDF.xml"), "");
+    ASSERT_EQ(standList.size(), 3u);
+    const Stand& a1 = standList[0];
+    EXPECT_EQ(a1.number, 1u);
+    EXPECT_NEAR(a1.heading, pi / 2, 1e-12);
+    EXPECT_NEAR(a1.radius * 1852, 20.0, 1e-9);
+    EXPECT_EQ(a1.neighbours, std::vector<std::uint32_t>{2});  // 33 m apart
+    EXPECT_EQ(standList[1].neighbours, std::vector<std::uint32_t>{1});
+    EXPECT_TRUE(standList[2].neighbours.empty());
+    EXPECT_TRUE(standList[1].cargo && standList[1].ramp && standList[2].heli);
+    ASSERT_EQ(a1.options.size(), 2u);
+    EXPECT_EQ(a1.options[0].callsign2, "DLH2");
+    EXPECT_EQ(a1.options[0].real, 1u);
+    EXPECT_EQ(a1.options[1].real, 0u);
+    EXPECT_EQ(a1.options[1].serial, 2);
+    EXPECT_EQ(a1.options[1].fromFile, 1u);
+    EXPECT_EQ(header.airportName, "Frankfurt/Main");
+    EXPECT_EQ(header.altitude, 364);
+    EXPECT_EQ(parkAirport.alt, 364);
+    EXPECT_EQ(factors, (QualityFactors{-1, -1}));
+    EXPECT_TRUE(parkAirportLoaded.load());
+    EXPECT_EQ(rtTrafficWeek, 37u);
+    EXPECT_EQ(apfLearnedPath, "airports/learned/thirdparty/Northwind Airports/EDDF.xml");
+
+    EXPECT_EQ(mainWindow.standCount.load(), 3u);
+    EXPECT_EQ(mainWindow.parkTrafficWeek.load(), 37);
+    EXPECT_EQ(gf_windowText(&MainWindow::parkPublisher), "Northwind Airports");
+    EXPECT_EQ(gf_windowText(&MainWindow::qualityText), "  ");
+    EXPECT_EQ(parking_percentage.value, 30);
+    EXPECT_TRUE(logHas("Airport file read from \"airports/my_thirdparty/EDDF.xml\" for Frankfurt/Main"));
+    EXPECT_TRUE(logHas("          num_parkpos             : 3"));
+    EXPECT_TRUE(logHas("          parking_percentage      : 30%"));
+}
+
+TEST_F(ApfReaderTest, RefusalsAndErrors) {
+    const std::string stand = R"(<parkpos id="A1" latitude="50.04" longitude="8.56" radius="20"/>)";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string result;  // expected result, or the exception's text
+    } cases[] = {
+        {"damaged", "<meta><info", "airports/my_thirdparty/EDDF.xml could not be loaded: "},
+        {"no meta", "<parameters/>", "airports/my_thirdparty/EDDF.xml but refused to load, copyright problem"},
+        {"no altitude", apfText(param("publisher", "x"), stand), "65: Parameter altitude not found"},
+        {"repeated id", apfText(kHeader, stand + stand), "94: Parking position A1 appears more than once?"},
+        {"repeated empty id", apfText(kHeader, "<parkpos/><parkpos/>"),
+         "94: Parking position  appears more than once?"},
+        {"no stands", apfText(kHeader, ""), "no stands found"},
+        {"hostile numbers",
+         apfText(
+             kHeader,
+             R"(<parkpos id="N" latitude="nan" longitude="8"/><parkpos id="I" latitude="50" longitude="8" radius="inf"/>
+<parkpos id="R" latitude="91" longitude="8"/><parkpos id="H" latitude="50" longitude="8" heading="-inf"/>)"),
+         "no stands found"},
+    };
+    for (const Case& c : cases) {
+        folder.write("airports/my_thirdparty/EDDF.xml", c.text);
+        std::string result;
+        try {
+            result = read("airports/my_thirdparty/EDDF.xml");
+        } catch (const UserErrorException& e) {
+            result = e.what();
+        }
+        EXPECT_EQ(result.substr(0, c.result.size()), c.result) << c.name << ": " << result;
+    }
+    EXPECT_TRUE(logHas("===> parkpos N skipped: latitude nan"));
+    EXPECT_TRUE(logHas("===> meta data incorrect?"));
+    EXPECT_EQ(read(""), "gf_readApf xml is empty...");
+    parkAirport.code.clear();
+    EXPECT_EQ(read("airports/my_thirdparty/EDDF.xml"), "gf_readApf no park airport set");
+}
+
+TEST(QualityTextTest, Forms) {
+    EXPECT_EQ(lf_qualityText({-1, -1}), "  ");
+    EXPECT_EQ(lf_qualityText({45, 3}), "45");
+    EXPECT_EQ(lf_qualityText({-1, 30}), "-1/30");
+    EXPECT_EQ(lf_qualityText({5, 7}), " 5/ 7");
+}
+
+}  // namespace
