@@ -31,3 +31,12 @@ function(dvtn_test name dir)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${dir} ENVIRONMENT "DVTN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
+
+# dvtn_fuzz(NAME): the libFuzzer program fuzz_NAME of fuzz/NAME.cpp, with the fuzz support and
+# the whole program; its seed corpus is fuzz/corpus/NAME/. Only with DVTN_BUILD_FUZZ.
+function(dvtn_fuzz name)
+  add_executable(fuzz_${name} ${PROJECT_SOURCE_DIR}/fuzz/${name}.cpp)
+  target_link_libraries(fuzz_${name} PRIVATE dvtn_fuzz_support dvtn_all)
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(dvtn_fuzz_all fuzz_${name})
+endfunction()

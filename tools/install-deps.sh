@@ -10,6 +10,7 @@ packages=(
   libfreetype-dev libfontconfig-dev libpng-dev libx11-dev libxtst-dev fonts-dejavu-core
   xvfb x11-apps zip unzip ca-certificates
   clang-format libre2-dev
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

@@ -119,8 +119,8 @@ void NumParameter<T>::logValue() const requires std::is_same_v<T, int> {
     gf_log(fmt::format("{}={}", this->name, value.load()));
 }
 
+// The float instance has only the members defined in the header.
 template class NumParameter<int>;
-template class NumParameter<float>;
 
 // ---- BoolParameter ----
 

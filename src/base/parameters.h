@@ -269,7 +269,6 @@ class GuiButton : public Parameter, public GuiControl {
 };
 
 extern template class NumParameter<int>;
-extern template class NumParameter<float>;
 
 }  // namespace zeb
 

@@ -29,7 +29,7 @@ const std::string line2 =
 class ReaderRun {
   public:
     ReaderRun(UdpReader& reader, bool traffic) : reader_(reader) {
-        thread_ = std::thread([&reader, traffic] {
+        thread_ = std::thread([traffic] {
             if (traffic)
                 gf_trafficReaderThread(0);
             else
