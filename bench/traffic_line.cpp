@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "base/parameters_xml.h"
+#include "base/config_params.h"
 #include "feed/traffic_reader.h"
 
 namespace {

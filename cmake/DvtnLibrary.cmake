@@ -1,11 +1,17 @@
-# dvtn_library(NAME DIR [EXCLUDE file...])
+# dvtn_library(NAME DIR [DIR...] [EXCLUDE file...] [DEPENDS library...])
 # A static library made of every .cpp directly in src/DIR (sources are globbed, so adding a file
 # needs no change here). Every library sees src/ as its include root and the common packages.
-function(dvtn_library name dir)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
-  foreach(ex IN LISTS ARG_EXCLUDE)
-    list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/src/${dir}/${ex})
+# DEPENDS names the libraries it may use, all of them lower in the stack (src/CMakeLists.txt);
+# they are linked PUBLIC, so a library's users get the whole stack below it.
+function(dvtn_library name)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPENDS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_UNPARSED_ARGUMENTS)
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
+    foreach(ex IN LISTS ARG_EXCLUDE)
+      list(REMOVE_ITEM dir_sources ${PROJECT_SOURCE_DIR}/src/${dir}/${ex})
+    endforeach()
+    list(APPEND sources ${dir_sources})
   endforeach()
   if(NOT sources)
     set(empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
@@ -15,6 +21,7 @@ function(dvtn_library name dir)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC
+    ${ARG_DEPENDS}
     Threads::Threads fmt::fmt pugixml::pugixml nlohmann_json::nlohmann_json
     Microsoft.GSL::GSL)
 endfunction()

@@ -10,7 +10,7 @@
 #include "base/message_line.h"
 #include "base/parameters_xml.h"
 #include "base/util/clocks.h"
-#include "shell/auto_range.h"
+#include "base/auto_range.h"
 #include "shell/edit_fields.h"
 #include "shell/main_window.h"
 

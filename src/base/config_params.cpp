@@ -14,6 +14,8 @@ StringParameter MSFS_2024_INSTALL_PATH("MSFS_2024_INSTALL_PATH", "");
 StringParameter MSFS_INSTALL_PATH("MSFS_INSTALL_PATH", "");
 GuiBoolParameter LOG("LOG", true, 32779, 147);
 GuiNumParameter<int> LATERAL_RANGE("LATERAL_RANGE", 40, 2, 100, 32818, 231);
+AtomicValue<double> lateralRangeNm{40.0};
+AtomicValue<int> lateralRangeMetres{40 * 1852};
 StringParameter author("author", "");
 StringParameter date("date", "");
 StringParameter version("version", "");

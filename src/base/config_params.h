@@ -36,9 +36,13 @@ extern StringParameter MSFS_2024_INSTALL_PATH;
 extern StringParameter MSFS_INSTALL_PATH;
 // extra per-aircraft lines in Log.txt.
 extern GuiBoolParameter LOG;
-// radius in nm around the user aircraft within which live traffic is taken (per airport; derived lateralRangeNm and
-// lateralRangeMetres in shell/parameters_xml.h).
+// radius in nm around the user aircraft within which live traffic is taken (per airport).
 extern GuiNumParameter<int> LATERAL_RANGE;
+// LATERAL_RANGE in nautical miles and in metres (nautical miles x 1852), set with it by
+// gf_setLateralRange (base/parameters_xml.h) and read by the traffic feed and the traffic
+// manager on their threads. 40.0 and 74080 until the first load.
+extern AtomicValue<double> lateralRangeNm;
+extern AtomicValue<int> lateralRangeMetres;
 // name of a meta item (shell/xml_meta.h).
 extern StringParameter author;
 // name of a meta item.

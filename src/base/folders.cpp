@@ -1,6 +1,5 @@
 #include "base/folders.h"
 
-#include "airportdata/apf_folders.h"
 #include "base/util/shell_folder.h"
 #include "base/util/version.h"
 
@@ -17,6 +16,8 @@ namespace zeb {
 
 DVTN_PATH(docsFolder, "docs")
 DVTN_PATH(airportsFolder, "airports")
+DVTN_PATH(inputFolder, "input")
+DVTN_PATH(learnedFolder, "learned")
 DVTN_PATH(myParvolanFolder, airportsFolder() / "my_parvolan")
 DVTN_PATH(myThirdpartyFolder, airportsFolder() / "my_thirdparty")
 DVTN_PATH(learnedStockFolder, airportsFolder() / learnedFolder() / "stock")

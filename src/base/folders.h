@@ -13,6 +13,8 @@ namespace zeb {
 // Folders and files relative to the program folder.
 const std::filesystem::path& docsFolder();               // docs: must exist in the program folder
 const std::filesystem::path& airportsFolder();           // airports
+const std::filesystem::path& inputFolder();              // input: airport table, model database, codes
+const std::filesystem::path& learnedFolder();            // learned: the word of the learned files' folders
 const std::filesystem::path& myParvolanFolder();         // airports/my_parvolan
 const std::filesystem::path& myThirdpartyFolder();       // airports/my_thirdparty
 const std::filesystem::path& learnedStockFolder();       // airports/learned/stock

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/log.h"
-#include "shell/main_window.h"
+#include "base/window_status.h"
 
 namespace zeb {
 

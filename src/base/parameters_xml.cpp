@@ -9,17 +9,14 @@
 #include <fmt/format.h>
 
 #include "base/config_params.h"
+#include "base/edit_fields.h"
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/message_line.h"
 #include "base/util/version.h"
 #include "base/xml_meta.h"
-#include "shell/edit_fields.h"
 
 namespace zeb {
-
-AtomicValue<double> lateralRangeNm{40.0};
-AtomicValue<int> lateralRangeMetres{40 * 1852};
 
 namespace {
 

@@ -36,13 +36,8 @@ bool gf_appendStringParameter(pugi::xml_node node, std::string_view name, std::s
 bool gf_appendBoolParameter(pugi::xml_node node, std::string_view name, bool value);
 bool gf_appendIntParameter(pugi::xml_node node, std::string_view name, std::int32_t value);
 
-// LATERAL_RANGE in nautical miles and in metres (nautical miles x 1852), kept beside the setting
-// and read by the traffic feed and the traffic manager on their threads. 40.0 and 74080 until
-// the first load.
-extern AtomicValue<double> lateralRangeNm;
-extern AtomicValue<int> lateralRangeMetres;
-
-// LATERAL_RANGE := n limited to its limits, then both derived ranges from the limited value.
+// LATERAL_RANGE := n limited to its limits, then both derived ranges (lateralRangeNm,
+// lateralRangeMetres in base/config_params.h) from the limited value.
 // Does not save.
 void gf_setLateralRange(int n);
 

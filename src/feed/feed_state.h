@@ -1,18 +1,12 @@
 #pragma once
-// Feed state that the rest of the program reads: the traffic time, the RealTraffic edition, where
-// RealTraffic runs, the two feed statuses (which the main window paints) and the reader error
-// and scan-now flags.
+// Feed state that the rest of the program reads: where RealTraffic runs, the two feed statuses
+// (which the main window paints) and the reader error and scan-now flags. The traffic time and
+// the RealTraffic edition sit with the program's clock, which follows them (base/util/clocks.h).
 #include <atomic>
 
+#include "base/util/clocks.h"
+
 namespace zeb {
-
-// Epoch seconds of the latest traffic datagram whose time stamp converted; 0 until traffic
-// arrives. Written by the traffic reader thread, read anywhere without a lock.
-extern std::atomic<double> latestFeedTime;
-
-// The connected RealTraffic is the professional edition: the program's clock then follows the
-// traffic time, and the simulator time is sent to RealTraffic.
-extern std::atomic<bool> rtProfessional;
 
 // RealTraffic runs on this PC (its RealTraffic.jar exists under %APPDATA%\InsideSystems); set
 // once at start-up. Then the readers listen on 127.0.0.1 only and the program serves RealTraffic

@@ -2,10 +2,10 @@
 
 #include <mutex>
 
+#include "base/window_status.h"
 #include "feed/feed_state.h"
 #include "feed/traffic_reader.h"
 #include "feed/weather_reader.h"
-#include "shell/main_window.h"
 
 namespace zeb {
 

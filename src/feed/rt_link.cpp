@@ -11,14 +11,13 @@
 #include "base/message_line.h"
 #include "base/util/clocks.h"
 #include "base/util/geodesy.h"
+#include "base/window_status.h"
 #include "feed/feed_state.h"
 #include "feed/feed_status.h"
 #include "feed/json_values.h"
 #include "feed/rt_server.h"
-#include "shell/main_window.h"
+#include "feed/traffic_manager_calls.h"
 #include "simlink/user_aircraft.h"
-#include "traffic/ai_tick.h"
-#include "traffic/live_ac_update.h"
 
 namespace zeb {
 
@@ -101,7 +100,7 @@ void gf_sendUserPosition() {
     if (!rtOnThisPc.load()) {
         return;
     }
-    const UserAcData& p = userAc;
+    const UserAcData p = feedTrafficCalls.userAc();
     if (gf_inZeroBox(p.latitude, p.longitude)) {
         return;  // the simulator's position before a flight runs
     }
@@ -112,7 +111,7 @@ void gf_sendUserPosition() {
             // The link is lost: the live aircraft leave, the feed starts again when RealTraffic
             // is back.
             lf_setLinkUp(false);
-            gf_removeAllLiveAc();
+            feedTrafficCalls.removeAllLiveAc();
             gf_resetFeedState();
             gf_showMessage(fmt::format("{} RealTraffic gone? Wait for RealTraffic to re-connect ...", gf_utcClock()),
                            true);

@@ -6,15 +6,14 @@
 
 #include <fmt/format.h>
 
+#include "base/auto_range.h"
+#include "base/config_params.h"
 #include "base/errors.h"
 #include "base/log.h"
-#include "base/parameters_xml.h"
+#include "base/window_status.h"
 #include "feed/feed_state.h"
-#include "shell/auto_range.h"
-#include "shell/main_window.h"
+#include "feed/traffic_manager_calls.h"
 #include "simlink/user_aircraft.h"
-#include "traffic/ai_tick.h"
-#include "traffic/park_airport_choice.h"
 
 namespace zeb {
 
@@ -326,7 +325,7 @@ bool TrafficReader::passesFilters(const TrafficRecord& rec) const {
     }
     const PosReport& pos = rec.pos;
     // Near a loaded park airport with the 10 nm automatic range, only the traffic low around it.
-    if (pos.airborne && autoRange10.load() && parkAirportLoaded.load() &&
+    if (pos.airborne && autoRange10.load() && feedTrafficCalls.parkAirportLoaded() &&
         pos.altitude - parkAirportElevation().value_or(0.0) > 3000) {
         return false;
     }
@@ -353,7 +352,7 @@ void TrafficReader::processLine() {
         }
         std::lock_guard lock(trafficQueueMutex);
         if (acceptTrafficFlag) {
-            rec.pos.dueTick = aiTick.load() + dueDelayTicks;
+            rec.pos.dueTick = feedTrafficCalls.aiTick() + dueDelayTicks;
             trafficQueue.push_back(std::move(rec));
         }
     } catch (const SysErrorException&) {

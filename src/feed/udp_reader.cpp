@@ -8,10 +8,10 @@
 
 #include "base/errors.h"
 #include "base/log.h"
+#include "base/window_status.h"
 #include "feed/feed_state.h"
 #include "feed/rt_link.h"
 #include "feed/rt_server.h"
-#include "shell/main_window.h"
 
 namespace zeb {
 

@@ -9,9 +9,9 @@
 
 #include "base/log.h"
 #include "base/util/string_helpers.h"
+#include "base/window_status.h"
 #include "feed/feed_state.h"
 #include "feed/json_values.h"
-#include "shell/main_window.h"
 
 namespace zeb {
 

@@ -9,9 +9,9 @@
 
 #include <fmt/format.h>
 
-#include "airportdata/apf_folders.h"
 #include "base/downloader.h"
 #include "base/errors.h"
+#include "base/folders.h"
 #include "base/log.h"
 #include "base/util/file_helpers.h"
 #include "base/util/string_helpers.h"

@@ -23,8 +23,6 @@
 
 namespace zeb {
 
-MainWindow mainWindow;
-
 namespace {
 
 // The window's brushes and pens: every fill is solid, every line one pixel wide.
@@ -346,30 +344,6 @@ void lf_paintMessageStrip(ui::Canvas& c, const PaintTexts& t) {
 }
 
 }  // namespace
-
-MainWindow::MainWindow() {
-    // Every field has its initial value from its declaration; `ready` tells initInstance that
-    // the object is complete.
-    ready.store(true);
-}
-
-void gf_invalidateRegion(WindowRegion region) {
-    if (ui::Window* window = mainWindow.hwnd.load(std::memory_order_acquire))
-        window->invalidate(gf_regionRect(region));
-}
-
-void gf_setWindowText(std::string MainWindow::*field, std::string text, WindowRegion region) {
-    {
-        std::lock_guard lock(mainWindow.messageMutex);
-        mainWindow.*field = std::move(text);
-    }
-    gf_invalidateRegion(region);
-}
-
-std::string gf_windowText(std::string MainWindow::*field) {
-    std::lock_guard lock(mainWindow.messageMutex);
-    return mainWindow.*field;
-}
 
 bool initInstance(const std::u16string& title) {
     // The window object is built before the entry runs; give a slow start a short while.

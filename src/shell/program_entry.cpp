@@ -16,6 +16,7 @@
 #include "platform/os/utf_convert.h"
 #include "shell/main_window.h"
 #include "shell/window_procedure.h"
+#include "traffic/traffic_manager_calls.h"
 
 namespace zeb {
 
@@ -49,6 +50,8 @@ void lf_exitWithoutSequence(ExitReason reason, int delaySeconds) {
 }  // namespace
 
 int gf_runApplication() {
+    // The feed and the simulator link reach the traffic manager through the calls it installs.
+    gf_installTrafficManagerCalls();
     // The window's title, which is also the name of its class.
     const std::u16string title = gf_utf8ToWide(std::string(programName));
     if (!initInstance(title)) {

@@ -4,17 +4,15 @@
 
 #include "base/exit_restart.h"
 #include "base/log.h"
+#include "base/util/clocks.h"
 #include "base/util/geodesy.h"
-#include "feed/feed_state.h"
-#include "shell/main_window.h"
+#include "base/window_status.h"
 #include "simlink/sim_connection.h"
 #include "simlink/sim_link_internal.h"
 #include "simlink/sim_queues.h"
 #include "simlink/sim_vocabulary.h"
+#include "simlink/traffic_manager_calls.h"
 #include "simlink/user_aircraft_ident.h"
-#include "traffic/park_airport_choice.h"
-#include "traffic/park_airport_list.h"
-#include "traffic/stand_search.h"
 
 namespace zeb {
 
@@ -65,7 +63,7 @@ void gf_onUserAcPos(UserAcData d, std::uint32_t objectId) {
     }
     prevUserPos = pos;
 
-    const std::string stand = gf_findStandNear(pos);
+    const std::string stand = simLinkTrafficCalls.standNear(pos);
     if (!stand.empty() && stand != lastUserStand)
         gf_setWindowText(&MainWindow::userStand, stand, WindowRegion::StatusBand);
     else if (stand.empty() && !lastUserStand.empty())
@@ -147,16 +145,10 @@ void lf_storeUserStand() {
     const UserAcData u = gf_userAcCopy();  // the link's own guarded data, not the main loop's copy
     if (u.groundSpeed > kStandStillKt)
         return;
-    const std::string stand = gf_findStandNear(GeoPos{u.latitude, u.longitude});
+    const std::string stand = simLinkTrafficCalls.standNear(GeoPos{u.latitude, u.longitude});
     if (stand.empty())
         return;
-    std::lock_guard lock(parkAirportsMutex);
-    if (parkAirports.empty() || parkAirports.front().icao != parkAirport.code)
-        return;
-    if (parkAirports.front().reservedStand == stand)
-        return;
-    parkAirports.front().reservedStand = stand;
-    gf_updateMyParkAirports();
+    simLinkTrafficCalls.reserveUserStand(stand);
 }
 
 void lf_resetUserAc() {

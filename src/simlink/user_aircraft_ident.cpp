@@ -7,9 +7,9 @@
 #include "base/errors.h"
 #include "base/log.h"
 #include "base/message_line.h"
+#include "base/window_status.h"
 #include "models/aircraft_identity.h"
 #include "models/model_database.h"
-#include "shell/main_window.h"
 #include "simlink/sim_link_internal.h"
 #include "simlink/user_aircraft.h"
 

@@ -25,4 +25,9 @@ extern std::mutex parkAirportsMutex;
 // parkAirportsMutex held and the list not empty. Placeholder: only logs the entry.
 void gf_updateMyParkAirports();
 
+// The user aircraft stands still at stand: when the first park airport is the current park
+// airport (parkAirport) and its reserved stand differs, stand becomes its reserved stand and
+// my_park_airports.txt is written. Takes parkAirportsMutex. The simulator link's thread.
+void gf_reserveUserStand(const std::string& stand);
+
 }  // namespace zeb

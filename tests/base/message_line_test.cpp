@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
-#include "shell/main_window.h"
+#include "base/window_status.h"
 #include "support/test_folder.h"
 
 namespace zeb {

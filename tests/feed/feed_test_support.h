@@ -9,12 +9,15 @@
 
 #include "platform/net/net_socket.h"
 #include "support/logged_folder_test.h"
+#include "traffic/traffic_manager_calls.h"
 
 namespace feed_test {
 
 // Every test runs in its own folder with Log.txt open.
+// The traffic manager's calls are installed, as the program does at start-up.
 class LoggedTest : public dvtn_test::LoggedFolderTest {
   protected:
+    LoggedTest() { zeb::gf_installTrafficManagerCalls(); }
     static std::string logText() { return dvtn_test::TestFolder::read("Log.txt"); }
     static bool logHas(const std::string& text) { return logText().find(text) != std::string::npos; }
 };

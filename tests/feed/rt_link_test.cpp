@@ -8,12 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "base/exit_restart.h"
+#include "base/window_status.h"
 #include "feed/feed_state.h"
 #include "feed/rt_server.h"
 #include "feed/traffic_reader.h"
 #include "feed/weather_reader.h"
 #include "feed_test_support.h"
-#include "shell/main_window.h"
 #include "traffic/ai_tick.h"
 
 using namespace zeb;

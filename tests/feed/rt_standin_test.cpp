@@ -5,14 +5,14 @@
 
 #include <fmt/format.h>
 
-#include "base/parameters_xml.h"
+#include "base/config_params.h"
+#include "base/window_status.h"
 #include "feed/feed_state.h"
 #include "feed/rt_link.h"
 #include "feed/rt_server.h"
 #include "feed/traffic_reader.h"
 #include "feed/weather_reader.h"
 #include "feed_test_support.h"
-#include "shell/main_window.h"
 #include "support/child_process.h"
 
 using namespace zeb;

@@ -8,12 +8,12 @@
 
 #include <fmt/format.h>
 
+#include "base/auto_range.h"
+#include "base/config_params.h"
 #include "base/errors.h"
-#include "base/parameters_xml.h"
 #include "base/util/geodesy.h"
 #include "feed/feed_state.h"
 #include "feed_test_support.h"
-#include "shell/auto_range.h"
 #include "traffic/ai_tick.h"
 #include "traffic/park_airport_choice.h"
 

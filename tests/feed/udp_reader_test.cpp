@@ -2,13 +2,13 @@
 #include <cstring>
 #include <thread>
 
-#include "base/parameters_xml.h"
+#include "base/config_params.h"
+#include "base/window_status.h"
 #include "feed/feed_state.h"
 #include "feed/feed_status.h"
 #include "feed/traffic_reader.h"
 #include "feed/weather_reader.h"
 #include "feed_test_support.h"
-#include "shell/main_window.h"
 #include "traffic/ai_tick.h"
 
 using namespace zeb;

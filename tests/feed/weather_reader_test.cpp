@@ -1,8 +1,8 @@
 #include "feed/weather_reader.h"
 
+#include "base/window_status.h"
 #include "feed/feed_state.h"
 #include "feed_test_support.h"
-#include "shell/main_window.h"
 
 using namespace zeb;
 

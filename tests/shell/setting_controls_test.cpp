@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "base/config_params.h"
+#include "base/edit_fields.h"
 #include "base/parameters_xml.h"
 #include "platform/ui/window.h"
-#include "shell/edit_fields.h"
 #include "support/settings_fixture.h"
 
 namespace {

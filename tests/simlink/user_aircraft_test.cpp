@@ -7,6 +7,7 @@
 #include "traffic/park_airport_choice.h"
 #include "traffic/park_airport_list.h"
 #include "traffic/stand_search.h"
+#include "traffic/traffic_manager_calls.h"
 
 using namespace simtest;
 
@@ -90,6 +91,7 @@ TEST(SimTime, ARestartForgetsTheSimulatorTime) {
 }
 
 TEST_F(SimLinkTest, StandLabelAndStoredReservedStand) {
+    gf_installTrafficManagerCalls();               // the stand search and the park-airport list
     const GeoPos a17{50.0, 8.0}, b2{50.001, 8.0};  // b2 is 111 m north of a17
     {
         std::lock_guard lock(standListMutex);

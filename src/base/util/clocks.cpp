@@ -6,9 +6,11 @@
 #include <fmt/format.h>
 
 #include "base/log.h"
-#include "feed/feed_state.h"
 
 namespace zeb {
+
+std::atomic<double> latestFeedTime{0.0};
+std::atomic<bool> rtProfessional{false};
 
 namespace {
 constexpr std::array<std::string_view, 7> dayAbbreviations = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

@@ -19,6 +19,14 @@ struct DaySlot {
 };
 static_assert(sizeof(DaySlot) == 8 && std::atomic<DaySlot>::is_always_lock_free);
 
+// Epoch seconds of the latest traffic datagram whose time stamp converted; 0 until traffic
+// arrives. Written by the traffic reader thread, read anywhere without a lock.
+extern std::atomic<double> latestFeedTime;
+
+// The connected RealTraffic is the professional edition: the program's clock then follows the
+// traffic time, and the simulator time is sent to RealTraffic. Written by the feed.
+extern std::atomic<bool> rtProfessional;
+
 inline constexpr int slotsPerDay = 48;
 inline constexpr int slotsPerWeek = 7 * slotsPerDay;
 

@@ -3,7 +3,6 @@
 #include <ctime>
 
 #include "base/log.h"
-#include "feed/feed_state.h"
 #include "support/test_folder.h"
 
 using zeb::DaySlot;

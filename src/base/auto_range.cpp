@@ -1,4 +1,4 @@
-#include "shell/auto_range.h"
+#include "base/auto_range.h"
 
 #include "base/config_params.h"
 #include "base/parameters_xml.h"

@@ -1,13 +1,13 @@
 // Edit-field write-back: the setting's value shown again in its field. The control repaints
 // itself at the window's next paint.
-#include "shell/edit_fields.h"
+#include "base/edit_fields.h"
 
 #include <fmt/format.h>
 
 #include "base/log.h"
 #include "base/util/clocks.h"
+#include "base/window_status.h"
 #include "platform/os/utf_convert.h"
-#include "shell/main_window.h"
 
 namespace zeb {
 
