@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "base/log.h"
+#include "base/window_status.h"
 #include "models/liveries_internal.h"
 #include "models/similar_types.h"
-#include "shell/main_window.h"
 
 namespace zeb {
 
