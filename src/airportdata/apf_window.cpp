@@ -5,14 +5,14 @@
 #include <fmt/format.h>
 
 #include "airportdata/apf_parameters.h"
+#include "base/auto_range.h"
 #include "base/config_params.h"
+#include "base/edit_fields.h"
 #include "base/log.h"
 #include "base/message_line.h"
 #include "base/parameters_xml.h"
 #include "base/util/clocks.h"
-#include "base/auto_range.h"
-#include "shell/edit_fields.h"
-#include "shell/main_window.h"
+#include "base/window_status.h"
 
 namespace zeb {
 

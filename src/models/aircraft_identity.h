@@ -1,14 +1,14 @@
 #pragma once
 // The category names of aircraft types and the texts that compare or name a record by its first
 // two texts (airline or operator, and type). The identity texts themselves are members of
-// AcIdentity (feed/traffic_record.h) and are built in models/aircraft_identity.cpp.
+// AcIdentity (models/ac_identity.h) and are built in models/aircraft_identity.cpp.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include <fmt/format.h>
 
-#include "feed/traffic_record.h"
+#include "models/ac_identity.h"
 
 namespace zeb {
 

@@ -8,7 +8,7 @@
 #include "base/errors.h"
 #include "base/log.h"
 #include "base/message_line.h"
-#include "traffic/ac_profile.h"
+#include "models/ac_profile.h"
 
 namespace zeb {
 

@@ -2,15 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "airportdata/stand.h"
 #include "base/config_params.h"
 #include "base/log.h"
+#include "models/ac_profile.h"
 #include "models/livery_failures.h"
 #include "models/livery_index.h"
 #include "models/model_database.h"
 #include "models/regcodes.h"
 #include "models/similar_types.h"
-#include "traffic/ac_profile.h"
 
 namespace zeb {
 
@@ -188,7 +187,7 @@ void gf_matchLivery(AcProfile& aircraft) {
     aircraft.fsltl = aircraft.liveryTitle.find(lf_fsltlMark) != TitleView::npos;
 }
 
-bool gf_matchStaticLivery(AcProfile& aircraft, const Stand& stand) {
+bool gf_matchStaticLivery(AcProfile& aircraft, std::string_view standId, bool cargoStand) {
     if (!aircraft.liveryTitle.empty()) {
         if (LOG.value)
             gf_logIndented(fmt::format("{} =s= {}", aircraft.acText(), aircraft.liveryTitle));
@@ -198,12 +197,12 @@ bool gf_matchStaticLivery(AcProfile& aircraft, const Stand& stand) {
     if (lf_matchRegcode(aircraft)) {
         step = stepRegcode;
     } else {
-        aircraft.cargo = stand.cargo;
+        aircraft.cargo = cargoStand;
         step = lf_runSteps(aircraft, lf_staticRules, true);
     }
     if (aircraft.liveryTitle.empty()) {
         if (LOG.value)
-            gf_log(fmt::format("{:8}: {} no livery match ...", stand.id, aircraft.csRegOprTypeText()));
+            gf_log(fmt::format("{:8}: {} no livery match ...", standId, aircraft.csRegOprTypeText()));
         return false;
     }
     if (gf_isFailedTitle(aircraft.liveryTitle)) {

@@ -7,11 +7,11 @@
 // given to no other aircraft. A title the simulator has refused is never given out. Called on
 // the main loop thread only.
 #include <cstdint>
+#include <string_view>
 
 namespace zeb {
 
 struct AcProfile;
-struct Stand;
 
 // The step numbers, as logged ("={}=") and counted in matchStepCounts.
 enum MatchStep : std::int32_t {
@@ -28,8 +28,9 @@ enum MatchStep : std::int32_t {
 // step, sets fsltl from the title, logs the match with LOG.
 void gf_matchLivery(AcProfile& aircraft);
 
-// A static aircraft at its stand: sets liveryTitle and, unless its registration matched, the
-// cargo flag from the stand. True when it has a title. Not counted; fsltl is left alone.
-bool gf_matchStaticLivery(AcProfile& aircraft, const Stand& stand);
+// A static aircraft at its stand (standId, and the stand's cargo flag): sets liveryTitle and,
+// unless its registration matched, the cargo flag from the stand. True when it has a title. Not
+// counted; fsltl is left alone.
+bool gf_matchStaticLivery(AcProfile& aircraft, std::string_view standId, bool cargoStand);
 
 }  // namespace zeb

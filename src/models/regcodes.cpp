@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "airportdata/apf_folders.h"
 #include "base/downloader.h"
 #include "base/folders.h"
 #include "base/log.h"

@@ -8,7 +8,7 @@
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/util/string_helpers.h"
-#include "feed/traffic_record.h"
+#include "models/ac_identity.h"
 #include "models/livery_index.h"
 #include "models/model_database.h"
 

@@ -4,7 +4,7 @@
 // main loop thread.
 #include <cstdint>
 
-#include "feed/traffic_record.h"
+#include "models/ac_identity.h"
 #include "models/title_view.h"
 
 namespace zeb {
