@@ -8,7 +8,7 @@
 #include "airportdata/quality_factors.h"
 #include "base/config_params.h"
 #include "base/parameters_xml.h"
-#include "shell/main_window.h"
+#include "base/window_status.h"
 
 using namespace zeb;
 using dvtn_test::apfText;

@@ -6,7 +6,7 @@
 #include "airportdata/stand_list.h"
 #include "base/config_params.h"
 #include "base/errors.h"
-#include "shell/main_window.h"
+#include "base/window_status.h"
 
 using namespace zeb;
 using dvtn_test::apfText;
