@@ -13,6 +13,7 @@
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/message_line.h"
+#include "base/util/file_helpers.h"
 #include "base/util/version.h"
 #include "base/xml_meta.h"
 
@@ -193,6 +194,7 @@ void gf_loadParameters(const std::vector<BoolParameter*>& plainSwitches,
     std::lock_guard lock(lf_fileMutex());
     gf_log(gf_bannerLine(70, 0, true, false, "parameters"));
     const std::filesystem::path file = gf_parametersFile();
+    gf_removeStaleTempFiles(file);  // left by a save that was cut short
     pugi::xml_document doc;
     const pugi::xml_parse_result result = lf_loadFile(doc);
 

@@ -10,8 +10,9 @@
 // each setting is saved alone at the moment it changes (Parameter::save).
 //
 // Every load-modify-save of the file runs under one process-wide lock, and every write goes to a
-// temporary file in the same folder that then replaces parameters.xml, so neither two saves at
-// the same moment nor a crash in the middle of a save lose settings. A file that cannot be
+// temporary file in the same folder that is flushed to the disk and then replaces parameters.xml
+// (gf_writeFileAtomically), so neither two saves at the same moment nor a crash in the middle of
+// a save lose settings; the temporary files of a save cut short are removed at the next start. A file that cannot be
 // parsed is kept as parameters.xml.bad before it is replaced, and the user is told so.
 #include <cstdint>
 #include <filesystem>

@@ -10,6 +10,7 @@
 #include "base/config_params.h"
 #include "base/log.h"
 #include "base/util/clocks.h"
+#include "base/util/file_helpers.h"
 #include "base/util/version.h"
 
 namespace zeb {
@@ -19,8 +20,6 @@ namespace {
 bool lf_canHoldChildren(pugi::xml_node node) {
     return node.type() == pugi::node_document || node.type() == pugi::node_element;
 }
-
-std::atomic<unsigned> lf_tempCounter{0};
 
 }  // namespace
 
@@ -97,19 +96,12 @@ std::string gf_xmlAttributeText(pugi::xml_node node, std::string_view attributeN
 }
 
 bool gf_writeXmlFile(const pugi::xml_document& document, const std::filesystem::path& path) {
-    std::filesystem::path temp = path;
-    temp += fmt::format(".{}.tmp", lf_tempCounter.fetch_add(1));
-    std::error_code ec;
-    if (!document.save_file(temp.c_str())) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    struct TextWriter : pugi::xml_writer {
+        std::string text;
+        void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+    } writer;
+    document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
+    return gf_writeFileAtomically(path, writer.text);
 }
 
 bool gf_saveXml(const pugi::xml_document& document, const std::filesystem::path& path) {

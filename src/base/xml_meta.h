@@ -54,9 +54,8 @@ std::string gf_metaDateText(std::time_t moment);
 // such attribute, or its value is empty.
 std::string gf_xmlAttributeText(pugi::xml_node node, std::string_view attributeName);
 
-// Writes the document (XML declaration, tab indentation, UTF-8) to a temporary file beside path,
-// which then replaces path, so readers never see half a file. True when it was written. Logs
-// nothing.
+// Writes the document (XML declaration, tab indentation, UTF-8) with gf_writeFileAtomically, so
+// neither readers nor a crash ever leave half a file. True when it was written. Logs nothing.
 bool gf_writeXmlFile(const pugi::xml_document& document, const std::filesystem::path& path);
 
 // gf_writeXmlFile with a log line: "\"PATH\" saved" or "could not save to \"PATH\"". Never throws

@@ -275,6 +275,15 @@ TEST_F(SettingsTest, VersionCheckForcesScansOnlyAfterAnUpdate) {
     EXPECT_NE(logText().find("This is a version update from 0.0.0 -> 10.9.8"), std::string::npos);
 }
 
+TEST_F(SettingsTest, TheStartRemovesTemporariesOfACutShortSave) {
+    std::filesystem::path stale = paramsFile();
+    stale += ".3.tmp";
+    folder.write(stale.lexically_relative(folder.path()), "<parameters>");
+    gf_readParameters();
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_EQ(elements().size(), defaultFile.size());
+}
+
 TEST_F(SettingsTest, ConcurrentSavesLoseNothing) {
     gf_readParameters();
     // Each thread owns some settings and saves them over and over; meanwhile readers read.

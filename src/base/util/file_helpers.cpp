@@ -1,9 +1,17 @@
 #include "base/util/file_helpers.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <system_error>
+
+#include <fmt/format.h>
+
 #include "base/errors.h"
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/util/string_helpers.h"
+#include "platform/os/synced_file.h"
 
 namespace fs = std::filesystem;
 
@@ -48,6 +56,61 @@ std::vector<std::string> gf_listIcaoFiles(const std::string& extension) {
             stems.push_back(stem);
     }
     return stems;
+}
+
+namespace {
+
+std::atomic<unsigned> lf_tempCounter{0};
+
+// "<file name>.<N>.tmp" for the given file name, N one or more digits.
+bool lf_isTempNameOf(const std::string& name, const std::string& fileName) {
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() <= fileName.size() + 1 + suffix.size() || !name.starts_with(fileName) ||
+        name[fileName.size()] != '.' || !name.ends_with(suffix))
+        return false;
+    const std::string_view number(name.data() + fileName.size() + 1, name.size() - fileName.size() - 1 - suffix.size());
+    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool gf_writeFileAtomically(const fs::path& path, std::string_view bytes) {
+    // A name still taken (by a save of another thread, or one cut short) is passed over.
+    fs::path temp;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        temp = path;
+        temp += fmt::format(".{}.tmp", lf_tempCounter.fetch_add(1));
+        error = os::writeNewFileSynced(temp, bytes);
+    }
+    if (error != 0)
+        return false;
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    // The new name itself reaches the disk with the folder. The file is in place already when
+    // this fails, so it does not make the save fail.
+    os::syncFolder(path.parent_path());
+    return true;
+}
+
+int gf_removeStaleTempFiles(const fs::path& path) {
+    const std::string fileName = path.filename().string();
+    const fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        if (!lf_isTempNameOf(it->path().filename().string(), fileName) ||
+            !fs::is_regular_file(it->symlink_status(entryError)))
+            continue;
+        if (fs::remove(it->path(), entryError))
+            ++removed;
+    }
+    return removed;
 }
 
 void gf_removeFolderFiles(const fs::path& folder) {

@@ -64,3 +64,40 @@ TEST_F(FileHelpersTest, RemoveFolderFilesEmptiesTheFolderOrRaisesUserError5) {
     }
     EXPECT_TRUE(fs::exists("e/full/x"));
 }
+
+namespace {
+std::vector<std::string> lf_names(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+}  // namespace
+
+TEST_F(FileHelpersTest, AtomicSaveReplacesTheWholeFileAndLeavesNoTemporary) {
+    folder.write("d/state.xml", "old");
+    folder.write("d/state.xml.0.tmp", "left by a save that was cut short");
+    EXPECT_TRUE(zeb::gf_writeFileAtomically("d/state.xml", "new\r\n"));
+    EXPECT_EQ(dvtn_test::TestFolder::read("d/state.xml"), "new\r\n");
+    EXPECT_TRUE(zeb::gf_writeFileAtomically("d/fresh.xml", ""));
+    EXPECT_EQ(lf_names("d"), (std::vector<std::string>{"fresh.xml", "state.xml", "state.xml.0.tmp"}));
+
+    // A failed save leaves the old file as it was and no temporary behind.
+    fs::create_directories("d/folder.xml/inside");
+    EXPECT_FALSE(zeb::gf_writeFileAtomically("d/folder.xml", "x"));
+    EXPECT_FALSE(zeb::gf_writeFileAtomically("missing/state.xml", "x"));
+    EXPECT_EQ(lf_names("d"), (std::vector<std::string>{"folder.xml", "fresh.xml", "state.xml", "state.xml.0.tmp"}));
+}
+
+TEST_F(FileHelpersTest, StaleTemporariesOfASaveAreRemoved) {
+    for (const char* name : {"parameters.xml", "parameters.xml.0.tmp", "parameters.xml.17.tmp", "parameters.xml.tmp",
+                             "parameters.xml.x1.tmp", "parameters.xml.1.tmp.bak", "other.xml.1.tmp"})
+        folder.write(fs::path("s") / name, "x");
+    fs::create_directories("s/parameters.xml.2.tmp");  // not a file: stays
+    EXPECT_EQ(zeb::gf_removeStaleTempFiles("s/parameters.xml"), 2);
+    EXPECT_EQ(lf_names("s"),
+              (std::vector<std::string>{"other.xml.1.tmp", "parameters.xml", "parameters.xml.1.tmp.bak",
+                                        "parameters.xml.2.tmp", "parameters.xml.tmp", "parameters.xml.x1.tmp"}));
+    EXPECT_EQ(zeb::gf_removeStaleTempFiles("missing/parameters.xml"), 0);
+}
