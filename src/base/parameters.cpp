@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/parameters_xml.h"
 #include "platform/os/utf_convert.h"
+#include "platform/ui/window.h"
 
 namespace zeb {
 

@@ -34,7 +34,7 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
-#include "platform/ui/window.h"
+#include "platform/ui/ui_types.h"
 
 namespace zeb {
 

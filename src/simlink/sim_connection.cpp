@@ -22,7 +22,6 @@
 
 namespace zeb {
 
-SimHandle simConnectHandle = 0;
 std::atomic<bool> simRunning{false};
 std::atomic<bool> simConnected{false};
 std::atomic<bool> simErrorState{false};

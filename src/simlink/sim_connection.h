@@ -15,8 +15,8 @@
 namespace zeb {
 
 // The open connection; 0 before the first open, while closed and after a restart. Written under
-// simConnectMutex; every request outside the link thread reads it under that mutex and skips its
-// work while it is 0.
+// simConnectMutex (and defined beside it, in sim_queues.cpp); every request outside the link
+// thread reads it under that mutex and skips its work while it is 0.
 extern SimHandle simConnectHandle;
 // A flight runs in the simulator (the "Sim" event); cleared by QUIT and by a failed link thread.
 extern std::atomic<bool> simRunning;

@@ -13,6 +13,7 @@
 namespace zeb {
 
 std::mutex simConnectMutex;
+SimHandle simConnectHandle = 0;  // under simConnectMutex (simlink/sim_connection.h)
 PosBuffers posBuffers;
 std::vector<ClientEventCmd> clientEventQueue;
 std::vector<AiCreateRequest> createQueue;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/ui/canvas.h"
-#include "platform/ui/window.h"
+#include "platform/ui/ui_types.h"
 
 // How the child controls look and how an edit field edits its text. Internal to the window
 // layer.

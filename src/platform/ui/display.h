@@ -9,7 +9,7 @@
 
 #include "platform/ui/geometry.h"
 #include "platform/ui/image.h"
-#include "platform/ui/window.h"
+#include "platform/ui/ui_types.h"
 
 // What the window needs of a real display: show the painted image, pass the user's input back.
 // Internal to the window layer.

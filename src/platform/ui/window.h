@@ -12,30 +12,15 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/image.h"
+#include "platform/ui/ui_types.h"
 
 namespace zeb::ui {
 
 // The program's window system: one top-level window with child controls, a message queue and
 // painting into an RGB image. With a display (an X server named by DISPLAY) the image is shown
 // in a real window and the server's clicks and keys come back through the same queue as the
-// in-process input below; without one the window runs headless and behaves the same.
-
-// Child controls are identified by a 16-bit id (the program uses 0x8000 + n).
-using ControlId = std::uint16_t;
-
-enum class ControlKind { CheckBox, Button, Edit };
-
-// A key as it reaches an edit field.
-enum class Key { Character, Enter, Backspace, Delete, Left, Right, Home, End, Tab, Escape };
-
-struct KeyPress {
-    Key key = Key::Character;
-    char16_t character = 0;  // the UTF-16 unit typed, for Key::Character (13 for Key::Enter)
-};
-
-// Sees every key of one edit field before the field does. Returns true when it consumed the
-// key (the field then does nothing with it); false lets the field edit its text as usual.
-using KeyHook = std::function<bool(const KeyPress&)>;
+// in-process input below; without one the window runs headless and behaves the same. Control
+// ids, keys and the key hook are in platform/ui/ui_types.h.
 
 // Application messages posted to the window's queue carry a code of their own choice; codes
 // from kAppMessageBase upwards are free for the program.
