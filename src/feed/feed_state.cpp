@@ -5,7 +5,7 @@ namespace zeb {
 std::atomic<bool> rtOnThisPc{false};
 std::atomic<bool> readerErrorFlag{false};
 std::atomic<bool> scanNowFlag{true};
-std::atomic<int> trafficStatus{static_cast<int>(FeedStatus::Stopped)};
-std::atomic<int> weatherStatus{static_cast<int>(FeedStatus::Stopped)};
+std::atomic<FeedStatus> trafficStatus{FeedStatus::Stopped};
+std::atomic<FeedStatus> weatherStatus{FeedStatus::Stopped};
 
 }  // namespace zeb

@@ -23,8 +23,8 @@ extern std::atomic<bool> scanNowFlag;
 
 // The status of each feed as the main window shows it (while the RealTraffic link is up).
 enum class FeedStatus : int { Receiving = 1, Stalled = 2, Stopped = 3 };
-// Values of FeedStatus as ints; 3 (Stopped) until a reader has bound its socket.
-extern std::atomic<int> trafficStatus;
-extern std::atomic<int> weatherStatus;
+// Stopped until a reader has bound its socket.
+extern std::atomic<FeedStatus> trafficStatus;
+extern std::atomic<FeedStatus> weatherStatus;
 
 }  // namespace zeb

@@ -14,15 +14,15 @@ std::atomic<bool> weatherReceivingShown{false};
 
 namespace {
 
-void lf_checkReader(UdpReader& reader, std::atomic<int>& status, std::atomic<bool>& receivingShown) {
+void lf_checkReader(UdpReader& reader, std::atomic<FeedStatus>& status, std::atomic<bool>& receivingShown) {
     const std::int32_t count = reader.datagramCount.load();
     const std::int32_t before = reader.countAtCheck.exchange(count);
     if (count == before) {
-        status.store(static_cast<int>(FeedStatus::Stalled));
+        status.store(FeedStatus::Stalled);
         gf_invalidateRegion(WindowRegion::StatusBand);
         receivingShown.store(false);
     } else if (!receivingShown.exchange(true)) {
-        status.store(static_cast<int>(FeedStatus::Receiving));
+        status.store(FeedStatus::Receiving);
         gf_invalidateRegion(WindowRegion::StatusBand);
     }
 }

@@ -363,7 +363,7 @@ void TrafficReader::processLine() {
 }
 
 void TrafficReader::onStop() {
-    trafficStatus.store(static_cast<int>(FeedStatus::Stopped));
+    trafficStatus.store(FeedStatus::Stopped);
     gf_invalidateRegion(WindowRegion::StatusBand);
     gf_log("Traffic Reader has stopped");
 }

@@ -17,8 +17,8 @@ namespace zeb {
 
 namespace {
 
-void lf_setStatus(std::atomic<int>& status, FeedStatus value) {
-    status.store(static_cast<int>(value));
+void lf_setStatus(std::atomic<FeedStatus>& status, FeedStatus value) {
+    status.store(value);
     gf_invalidateRegion(WindowRegion::StatusBand);
 }
 

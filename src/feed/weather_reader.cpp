@@ -66,8 +66,8 @@ void WeatherReader::onMessage() {
             lastQnh.store(v);
             qnhHpa.store(v);
             mainWindow.qnhShown.store(v);
-            int stalled = 2;
-            weatherStatus.compare_exchange_strong(stalled, 1);
+            FeedStatus stalled = FeedStatus::Stalled;
+            weatherStatus.compare_exchange_strong(stalled, FeedStatus::Receiving);
             gf_invalidateRegion(WindowRegion::StatusBand);
         }
     } catch (const std::exception& e) {

@@ -150,7 +150,7 @@ ui::Colour lf_rtColour() {
     if (lf_get(w.trafficRunPending))
         return blackBrush;
     if (lf_get(w.rtLinkUp))
-        return trafficStatus.load(std::memory_order_relaxed) == 1 ? limeBrush : yellowBrush;
+        return trafficStatus.load(std::memory_order_relaxed) == FeedStatus::Receiving ? limeBrush : yellowBrush;
     return redBrush;
 }
 
@@ -188,12 +188,12 @@ void lf_paintStatusBand(ui::Canvas& c, const PaintTexts& t) {
     lf_drawText(c, 430, 63, "RT", black);
     if (lf_get(w.rtLinkUp)) {
         lf_drawText(c, 458, 35, t.rtEditionText, lime);
-        const int weather = weatherStatus.load(std::memory_order_relaxed);
-        if (weather != 3)
-            lf_drawText(c, 458, 63, "Weather", weather == 1 ? lime : yellow);
-        const int traffic = trafficStatus.load(std::memory_order_relaxed);
-        if (traffic != 3)
-            lf_drawText(c, 458, 91, "Traffic", traffic == 1 ? lime : yellow);
+        const FeedStatus weather = weatherStatus.load(std::memory_order_relaxed);
+        if (weather != FeedStatus::Stopped)
+            lf_drawText(c, 458, 63, "Weather", weather == FeedStatus::Receiving ? lime : yellow);
+        const FeedStatus traffic = trafficStatus.load(std::memory_order_relaxed);
+        if (traffic != FeedStatus::Stopped)
+            lf_drawText(c, 458, 91, "Traffic", traffic == FeedStatus::Receiving ? lime : yellow);
     }
     c.line(ui::Point{425, 29}, ui::Point{425, 112}, blackPen);
 }
@@ -202,11 +202,9 @@ void lf_paintFeedValues(ui::Canvas& c) {
     const MainWindow& w = mainWindow;
     if (!lf_get(w.rtLinkUp))
         return;
-    const int weather = weatherStatus.load(std::memory_order_relaxed);
-    if ((weather == 1 || weather == 2) && lf_get(w.qnhShown) > 0)
+    if (weatherStatus.load(std::memory_order_relaxed) != FeedStatus::Stopped && lf_get(w.qnhShown) > 0)
         lf_drawText(c, 642, 63, fmt::format("qnh: {:4}", lf_get(w.qnhShown)), lime);
-    const int traffic = trafficStatus.load(std::memory_order_relaxed);
-    if (traffic == 1 || traffic == 2)
+    if (trafficStatus.load(std::memory_order_relaxed) != FeedStatus::Stopped)
         lf_drawText(c, 642, 91, fmt::format("live: {:3}", lf_get(w.liveCount)), lime);
 }
 

@@ -70,8 +70,8 @@ class UdpReaderTest : public feed_test::LoggedTest {
 TEST_F(UdpReaderTest, DatagramsBecomeRecordsDue3000TicksLater) {
     aiTick = 777;
     ReaderRun run(trafficReader, true);
-    EXPECT_EQ(trafficStatus.load(), 1);
-    EXPECT_EQ(weatherStatus.load(), 1);
+    EXPECT_EQ(trafficStatus.load(), FeedStatus::Receiving);
+    EXPECT_EQ(weatherStatus.load(), FeedStatus::Receiving);
     EXPECT_TRUE(logHas("          Traffic Reader connected"));
     sender.send(run.port(), line1);
     sender.send(run.port(), line2);
@@ -85,7 +85,7 @@ TEST_F(UdpReaderTest, DatagramsBecomeRecordsDue3000TicksLater) {
     }
     EXPECT_EQ(latestFeedTime.load(), 1766318401.5);
     run.stop();
-    EXPECT_EQ(trafficStatus.load(), 3);
+    EXPECT_EQ(trafficStatus.load(), FeedStatus::Stopped);
     EXPECT_TRUE(logHas("Traffic Reader has stopped"));
     EXPECT_EQ(trafficReader.socket.load(), INVALID_NET_SOCKET);
 }
@@ -151,7 +151,7 @@ TEST_F(UdpReaderTest, PortInUseStopsTheReaderWithAnError) {
         logHas("The TrafficReader  has stopped with an error: sys error 32: bind to stream socket "
                "failed with error: 10048 Address already in use"));
     EXPECT_TRUE(readerErrorFlag.load());
-    EXPECT_EQ(trafficStatus.load(), 3);  // unchanged
+    EXPECT_EQ(trafficStatus.load(), FeedStatus::Stopped);  // unchanged
     EXPECT_EQ(trafficReader.socket.load(), INVALID_NET_SOCKET);
     EXPECT_EQ(gf_netStartCount(), 0);
 
@@ -166,8 +166,8 @@ TEST_F(UdpReaderTest, PortInUseStopsTheReaderWithAnError) {
 
 TEST_F(UdpReaderTest, WeatherInHpaInchesAndText) {
     ReaderRun run(weatherReader, false);
-    EXPECT_EQ(weatherStatus.load(), 1);
-    EXPECT_EQ(trafficStatus.load(), 3);
+    EXPECT_EQ(weatherStatus.load(), FeedStatus::Receiving);
+    EXPECT_EQ(trafficStatus.load(), FeedStatus::Stopped);
     EXPECT_TRUE(logHas("          QNH Reader connected"));
     sender.send(run.port(), R"({"ICAO":"EDDF","QNH":1009})");
     ASSERT_TRUE(waitFor([] { return qnhHpa.load() == 1009; }));
@@ -178,34 +178,34 @@ TEST_F(UdpReaderTest, WeatherInHpaInchesAndText) {
     EXPECT_EQ(mainWindow.qnhShown.load(), 1021);
     run.stop();
     EXPECT_TRUE(logHas("QNH Reader has stopped"));
-    EXPECT_EQ(weatherStatus.load(), 1);  // the weather reader leaves its status as it is
+    EXPECT_EQ(weatherStatus.load(), FeedStatus::Receiving);  // the weather reader leaves its status as it is
 }
 
 TEST_F(UdpReaderTest, FeedStatusWatchdogAndReset) {
     // While the link is down the check changes nothing.
     mainWindow.rtLinkUp = false;
-    trafficStatus = 1;
-    weatherStatus = 1;
+    trafficStatus = FeedStatus::Receiving;
+    weatherStatus = FeedStatus::Receiving;
     gf_checkFeedStatus();
-    EXPECT_EQ(trafficStatus.load(), 1);
+    EXPECT_EQ(trafficStatus.load(), FeedStatus::Receiving);
 
     mainWindow.rtLinkUp = true;
     gf_resetFeedState();
     gf_checkFeedStatus();  // nothing since the last check: stalled
-    EXPECT_EQ(trafficStatus.load(), 2);
-    EXPECT_EQ(weatherStatus.load(), 2);
+    EXPECT_EQ(trafficStatus.load(), FeedStatus::Stalled);
+    EXPECT_EQ(weatherStatus.load(), FeedStatus::Stalled);
     EXPECT_FALSE(trafficReceivingShown.load());
 
     trafficReader.datagramCount += 3;
     gf_checkFeedStatus();
-    EXPECT_EQ(trafficStatus.load(), 1);
+    EXPECT_EQ(trafficStatus.load(), FeedStatus::Receiving);
     EXPECT_TRUE(trafficReceivingShown.load());
-    EXPECT_EQ(weatherStatus.load(), 2);
+    EXPECT_EQ(weatherStatus.load(), FeedStatus::Stalled);
 
-    trafficStatus = 7;  // a further datagram changes nothing while Receiving is shown
+    trafficStatus = FeedStatus::Stopped;  // a further datagram changes nothing while Receiving is shown
     trafficReader.datagramCount += 1;
     gf_checkFeedStatus();
-    EXPECT_EQ(trafficStatus.load(), 7);
+    EXPECT_EQ(trafficStatus.load(), FeedStatus::Stopped);
 
     // The reset.
     latestFeedTime = 5.0;

@@ -76,12 +76,12 @@ TEST_F(WeatherReaderTest, ValuesAndWhatTheyPublish) {
 }
 
 TEST_F(WeatherReaderTest, APublishedValueEndsAStall) {
-    weatherStatus = 2;
+    weatherStatus = FeedStatus::Stalled;
     feed(R"({"QNH":1020})");
-    EXPECT_EQ(weatherStatus.load(), 1);
-    weatherStatus = 3;
+    EXPECT_EQ(weatherStatus.load(), FeedStatus::Receiving);
+    weatherStatus = FeedStatus::Stopped;
     feed(R"({"QNH":1021})");
-    EXPECT_EQ(weatherStatus.load(), 3);
+    EXPECT_EQ(weatherStatus.load(), FeedStatus::Stopped);
     EXPECT_EQ(reader.lastQnh.load(), 1021);
 }
 

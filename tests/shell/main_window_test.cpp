@@ -208,8 +208,8 @@ TEST_F(MainWindowTest, RtBoxAndFeedValuesFollowTheLinkAndTheFeeds) {
                                  c.weather, c.qnh));
         mainWindow.trafficRunPending.store(c.pending);
         mainWindow.rtLinkUp.store(c.linkUp);
-        trafficStatus.store(c.traffic);
-        weatherStatus.store(c.weather);
+        trafficStatus.store(static_cast<FeedStatus>(c.traffic));  // the feed's codes 1..3
+        weatherStatus.store(static_cast<FeedStatus>(c.weather));
         mainWindow.qnhShown.store(c.qnh);
         gf_invalidateRegion(WindowRegion::StatusBand);
         const ui::Image shot = paint();
@@ -389,7 +389,7 @@ TEST_F(MainWindowTest, ParkRowsShowTheParkAirportAndItsParking) {
 TEST_F(MainWindowTest, CountersFollowTheLiveAircraftAndRepaintTheirBands) {
     mainWindow.trafficRunPending.store(false);
     mainWindow.rtLinkUp.store(true);
-    trafficStatus.store(1);
+    trafficStatus.store(FeedStatus::Receiving);
     mainWindow.parkFileRead.store(true);
     gf_setWindowText(&MainWindow::parkIcaoText, "EDDF (FRA)", WindowRegion::ParkBand);
     liveAcs = {{SimState::InSim, MotionState::Taxi},      {SimState::InSim, MotionState::Airborne},
