@@ -48,6 +48,10 @@ bool gf_readAirportNames();
 
 // The first row whose code equals the text exactly.
 std::optional<Airport> gf_findAirport(const std::string& code);
+// The airport the position belongs to: the closest within 5 nm, or the neighbour found before it
+// in table order when the neighbour's park file has a stand strictly closer to the position
+// (whose file may be fetched from the server for that).
+std::optional<Airport> gf_closestAirport(const GeoPos& position);
 // Whether the path holds "-CODE-", as written or with the code's letters in lower case.
 bool lf_pathContainsCode(const std::string& path, const Airport& airport);
 
