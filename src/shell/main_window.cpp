@@ -110,9 +110,18 @@ T lf_get(const std::atomic<T>& value) {
     return value.load(std::memory_order_relaxed);
 }
 
-void lf_drawText(ui::Canvas& canvas, int x, int y, const std::string& text, ui::Colour colour) {
+// Whether the clip meets what may be drawn inside `area`, its texts' glyphs included.
+bool lf_meetsClip(const ui::Canvas& canvas, const ui::Rect& area) {
+    return !ui::gf_textReach(area).intersected(canvas.clip()).empty();
+}
+
+// A label whose rows, from x to the window's right edge, miss the clip is skipped before its
+// text is even converted.
+void lf_drawText(ui::Canvas& canvas, int x, int y, std::string_view text, ui::Colour colour) {
+    if (!lf_meetsClip(canvas, ui::Rect{x, y, kClientWidth, y + ui::gf_textLineHeight()}))
+        return;
     try {
-        canvas.drawText(ui::Point{x, y}, gf_utf8ToWide(text), colour);
+        canvas.drawText(ui::Point{x, y}, gf_utf8ToWide(std::string(text)), colour);
     } catch (const win32::Utf8ConversionException& e) {
         gf_log(fmt::format("{} conversion exception {}, error code: {}", text, e.what(), e.errorCode()));
     } catch (const std::overflow_error& e) {
@@ -211,7 +220,7 @@ void lf_paintFeedValues(ui::Canvas& c) {
 // One painted label of the settings area: its text, x, the row of its setting's control and
 // its colour rule.
 struct Label {
-    std::string text;
+    std::string_view text;
     int x;
     int row;
     ui::Colour colour;
@@ -256,7 +265,7 @@ void lf_paintSettingsLabels(ui::Canvas& c, const PaintTexts& t) {
         {"User ground", 237, COLLISION_USER_GND.row, black},
         {"User air", 343, COLLISION_USER_AIR.row, black},
         {"Live X parked", 450, COLLISION_LIVE_PARKED_GND.row, black},
-        {fmt::format("Airport parking{}", parkingBusy ? " active" : ""), 5, CUSTOM_MAX_PARK.row,
+        {parkingBusy ? "Airport parking active" : "Airport parking", 5, CUSTOM_MAX_PARK.row,
          parkingBusy ? yellow : black},
         {"generic max park:", 217, CUSTOM_MAX_PARK.row, lf_greyAtDefault(CUSTOM_MAX_PARK)},
         {"max live:", 536, MAX_LIVE.row, lf_greyAtDefault(MAX_LIVE)},
@@ -420,16 +429,23 @@ void lf_paintWindow(ui::Canvas& c) {
     c.fillRect(gf_regionRect(WindowRegion::MessageStrip), limeBrush);
     for (int y : {28, 113, 449, 392})
         c.line(ui::Point{0, y}, ui::Point{880, y}, whitePen);
-    lf_drawText(c, 3, 7, fmt::format("Version {}", programVersion().text()), lime);
-    lf_drawText(c, 390, 7, std::string(programName), lime);
-    lf_drawText(c, 632, 7, headerCopyright, lime);
+    if (lf_meetsClip(c, gf_regionRect(WindowRegion::Header))) {
+        lf_drawText(c, 3, 7, fmt::format("Version {}", programVersion().text()), lime);
+        lf_drawText(c, 390, 7, programName, lime);
+        lf_drawText(c, 632, 7, headerCopyright, lime);
+    }
     for (const auto& segment : rowLines)
         c.line(segment[0], segment[1], blackPen);
     c.line(ui::Point{642, 140}, ui::Point{642, 308}, blackPen);
-    lf_paintStatusBand(c, t);
-    lf_paintFeedValues(c);
-    lf_paintSettingsLabels(c, t);
-    lf_paintParkRows(c, t);
+    // Each band draws inside its region only: a band the clip misses is not painted at all.
+    if (lf_meetsClip(c, gf_regionRect(WindowRegion::StatusBand))) {
+        lf_paintStatusBand(c, t);
+        lf_paintFeedValues(c);
+    }
+    if (lf_meetsClip(c, gf_regionRect(WindowRegion::SettingsArea)))
+        lf_paintSettingsLabels(c, t);
+    if (lf_meetsClip(c, gf_regionRect(WindowRegion::ParkBand)))
+        lf_paintParkRows(c, t);
     lf_paintMessageStrip(c, t);
 }
 

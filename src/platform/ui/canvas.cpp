@@ -1,6 +1,8 @@
 #include "platform/ui/canvas.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/ui/font.h"
 
@@ -10,18 +12,50 @@ Canvas::Canvas(Image& image) : image_(&image), clip_(image.bounds()) {}
 
 Canvas::Canvas(Image& image, Rect clip) : image_(&image), clip_(clip.intersected(image.bounds())) {}
 
-void Canvas::fillRect(const Rect& r, Colour c) {
-    const Rect area = r.intersected(clip_);
-    for (int y = area.top; y < area.bottom; ++y) {
-        std::uint8_t* p =
-            image_->data() +
-            (static_cast<size_t>(y) * static_cast<size_t>(image_->width()) + static_cast<size_t>(area.left)) * 3;
-        for (int x = area.left; x < area.right; ++x, p += 3) {
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
+namespace {
+
+// The first byte of the pixel (x, y), which must lie inside the image.
+std::uint8_t* lf_at(Image& image, int x, int y) {
+    return image.data() + (static_cast<size_t>(y) * static_cast<size_t>(image.width()) + static_cast<size_t>(x)) * 3;
+}
+
+// Blends one glyph's coverage into the image at `topLeft` (its bitmap's left-top corner), only
+// inside `area` (within the image): the rows and the span of each row that meet it.
+void lf_blendGlyph(Image& image, const Rect& area, const font::Glyph& g, Point topLeft, Colour c) {
+    const Rect drawn = Rect::fromSize(topLeft.x, topLeft.y, g.width, g.rows).intersected(area);
+    for (int y = drawn.top; y < drawn.bottom; ++y) {
+        const std::uint8_t* coverage =
+            g.coverage.data() + static_cast<size_t>((y - topLeft.y) * g.width + (drawn.left - topLeft.x));
+        std::uint8_t* p = lf_at(image, drawn.left, y);
+        for (int x = drawn.left; x < drawn.right; ++x, ++coverage, p += 3) {
+            const int a = *coverage;
+            if (a == 0)
+                continue;
+            auto mix = [a](std::uint8_t from, std::uint8_t to) {
+                return static_cast<std::uint8_t>((from * (255 - a) + to * a + 127) / 255);
+            };
+            p[0] = mix(p[0], c.r);
+            p[1] = mix(p[1], c.g);
+            p[2] = mix(p[2], c.b);
         }
     }
+}
+
+}  // namespace
+
+void Canvas::fillRect(const Rect& r, Colour c) {
+    const Rect area = r.intersected(clip_);
+    if (area.empty())
+        return;
+    // The first row pixel by pixel, the others as copies of it.
+    std::uint8_t* first = lf_at(*image_, area.left, area.top);
+    for (std::uint8_t* p = first; p < first + static_cast<size_t>(area.width()) * 3; p += 3) {
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+    }
+    for (int y = area.top + 1; y < area.bottom; ++y)
+        std::memcpy(lf_at(*image_, area.left, y), first, static_cast<size_t>(area.width()) * 3);
 }
 
 void Canvas::frameRect(const Rect& r, Colour c) {
@@ -34,6 +68,21 @@ void Canvas::frameRect(const Rect& r, Colour c) {
 }
 
 void Canvas::line(Point from, Point to, Colour c) {
+    // A level or upright line is one span: the pixels from `from` up to, but not including, `to`.
+    if (from.y == to.y) {
+        fillRect(
+            from.x < to.x ? Rect{from.x, from.y, to.x, from.y + 1} : Rect{to.x + 1, from.y, from.x + 1, from.y + 1}, c);
+        return;
+    }
+    if (from.x == to.x) {
+        fillRect(
+            from.y < to.y ? Rect{from.x, from.y, from.x + 1, to.y} : Rect{from.x, to.y + 1, from.x + 1, from.y + 1}, c);
+        return;
+    }
+    const Rect span{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x) + 1,
+                    std::max(from.y, to.y) + 1};
+    if (span.intersected(clip_).empty())
+        return;
     // Bresenham from `from` up to, but not including, `to`.
     const int dx = std::abs(to.x - from.x);
     const int dy = -std::abs(to.y - from.y);
@@ -67,27 +116,23 @@ int Canvas::drawText(Point at, std::u16string_view text, Colour c) {
 
 int Canvas::drawText(Point at, std::u16string_view text, Colour c, const Rect& box) {
     const Rect area = box.intersected(clip_);
+    // A line whose glyphs cannot reach the area's rows only advances the pen.
+    const Rect reach = gf_textReach(Rect{area.left, at.y, area.right, at.y + font::gf_lineHeight()});
+    const bool rowsMeet = !area.empty() && reach.top < area.bottom && reach.bottom > area.top;
     const int baseline = at.y + font::gf_ascent();
     int penX = at.x;
     for (char32_t cp : font::gf_decodeUtf16(text)) {
         const font::Glyph& g = font::gf_glyph(cp);
-        const int left = penX + g.left;
-        const int top = baseline - g.top;
-        for (int y = 0; y < g.rows; ++y) {
-            for (int x = 0; x < g.width; ++x) {
-                const int a = g.coverage[static_cast<size_t>(y * g.width + x)];
-                if (a == 0 || !area.contains(Point{left + x, top + y}))
-                    continue;
-                const Colour bg = image_->pixel(left + x, top + y);
-                auto mix = [a](std::uint8_t from, std::uint8_t to) {
-                    return static_cast<std::uint8_t>((from * (255 - a) + to * a + 127) / 255);
-                };
-                image_->setPixel(left + x, top + y, Colour{mix(bg.r, c.r), mix(bg.g, c.g), mix(bg.b, c.b)});
-            }
-        }
+        if (rowsMeet)
+            lf_blendGlyph(*image_, area, g, Point{penX + g.left, baseline - g.top}, c);
         penX += g.advance;
     }
     return penX;
+}
+
+Rect gf_textReach(const Rect& lines) {
+    static const font::Overhang o = font::gf_overhang();
+    return Rect{lines.left - o.left, lines.top - o.top, lines.right + o.right, lines.bottom + o.bottom};
 }
 
 int gf_textWidth(std::u16string_view text) {

@@ -43,6 +43,10 @@ class Canvas {
 int gf_textWidth(std::u16string_view text);
 // Height of a line of text in pixels (ascent plus descent of the window font).
 int gf_textLineHeight();
+// The area drawText may change when it draws texts whose line boxes (from `at` to the x just
+// after the text, gf_textLineHeight() high) lie inside `lines`: a glyph may reach a few pixels
+// beyond its line box. Text drawn where its reach misses the clip changes nothing.
+Rect gf_textReach(const Rect& lines);
 // The pixel size of the window font.
 inline constexpr int kFontPixelSize = 13;
 // Whether the window font was found and loaded (without it text draws nothing).

@@ -4,6 +4,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -21,8 +25,12 @@ struct FontState {
     FT_Face face = nullptr;
     int ascent = kFontPixelSize;
     int lineHeight = kFontPixelSize + 3;
+    Overhang overhang;
     std::unordered_map<char32_t, Glyph> glyphs;
     Glyph empty;
+    // The glyphs of the ASCII code points once rendered, read without the mutex (the text of
+    // the window is mostly ASCII): set under it, never changed after.
+    std::array<std::atomic<const Glyph*>, 128> ascii{};
 };
 
 // The file of the best match for "DejaVu Sans", or an empty text.
@@ -50,6 +58,23 @@ std::string lf_findFontFile(int* index) {
     return file;
 }
 
+// How far a glyph may reach outside its line box, from the font's bounding box (which holds every
+// glyph's outline) at the pixel size, with two pixels more for the grid fitting of hinting.
+Overhang lf_overhang(FT_Face face, int ascent, int descent) {
+    const FT_Size_Metrics& m = face->size->metrics;
+    auto pixels = [](FT_Long fontUnits, FT_Fixed scale) {
+        const FT_Long scaled = FT_MulFix(fontUnits, scale);  // 26.6 pixels
+        return static_cast<int>((std::abs(scaled) + 63) >> 6) * (scaled < 0 ? -1 : 1);
+    };
+    constexpr int kHinting = 2;
+    Overhang o;
+    o.left = std::max(0, -pixels(face->bbox.xMin, m.x_scale)) + kHinting;
+    o.right = std::max(0, pixels(face->bbox.xMax, m.x_scale)) + kHinting;
+    o.top = std::max(0, pixels(face->bbox.yMax, m.y_scale) - ascent) + kHinting;
+    o.bottom = std::max(0, -pixels(face->bbox.yMin, m.y_scale) - descent) + kHinting;
+    return o;
+}
+
 FontState& lf_state() {
     // Never destroyed: glyph references handed out must outlive every static object that draws.
     static FontState* state = [] {
@@ -67,6 +92,7 @@ FontState& lf_state() {
         s->ascent = static_cast<int>((m.ascender + 63) >> 6);
         const int descent = static_cast<int>((-m.descender + 63) >> 6);
         s->lineHeight = s->ascent + descent;
+        s->overhang = lf_overhang(s->face, s->ascent, descent);
         return s;
     }();
     return *state;
@@ -102,12 +128,18 @@ Glyph lf_render(FT_Face face, char32_t codePoint) {
 
 const Glyph& gf_glyph(char32_t codePoint) {
     FontState& s = lf_state();
+    const bool ascii = codePoint < s.ascii.size();
+    if (ascii)
+        if (const Glyph* known = s.ascii[codePoint].load(std::memory_order_acquire))
+            return *known;
     std::lock_guard lock(s.mutex);
     if (!s.face)
         return s.empty;
     auto it = s.glyphs.find(codePoint);
     if (it == s.glyphs.end())
         it = s.glyphs.emplace(codePoint, lf_render(s.face, codePoint)).first;
+    if (ascii)
+        s.ascii[codePoint].store(&it->second, std::memory_order_release);
     return it->second;  // element references survive rehashing
 }
 
@@ -122,6 +154,9 @@ int gf_ascent() {
 }
 int gf_lineHeight() {
     return lf_state().lineHeight;
+}
+Overhang gf_overhang() {
+    return lf_state().overhang;
 }
 
 std::u32string gf_decodeUtf16(std::u16string_view text) {

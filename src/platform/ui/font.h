@@ -26,6 +26,16 @@ bool gf_available();
 int gf_ascent();
 int gf_lineHeight();
 
+// How many pixels a glyph's bitmap may reach beyond the line box: above its top and below its
+// bottom, left of the pen position, and right of the pen position (not of the advance).
+struct Overhang {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+Overhang gf_overhang();
+
 // Decodes UTF-16 into code points; a lone surrogate becomes U+FFFD.
 std::u32string gf_decodeUtf16(std::u16string_view text);
 

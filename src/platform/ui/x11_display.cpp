@@ -3,6 +3,7 @@
 #include "platform/ui/display.h"
 // clang-format on
 
+#include <array>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +88,17 @@ struct Channel {
     }
 };
 
+// Each 8-bit value of one channel placed in the visual's pixel value.
+using ChannelTable = std::array<std::uint32_t, 256>;
+
+ChannelTable lf_channelTable(unsigned long mask) {
+    const Channel channel(mask);
+    ChannelTable table{};
+    for (size_t v = 0; v < table.size(); ++v)
+        table[v] = static_cast<std::uint32_t>(channel.place(static_cast<std::uint8_t>(v)));
+    return table;
+}
+
 std::optional<KeyPress> lf_keyPress(XKeyEvent* event) {
     char buffer[16];
     KeySym sym = NoSymbol;
@@ -138,7 +150,8 @@ class X11Display final : public Display {
           sink_(std::move(sink)),
           pending_(rect.width(), rect.height()),
           caption_(std::move(caption)),
-          captionChanged_(true) {}
+          captionChanged_(true),
+          taken_(rect.width(), rect.height()) {}
 
     ~X11Display() override {
         {
@@ -279,9 +292,9 @@ class X11Display final : public Display {
             XCloseDisplay(dpy_);
             return "cannot create the X image";
         }
-        red_ = Channel(visual->red_mask);
-        green_ = Channel(visual->green_mask);
-        blue_ = Channel(visual->blue_mask);
+        red_ = lf_channelTable(visual->red_mask);
+        green_ = lf_channelTable(visual->green_mask);
+        blue_ = lf_channelTable(visual->blue_mask);
         XMapWindow(dpy_, win_);
         XSync(dpy_, False);
         return "";
@@ -323,9 +336,11 @@ class X11Display final : public Display {
                 return false;
             std::swap(moveTo, moveTo_);
             if (!pendingArea_.empty()) {
+                // The painted pixels of `area` change hands: the GUI thread goes on drawing
+                // into the other image, and they are converted outside the lock.
                 area = pendingArea_;
                 frame = pendingFrame_;
-                convert(area);
+                std::swap(pending_, taken_);
                 pendingArea_ = Rect{};
             }
             if (captionChanged_)
@@ -358,8 +373,10 @@ class X11Display final : public Display {
             e.xclient.data.l[3] = 1;
             XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
         }
-        if (!area.empty())
+        if (!area.empty()) {
+            convert(area);
             put(area);
+        }
         XSync(dpy_, False);
         if (!area.empty()) {
             {
@@ -371,24 +388,35 @@ class X11Display final : public Display {
         return true;
     }
 
-    // RGB of `pending_` into the X image's pixel format (under mutex_).
+    // RGB of `taken_` into the X image's pixel format, row by row.
     void convert(Rect area) {
-        area = area.intersected(pending_.bounds());
-        const bool fast = image_->bits_per_pixel == 32;
+        area = area.intersected(taken_.bounds());
+        const size_t width = static_cast<size_t>(area.width());
         for (int y = area.top; y < area.bottom; ++y) {
-            for (int x = area.left; x < area.right; ++x) {
-                const Colour c = pending_.pixel(x, y);
-                const unsigned long v = red_.place(c.r) | green_.place(c.g) | blue_.place(c.b);
-                if (!fast) {
-                    XPutPixel(image_, x, y, v);
-                    continue;
-                }
-                auto* p = reinterpret_cast<unsigned char*>(image_->data) + y * image_->bytes_per_line + x * 4;
-                if (image_->byte_order == LSBFirst) {
-                    p[0] = v & 0xFF, p[1] = (v >> 8) & 0xFF, p[2] = (v >> 16) & 0xFF, p[3] = (v >> 24) & 0xFF;
-                } else {
-                    p[3] = v & 0xFF, p[2] = (v >> 8) & 0xFF, p[1] = (v >> 16) & 0xFF, p[0] = (v >> 24) & 0xFF;
-                }
+            const std::uint8_t* from =
+                taken_.data() +
+                (static_cast<size_t>(y) * static_cast<size_t>(taken_.width()) + static_cast<size_t>(area.left)) * 3;
+            if (image_->bits_per_pixel == 32) {
+                auto* to = reinterpret_cast<unsigned char*>(image_->data) +
+                           static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line +
+                           static_cast<std::ptrdiff_t>(area.left) * 4;
+                convertRow32(from, to, width);
+            } else {
+                for (int x = area.left; x < area.right; ++x, from += 3)
+                    XPutPixel(image_, x, y, red_[from[0]] | green_[from[1]] | blue_[from[2]]);
+            }
+        }
+    }
+
+    // One row of 32-bit pixels in the X image's byte order.
+    void convertRow32(const std::uint8_t* from, unsigned char* to, size_t width) const {
+        const bool lsbFirst = image_->byte_order == LSBFirst;
+        for (size_t i = 0; i < width; ++i, from += 3, to += 4) {
+            const std::uint32_t v = red_[from[0]] | green_[from[1]] | blue_[from[2]];
+            if (lsbFirst) {
+                to[0] = v & 0xFF, to[1] = (v >> 8) & 0xFF, to[2] = (v >> 16) & 0xFF, to[3] = (v >> 24) & 0xFF;
+            } else {
+                to[3] = v & 0xFF, to[2] = (v >> 8) & 0xFF, to[1] = (v >> 16) & 0xFF, to[0] = (v >> 24) & 0xFF;
             }
         }
     }
@@ -465,7 +493,7 @@ class X11Display final : public Display {
     // Handed over between the GUI thread and the display's thread.
     std::mutex mutex_;
     std::condition_variable shown_;
-    Image pending_;
+    Image pending_;  // the pixels of pendingArea_ are those to show next
     Rect pendingArea_;
     std::uint64_t pendingFrame_ = 0;
     std::uint64_t shownFrame_ = 0;
@@ -481,11 +509,12 @@ class X11Display final : public Display {
     ::Window win_ = 0;
     GC gc_ = nullptr;
     XImage* image_ = nullptr;
+    Image taken_;  // the former pending_, swapped under mutex_: its pixels of the area taken
     Atom wmDelete_ = 0;
     Atom netWmState_ = 0;
     Atom netWmStateAbove_ = 0;
     Atom netFrameExtents_ = 0;
-    Channel red_{0}, green_{0}, blue_{0};
+    ChannelTable red_{}, green_{}, blue_{};
     bool shownOnTop_ = false;
 };
 
