@@ -100,5 +100,5 @@ void BM_CounterRepaint(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CounterRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CounterRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();

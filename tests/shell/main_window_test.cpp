@@ -19,6 +19,7 @@
 #include "feed/feed_state.h"
 #include "platform/os/utf_convert.h"
 #include "platform/ui/canvas.h"
+#include "support/region_repaint.h"
 #include "support/test_folder.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/park_airport_choice.h"
@@ -433,6 +434,59 @@ TEST_F(MainWindowTest, MessageStripShowsMessagesAndErrors) {
     gf_closeLog();
     const std::string log = dvtn_test::TestFolder::read("Log.txt");
     EXPECT_NE(log.find("bad \xff text conversion exception"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, ARepaintedAreaShowsWhatAFullRepaintShowsThere) {
+    MainWindow& w = mainWindow;
+    w.simConnected.store(true);
+    w.flightRunning.store(true);
+    w.rtLinkUp.store(true);
+    w.trafficRunPending.store(false);
+    trafficStatus.store(1);
+    weatherStatus.store(2);
+    w.qnhShown.store(1013);
+    w.liveCount.store(42);
+    w.liveryCount.store(1234);
+    w.parkFileRead.store(true);
+    w.maxParkCount.store(95);
+    w.tbloAirportCount.store(3);
+    gf_setWindowText(&MainWindow::simName, "MSFS 2024", WindowRegion::StatusBand);
+    gf_setWindowText(&MainWindow::userAcText, "Airbus A320neo \u00C5lesund \u2013 Z\u00FCrich \u4E2D",
+                     WindowRegion::StatusBand);
+    gf_setWindowText(&MainWindow::rtEditionText, "RT9 edition: professional", WindowRegion::StatusBand);
+    gf_setWindowText(&MainWindow::parkIcaoText, "EDDF (FRA)", WindowRegion::ParkBand);
+    gf_setWindowText(&MainWindow::parkAirportName, "Frankfurt Main", WindowRegion::ParkBand);
+    gf_setWindowText(&MainWindow::reservedStandText, "V155", WindowRegion::ParkBand);
+    gf_showMessage("Scanning liveries ... gjpqy", false);
+
+    const ui::Colour unpainted{255, 0, 255};
+    const ui::Image before(kClientWidth, kClientHeight, unpainted);
+    ui::Image full = before;
+    ui::Canvas whole(full);
+    lf_paintWindow(whole);
+    const ui::Rect counter = ui::Rect::fromSize(642, 91, 78, 16);
+    const ui::Rect areas[] = {
+        gf_regionRect(WindowRegion::Header),
+        gf_regionRect(WindowRegion::StatusBand),
+        gf_regionRect(WindowRegion::SettingsArea),
+        gf_regionRect(WindowRegion::ParkBand),
+        gf_regionRect(WindowRegion::MessageStrip),
+        counter,
+        ui::Rect{10, 40, 200, 45},
+        ui::Rect{0, 100, 880, 120},
+        ui::Rect{640, 88, 700, 95},
+        ui::Rect{0, 395, 880, 400},
+        ui::Rect{300, 0, 301, 476},
+        ui::Rect{420, 60, 440, 70},
+        ui::Rect{0, 447, 880, 460},
+    };
+    for (const ui::Rect& area : areas) {
+        SCOPED_TRACE(fmt::format("area {}, {} to {}, {}", area.left, area.top, area.right, area.bottom));
+        ui::Image part = before;
+        ui::Canvas canvas(part, area);
+        lf_paintWindow(canvas);
+        EXPECT_TRUE(dvtn_test::repaintedArea(part, full, before, area));
+    }
 }
 
 // Reads one setting's value text from parameters.xml; "missing" when there is none.

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/region_repaint.h"
 #include "support/test_folder.h"
 
 namespace zeb::ui {
@@ -267,6 +269,62 @@ TEST(CanvasTest, TextMetricsFitTheWindowRows) {
     EXPECT_LT(gf_textWidth(u"Scan for liveries"), 140);
     // A lone surrogate is drawn as the replacement character.
     EXPECT_EQ(gf_textWidth(std::u16string(1, char16_t{0xD800})), gf_textWidth(u"\uFFFD"));
+}
+
+// A scene for repaints of parts of a window: texts across a band's edge, beyond the window's
+// edges and inside a box, glyphs beyond ASCII, lines in every direction and the three controls.
+std::unique_ptr<Window> lf_sceneWindow(const std::function<bool()>& blank) {
+    WindowOptions options;
+    options.rect = Rect::fromSize(0, 0, 300, 200);
+    options.display = DisplayMode::Headless;
+    auto window = Window::create(options);
+    window->setPaintHandler([blank](Canvas& c) {
+        if (blank()) {
+            c.fillRect(c.clip(), Colour{255, 0, 255});
+            return;
+        }
+        c.fillRect(Rect{0, 100, 300, 200}, kLightBlue);
+        c.drawText(Point{-3, -4}, u"Top edge gj\u00C5 \u00FF", kYellow);
+        c.drawText(Point{10, 30}, u"Wide \u00C5\u00C9 jg \u4E2D \u2603 \xD800 beyond the right edge", kLime);
+        c.drawText(Point{10, 60}, u"Boxed text", Colour{255, 0, 0}, Rect{20, 63, 70, 72});
+        c.drawText(Point{150, 92}, u"Over the edge", kLime);
+        const Point points[] = {{5, 80}, {60, 95}, {120, 82}, {120, 70}, {100, 70}, {140, 99}, {290, 75}};
+        c.polyline(points, Colour{255, 255, 255});
+        c.line(Point{200, 90}, Point{150, 90}, Colour{255, 0, 0});
+        c.line(Point{210, 99}, Point{210, 60}, Colour{255, 0, 0});
+        c.frameRect(Rect{220, 60, 260, 90}, Colour{0, 0, 255});
+    });
+    window->createCheckBox(kBox, Rect::fromSize(5, 121, 12, 12), true);
+    window->createButton(kButton, Rect::fromSize(30, 120, 70, 20), u"Unblock \u00C5");
+    window->createEdit(kEdit, Rect::fromSize(110, 121, 60, 16))->setText(u"a text longer than its field");
+    window->setFocus(kEdit);
+    window->pumpUntilIdle();
+    return window;
+}
+
+TEST(RegionRepaintTest, ARepaintedAreaShowsWhatAFullRepaintShowsThere) {
+    ASSERT_TRUE(gf_fontAvailable());
+    const Image full = lf_sceneWindow([] { return false; })->snapshot();
+    bool blank = true;
+    auto window = lf_sceneWindow([&blank] { return blank; });
+    const Rect areas[] = {
+        Rect{0, 0, 300, 200},   Rect{0, 0, 1, 1},       Rect{12, 33, 40, 40},     Rect{0, 0, 300, 3},
+        Rect{25, 60, 50, 70},   Rect{50, 75, 130, 100}, Rect{150, 89, 205, 91},   Rect{209, 70, 211, 80},
+        Rect{219, 59, 240, 61}, Rect{8, 125, 14, 130},  Rect{40, 125, 70, 135},   Rect{120, 118, 150, 140},
+        Rect{0, 99, 300, 101},  Rect{280, 30, 300, 50}, Rect{150, 100, 200, 110},
+    };
+    for (const Rect& area : areas) {
+        SCOPED_TRACE(testing::Message() << "area " << area.left << ", " << area.top << " to " << area.right << ", "
+                                        << area.bottom);
+        blank = true;
+        window->invalidateAll();
+        window->pumpUntilIdle();
+        const Image before = window->snapshot();
+        blank = false;
+        window->invalidate(area);
+        window->pumpUntilIdle();
+        EXPECT_TRUE(dvtn_test::repaintedArea(window->snapshot(), full, before, area));
+    }
 }
 
 class PngTest : public dvtn_test::FolderTest {};
