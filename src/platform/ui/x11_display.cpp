@@ -336,11 +336,10 @@ class X11Display final : public Display {
                 return false;
             std::swap(moveTo, moveTo_);
             if (!pendingArea_.empty()) {
-                // The painted pixels of `area` change hands: the GUI thread goes on drawing
-                // into the other image, and they are converted outside the lock.
+                // Only the rows are copied under the lock; they are converted outside it.
                 area = pendingArea_;
                 frame = pendingFrame_;
-                std::swap(pending_, taken_);
+                taken_.copyArea(pending_, area);
                 pendingArea_ = Rect{};
             }
             if (captionChanged_)
@@ -493,7 +492,7 @@ class X11Display final : public Display {
     // Handed over between the GUI thread and the display's thread.
     std::mutex mutex_;
     std::condition_variable shown_;
-    Image pending_;  // the pixels of pendingArea_ are those to show next
+    Image pending_;  // the image as painted; pendingArea_ is still to be shown
     Rect pendingArea_;
     std::uint64_t pendingFrame_ = 0;
     std::uint64_t shownFrame_ = 0;
@@ -509,7 +508,7 @@ class X11Display final : public Display {
     ::Window win_ = 0;
     GC gc_ = nullptr;
     XImage* image_ = nullptr;
-    Image taken_;  // the former pending_, swapped under mutex_: its pixels of the area taken
+    Image taken_;  // the part of pending_ taken to be shown, copied under mutex_
     Atom wmDelete_ = 0;
     Atom netWmState_ = 0;
     Atom netWmStateAbove_ = 0;
