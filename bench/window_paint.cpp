@@ -26,8 +26,8 @@ void lf_fillStatus() {
     w.flightRunning.store(true);
     w.rtLinkUp.store(true);
     w.trafficRunPending.store(false);
-    zeb::trafficStatus.store(1);
-    zeb::weatherStatus.store(1);
+    zeb::trafficStatus.store(zeb::FeedStatus::Receiving);
+    zeb::weatherStatus.store(zeb::FeedStatus::Receiving);
     w.qnhShown.store(1013);
     w.liveCount.store(42);
     w.liveryCount.store(1234);

@@ -442,8 +442,8 @@ TEST_F(MainWindowTest, ARepaintedAreaShowsWhatAFullRepaintShowsThere) {
     w.flightRunning.store(true);
     w.rtLinkUp.store(true);
     w.trafficRunPending.store(false);
-    trafficStatus.store(1);
-    weatherStatus.store(2);
+    trafficStatus.store(FeedStatus::Receiving);
+    weatherStatus.store(FeedStatus::Stalled);
     w.qnhShown.store(1013);
     w.liveCount.store(42);
     w.liveryCount.store(1234);
