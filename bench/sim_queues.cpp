@@ -58,7 +58,7 @@ static void BM_PumpPositions(benchmark::State& state) {
             gf_updateAircraft({50, 8, 0, 0, 0, 1000, 0, 0, id});
         gf_swapPosBuffers();
         state.ResumeTiming();
-        lf_sendSimQueues();
+        gf_sendSimQueues();
     }
     state.SetItemsProcessed(state.iterations() * n);
 }

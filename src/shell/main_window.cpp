@@ -420,7 +420,7 @@ void gf_saveWindowPosition(const ui::Rect& rect) {
     }
 }
 
-void lf_paintWindow(ui::Canvas& c) {
+void gf_paintWindow(ui::Canvas& c) {
     const PaintTexts t = lf_copyTexts();
     c.fillRect(gf_regionRect(WindowRegion::Header), blackBrush);
     c.fillRect(gf_regionRect(WindowRegion::StatusBand), blackBrush);

@@ -23,7 +23,7 @@ inline constexpr int kClientHeight = 476;
 bool initInstance(const std::u16string& title);
 
 // The whole painting of the window (the window procedure's paint handler). GUI thread.
-void lf_paintWindow(ui::Canvas& canvas);
+void gf_paintWindow(ui::Canvas& canvas);
 
 // Recounts the aircraft shown in the window and repaints what changed: the live aircraft in the
 // simulator that are not parked (status band), the parked live and static aircraft (park band).

@@ -31,7 +31,7 @@ void lf_onQuit(ui::Window& window) {
 }  // namespace
 
 void gf_installWindowProcedure(ui::Window& window) {
-    window.setPaintHandler([](ui::Canvas& canvas) { lf_paintWindow(canvas); });
+    window.setPaintHandler([](ui::Canvas& canvas) { gf_paintWindow(canvas); });
     window.setCloseHandler([] {
         gf_showMessage(fmt::format("Close window button clicked, closing {} ...", programName), false);
         gf_requestExit(ExitReason::UserClosedSim, 0);

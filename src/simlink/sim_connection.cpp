@@ -124,7 +124,7 @@ void lf_onSimException(const SimRecvException& e) {
 }
 
 void lf_flightLoadRestart() {
-    lf_storeUserStand();
+    gf_storeUserStand();
     gf_requestExit(ExitReason::Restart, 45);
 }
 
@@ -216,7 +216,7 @@ void lf_simDispatch(const SimRecv* message, std::uint32_t, void*) {
             lf_flightLoadRestart();
             break;
         case SimRecvId::EventFrame:
-            lf_sendSimQueues();
+            gf_sendSimQueues();
             if (++frameEventCount >= 30) {
                 frameEventCount = 0;
                 simFrameRate = static_cast<const SimRecvEventFrame*>(message)->frameRate;
@@ -290,7 +290,7 @@ void gf_simClient(std::stop_token stop) {
         lf_closeSimConnect();
     }
     try {
-        lf_storeUserStand();
+        gf_storeUserStand();
     } catch (const std::exception& e) {
         gf_log(fmt::format("{}: {}", "lf_storeUserStand", e.what()));
     }
@@ -329,8 +329,8 @@ void gf_resetSimLink() {
     }
     simRequestErrors = 0;
     frameEventCount = 0;
-    lf_resetUserAc();
-    lf_resetSimQueues();
+    gf_resetUserAc();
+    gf_resetSimQueues();
 }
 
 void gf_simRequestError() {

@@ -17,7 +17,7 @@ namespace zeb {
 void lf_simDispatch(const SimRecv* message, std::uint32_t size, void* context);
 void lf_setupSimConnect();
 // Frame pump (every Frame event).
-void lf_sendSimQueues();
+void gf_sendSimQueues();
 // Under simConnectMutex, from the frame pump.
 void lf_createAc(const AiCreateRequest& request);
 void lf_removeAc(std::uint32_t objectId);
@@ -32,11 +32,11 @@ void gf_onUserAcPos(UserAcData data, std::uint32_t objectId);
 void gf_onUserOnGround(bool onGround);
 void gf_onUserAcTitle(const std::string& text);
 void gf_onUserAcModel(const std::string& model);
-void lf_storeUserStand();
+void gf_storeUserStand();
 // Empties every queue and gives the position buffers' halves their first roles (restart).
-void lf_resetSimQueues();
+void gf_resetSimQueues();
 // Forgets the user aircraft's data, title, stand and span, and the simulator time (restart).
-void lf_resetUserAc();
+void gf_resetUserAc();
 
 // The data block of a reply as the struct of its definition; nothing when the block is shorter.
 template <typename Block>

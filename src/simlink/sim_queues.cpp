@@ -88,7 +88,7 @@ void gf_clearPosBuffers() {
         half.clear();
 }
 
-void lf_resetSimQueues() {
+void gf_resetSimQueues() {
     {
         std::lock_guard lock(simConnectMutex);
         for (auto& half : posBuffers.halves)
@@ -106,7 +106,7 @@ void lf_resetSimQueues() {
     simResults.clear();
 }
 
-void lf_sendSimQueues() {
+void gf_sendSimQueues() {
     std::unique_lock lock(simConnectMutex, std::try_to_lock);
     if (!lock.owns_lock())
         return;  // busy: everything waits for the next frame

@@ -139,7 +139,7 @@ void gf_onUserOnGround(bool onGround) {
     oneSecondTick = true;
 }
 
-void lf_storeUserStand() {
+void gf_storeUserStand() {
     if (!userOnGroundValid)
         return;
     const UserAcData u = gf_userAcCopy();  // the link's own guarded data, not the main loop's copy
@@ -151,7 +151,7 @@ void lf_storeUserStand() {
     simLinkTrafficCalls.reserveUserStand(stand);
 }
 
-void lf_resetUserAc() {
+void gf_resetUserAc() {
     {
         std::lock_guard lock(userAcMutex);
         userAcData = UserAcData{};
