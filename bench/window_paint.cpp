@@ -68,7 +68,7 @@ std::unique_ptr<zeb::ui::Window> lf_window(std::string* error) {
     auto window = zeb::ui::Window::create(options, error);
     if (!window)
         return window;
-    window->setPaintHandler([](zeb::ui::Canvas& canvas) { zeb::lf_paintWindow(canvas); });
+    window->setPaintHandler([](zeb::ui::Canvas& canvas) { zeb::gf_paintWindow(canvas); });
     lf_fillStatus();
     window->pumpUntilIdle();
     window->waitUntilShown();

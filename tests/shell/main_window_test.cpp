@@ -463,7 +463,7 @@ TEST_F(MainWindowTest, ARepaintedAreaShowsWhatAFullRepaintShowsThere) {
     const ui::Image before(kClientWidth, kClientHeight, unpainted);
     ui::Image full = before;
     ui::Canvas whole(full);
-    lf_paintWindow(whole);
+    gf_paintWindow(whole);
     const ui::Rect counter = ui::Rect::fromSize(642, 91, 78, 16);
     const ui::Rect areas[] = {
         gf_regionRect(WindowRegion::Header),
@@ -484,7 +484,7 @@ TEST_F(MainWindowTest, ARepaintedAreaShowsWhatAFullRepaintShowsThere) {
         SCOPED_TRACE(fmt::format("area {}, {} to {}, {}", area.left, area.top, area.right, area.bottom));
         ui::Image part = before;
         ui::Canvas canvas(part, area);
-        lf_paintWindow(canvas);
+        gf_paintWindow(canvas);
         EXPECT_TRUE(dvtn_test::repaintedArea(part, full, before, area));
     }
 }
