@@ -67,8 +67,4 @@ class RtServer {
 // The one server of the process.
 extern RtServer rtServer;
 
-// A socket error number with its description: "10061 Connection refused"; unknown numbers give
-// the number and "Unknown errror code".
-std::string gf_wsaErrorText(int code);
-
 }  // namespace zeb

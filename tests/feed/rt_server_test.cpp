@@ -31,13 +31,6 @@ class RtServerTest : public feed_test::LoggedTest {
 
 }  // namespace
 
-TEST(RtServerText, SocketErrorTexts) {
-    EXPECT_EQ(gf_wsaErrorText(10061), "10061 Connection refused");
-    EXPECT_EQ(gf_wsaErrorText(10048), "10048 Address already in use");
-    EXPECT_EQ(gf_wsaErrorText(10099), "10099 Unknown errror code");
-    EXPECT_EQ(gf_wsaErrorText(11004), "11004 No host data of that type was found");
-}
-
 TEST_F(RtServerTest, PortHeldByAnotherProgramFailsWithBindError) {
     NetSocket other = gf_netTcpSocket();
     ASSERT_TRUE(gf_netBind(other, {NET_LOOPBACK, 0}));

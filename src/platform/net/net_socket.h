@@ -34,6 +34,10 @@ inline constexpr int NAME_NOT_FOUND = 11001;
 inline constexpr int NAME_WITHOUT_DATA = 11004;
 }  // namespace neterr
 
+// A socket error number with its description: "10061 Connection refused"; unknown numbers give
+// the number and "Unknown errror code".
+std::string gf_wsaErrorText(int code);
+
 // Starts the socket layer for one user (counted, like the platform's start-up call); returns 0
 // on success or the error number. Each successful start is matched by one gf_netCleanup.
 int gf_netStartup();

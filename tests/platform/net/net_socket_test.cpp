@@ -144,6 +144,17 @@ TEST(NetSocket, PortInUseAndErrorNumbers) {
     EXPECT_EQ(gf_netStartCount(), 0);
 }
 
+TEST(NetSocket, ErrorTexts) {
+    const std::pair<int, const char*> cases[] = {
+        {10004, "10004 Interrupted system call"},  // the first of the table
+        {10048, "10048 Address already in use"},  {10061, "10061 Connection refused"},
+        {10099, "10099 Unknown errror code"},     {11004, "11004 No host data of that type was found"},  // the last
+        {11005, "11005 Unknown errror code"},     {0, "0 Unknown errror code"},
+    };
+    for (const auto& [code, text] : cases)
+        EXPECT_EQ(gf_wsaErrorText(code), text);
+}
+
 TEST(NetSocket, ConnectInterruptedByASignalStillConnects) {
     // A handler without SA_RESTART: the signal interrupts the blocked connect.
     struct sigaction quiet {};
