@@ -19,7 +19,7 @@
 
 namespace zeb {
 
-inline constexpr double nmPerMetre = 0.0005399568034557236;  // 1 / 1852
+inline constexpr double nmPerMetre = 1 / metresPerNm;
 
 // The half-hour slots 0..47 of one day (slot k starts k x 30 minutes after midnight).
 using HalfHours = std::bitset<48>;

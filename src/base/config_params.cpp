@@ -1,6 +1,8 @@
 // The settings table: every setting with its key, default, limits and control.
 #include "base/config_params.h"
 
+#include "base/util/geodesy.h"
+
 namespace zeb {
 
 // Objects in one file are built in the order written here, before main.
@@ -15,7 +17,7 @@ StringParameter MSFS_INSTALL_PATH("MSFS_INSTALL_PATH", "");
 GuiBoolParameter LOG("LOG", true, 32779, 147);
 GuiNumParameter<int> LATERAL_RANGE("LATERAL_RANGE", 40, 2, 100, 32818, 231);
 AtomicValue<double> lateralRangeNm{40.0};
-AtomicValue<int> lateralRangeMetres{40 * 1852};
+AtomicValue<int> lateralRangeMetres{static_cast<int>(40 * metresPerNm)};
 StringParameter author("author", "");
 StringParameter date("date", "");
 StringParameter version("version", "");

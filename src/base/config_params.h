@@ -38,7 +38,7 @@ extern StringParameter MSFS_INSTALL_PATH;
 extern GuiBoolParameter LOG;
 // radius in nm around the user aircraft within which live traffic is taken (per airport).
 extern GuiNumParameter<int> LATERAL_RANGE;
-// LATERAL_RANGE in nautical miles and in metres (nautical miles x 1852), set with it by
+// LATERAL_RANGE in nautical miles and in metres (nautical miles x metresPerNm), set with it by
 // gf_setLateralRange (base/parameters_xml.h) and read by the traffic feed and the traffic
 // manager on their threads. 40.0 and 74080 until the first load.
 extern AtomicValue<double> lateralRangeNm;

@@ -14,6 +14,7 @@
 #include "base/log.h"
 #include "base/message_line.h"
 #include "base/util/file_helpers.h"
+#include "base/util/geodesy.h"
 #include "base/util/version.h"
 #include "base/xml_meta.h"
 
@@ -131,7 +132,7 @@ void gf_setLateralRange(int n) {
     LATERAL_RANGE.setClamped(n);
     const int nm = LATERAL_RANGE.value;
     lateralRangeNm = static_cast<double>(nm);
-    lateralRangeMetres = nm * 1852;
+    lateralRangeMetres = static_cast<int>(nm * metresPerNm);
 }
 
 void gf_saveParameterText(const std::string& name, const std::string& valueText) {

@@ -14,6 +14,7 @@
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/util/file_helpers.h"
+#include "base/util/geodesy.h"
 #include "base/util/string_helpers.h"
 #include "models/code_decoder.h"
 
@@ -38,8 +39,6 @@ std::vector<PublisherAirports> thirdParties24;
 std::unordered_map<std::string, RegcodeData> dbaseRegcodes;
 
 namespace {
-
-constexpr double lf_metresPerNm = 1852.0;
 
 void lf_clearTables() {
     for (auto* s : {&validModels, &highPerfModels, &heavyModels, &largeModels, &buzjetModels, &rotorcraftModels,
@@ -149,7 +148,7 @@ void lf_readWingspans(const pugi::xml_document& doc) {
             throw std::invalid_argument(
                 fmt::format("wingspan of {} is no length: {}", type, node.attribute("meters").value()));
         }
-        const double half = metres * 0.5 / lf_metresPerNm;
+        const double half = metres * 0.5 / metresPerNm;
         halfWingspans.emplace(type, half);  // the first element of a type wins
         maxHalfWingspan = std::max(maxHalfWingspan, half);
         anyValid = true;

@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "base/log.h"
 #include "base/message_line.h"
+#include "base/util/geodesy.h"
 #include "base/window_status.h"
 #include "models/aircraft_identity.h"
 #include "models/model_database.h"
@@ -80,7 +81,7 @@ void lf_identifyModel(const std::string& raw) {
     lf_storeSpan(span);
     auto known = [&](double s) {
         lf_showSpanKnown(true);
-        line += fmt::format(", half wing span: {:.1F} meter", s * 1852);
+        line += fmt::format(", half wing span: {:.1F} meter", s * metresPerNm);
     };
     if (span != maxHalfWingspan) {
         known(span);

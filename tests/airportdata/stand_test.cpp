@@ -93,7 +93,7 @@ TEST(StandTest, PositionBoxAndRadiusInNm) {
     EXPECT_FALSE(lf_hasPosition({0.0005, 0.01}));
     EXPECT_TRUE(lf_hasPosition({-0.0001, 0}));
     EXPECT_TRUE(lf_hasPosition({0.001, 0}));
-    const Stand s("A1", {}, {50, 8, 1.5}, 1852, true, false, false);
+    const Stand s("A1", {}, {50, 8, 1.5}, metresPerNm, true, false, false);
     EXPECT_DOUBLE_EQ(s.radius, 1.0);
     EXPECT_EQ(s.number, 0u);
     EXPECT_GE(s.neighbours.capacity(), 8u);
@@ -104,7 +104,7 @@ std::vector<Stand> standsAt(std::initializer_list<double> metres) {
     std::vector<Stand> stands;
     for (double m : metres) {
         stands.emplace_back("S" + std::to_string(stands.size() + 1), std::vector<ParkPosOption>{},
-                            StandPose{50.0 + m / 1852.0 / 60.0, 8.0, 0}, 20, false, false, false);
+                            StandPose{50.0 + m / metresPerNm / 60.0, 8.0, 0}, 20, false, false, false);
         stands.back().number = static_cast<std::uint32_t>(stands.size());
     }
     return stands;

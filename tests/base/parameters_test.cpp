@@ -10,6 +10,7 @@
 
 #include "base/config_params.h"
 #include "base/parameters_xml.h"
+#include "base/util/geodesy.h"
 #include "support/settings_fixture.h"
 
 namespace {
@@ -140,7 +141,7 @@ TEST(SettingValues, ReadAndFormatLikePlainValues) {
     EXPECT_EQ(fmt::format("{:.1f}", MAX_FIT_FL.value), "24.0");
     EXPECT_TRUE(PORT_NUMBER.value == "10747");
     EXPECT_TRUE(DESTINATION.value.empty());
-    const int metres = LATERAL_RANGE.value * 1852;
+    const int metres = static_cast<int>(LATERAL_RANGE.value * metresPerNm);
     EXPECT_EQ(metres, 74080);
     EXPECT_EQ(FLUSH_STATIC_BUTTON.name, "Flush static");
     EXPECT_EQ(REREAD_BUTTON.controlId, 32838);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/config_params.h"
+#include "base/util/geodesy.h"
 #include "support/settings_fixture.h"
 
 namespace {
@@ -174,7 +175,7 @@ TEST_F(SettingsTest, SetLateralRangeDerivesFromTheLimitedValue) {
         gf_setLateralRange(n);
         EXPECT_EQ(LATERAL_RANGE.value, nm);
         EXPECT_EQ(lateralRangeNm.load(), nm);
-        EXPECT_EQ(lateralRangeMetres.load(), nm * 1852);
+        EXPECT_EQ(lateralRangeMetres.load(), nm * metresPerNm);
     }
     EXPECT_FALSE(std::filesystem::exists(paramsFile()));  // nothing saved
 }

@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include "base/errors.h"
+#include "base/util/geodesy.h"
 #include "models/code_decoder.h"
 #include "support/logged_folder_test.h"
 
@@ -162,14 +163,14 @@ TEST_F(ModelDatabaseTest, ReadsEverySectionAndDeletesTheFile) {
     EXPECT_EQ(publisherGroups[1], (std::vector<std::string>{"Zeta Scenery", "zeta"}));
 
     // Half spans in nautical miles; the first element of a type wins, the maximum sees all.
-    EXPECT_DOUBLE_EQ(halfWingspans.at("B738"), 35.8 * 0.5 / 1852);
-    EXPECT_DOUBLE_EQ(maxHalfWingspan, 74.08 * 0.5 / 1852);
+    EXPECT_DOUBLE_EQ(halfWingspans.at("B738"), 35.8 * 0.5 / metresPerNm);
+    EXPECT_DOUBLE_EQ(maxHalfWingspan, 74.08 * 0.5 / metresPerNm);
     EXPECT_EQ(halfWingspans.count("ZZZZ"), 0u);
-    EXPECT_DOUBLE_EQ(categoryHalfWingspans[catLarge], (35.8 + 37.04) * 0.25 / 1852);
-    EXPECT_DOUBLE_EQ(categoryHalfWingspans[catLight], 11 * 0.5 / 1852);
+    EXPECT_DOUBLE_EQ(categoryHalfWingspans[catLarge], (35.8 + 37.04) * 0.25 / metresPerNm);
+    EXPECT_DOUBLE_EQ(categoryHalfWingspans[catLight], 11 * 0.5 / metresPerNm);
     EXPECT_EQ(categoryHalfWingspans[catHeavy], 0.0);  // no span of a heavy type
     EXPECT_DOUBLE_EQ(gf_halfWingspan("UNKN"), categoryHalfWingspans[catLight]);
-    EXPECT_DOUBLE_EQ(gf_halfWingspan("A320"), 37.04 * 0.5 / 1852);
+    EXPECT_DOUBLE_EQ(gf_halfWingspan("A320"), 37.04 * 0.5 / metresPerNm);
 
     EXPECT_EQ(modelFixes, (std::unordered_map<std::string, std::string>{{"B737-800", "B738"}}));
     EXPECT_EQ(parvolanAirports, (std::set<std::string>{"EDDM", "EHAM"}));

@@ -6,6 +6,7 @@
 
 #include "base/config_params.h"
 #include "base/errors.h"
+#include "base/util/geodesy.h"
 #include "models/model_database.h"
 #include "models/publisher_queries.h"
 #include "support/http_test_server.h"
@@ -32,8 +33,8 @@ TEST_F(SampleDbaseTest, MirrorFolderDatabaseReadsIntoEveryTable) {
     EXPECT_EQ(gf_modelCategory("C172"), catLight);
     EXPECT_EQ(gf_modelCategory("EC35"), catRotorcraft);
     EXPECT_EQ(gf_modelCategory("F16"), catHighPerf);
-    EXPECT_NEAR(gf_halfWingspan("A388") * 1852 * 2, 79.75, 1e-9);
-    EXPECT_NEAR(maxHalfWingspan * 1852 * 2, 79.75, 1e-9);
+    EXPECT_NEAR(gf_halfWingspan("A388") * metresPerNm * 2, 79.75, 1e-9);
+    EXPECT_NEAR(maxHalfWingspan * metresPerNm * 2, 79.75, 1e-9);
     EXPECT_GT(gf_halfWingspan("P28A"), 0.0);  // no span of its own: the light average
     EXPECT_GE(icaoAirlines.size(), 40u);
     EXPECT_TRUE(gf_isIcaoAirline("KLM"));

@@ -2,6 +2,7 @@
 // that come back, against the embedded simulator.
 #include <algorithm>
 
+#include "base/util/geodesy.h"
 #include "support/sim_link_fixture.h"
 
 using namespace simtest;
@@ -24,8 +25,8 @@ AiCreateRequest request(const char* callsign, std::uint32_t hexid, const char* t
 // The traffic manager's scan of the aircraft in range.
 void rangeScan() {
     gf_simRequest([](SimHandle h) {
-        return gf_simRequestDataOnSimObjectType(h, REQ_AC_IN_RANGE, DEF_AC_IN_RANGE, 40 * 1852,
-                                                SimObjectType::Aircraft);
+        return gf_simRequestDataOnSimObjectType(h, REQ_AC_IN_RANGE, DEF_AC_IN_RANGE,
+                                                static_cast<std::uint32_t>(40 * metresPerNm), SimObjectType::Aircraft);
     });
 }
 

@@ -147,7 +147,7 @@ class IdentTest : public SimLinkTest {
     void SetUp() override {
         SimLinkTest::SetUp();
         // A small model database: spans in nautical miles from metres.
-        auto half = [](double metres) { return metres * 0.5 / 1852; };
+        auto half = [](double metres) { return metres * 0.5 / metresPerNm; };
         halfWingspans = {{"A359", half(64.75)}, {"B789", half(60.12)}, {"A20N", half(35.8)},  {"E190", half(28.72)},
                          {"CRJ7", half(23.2)},  {"A320", half(35.8)},  {"B739", half(35.79)}, {"B748", half(68.4)}};
         maxHalfWingspan = half(68.4);
@@ -178,21 +178,21 @@ TEST_F(IdentTest, ModelRulesAndSpans) {
         bool known;
     } cases[] = {
         {"Big Twin", "A350-900", "SimConnect: User aircraft model: A359, half wing span: 32.4 meter, category: Heavy",
-         64.75 / 2 / 1852, true},
-        {"Dreamer", "B789.0.text", "SimConnect: User aircraft model: B789,", 60.12 / 2 / 1852, true},
-        {"Dreamer", "XB789.0.text", "SimConnect: User aircraft model: B789,", 60.12 / 2 / 1852, true},
-        {"Neo", "$$:A20N", "SimConnect: User aircraft model: A20N,", 35.8 / 2 / 1852, true},
+         64.75 / 2 / metresPerNm, true},
+        {"Dreamer", "B789.0.text", "SimConnect: User aircraft model: B789,", 60.12 / 2 / metresPerNm, true},
+        {"Dreamer", "XB789.0.text", "SimConnect: User aircraft model: B789,", 60.12 / 2 / metresPerNm, true},
+        {"Neo", "$$:A20N", "SimConnect: User aircraft model: A20N,", 35.8 / 2 / metresPerNm, true},
         {"Tiny", "$$:A", "SimConnect: User aircraft model: $$:A, half wing span: 5.5 meter, category: Light",
-         11.0 / 2 / 1852, true},
-        {"XYDG 737-900ER", "737", "SimConnect: User aircraft model: B739,", 35.79 / 2 / 1852, true},
+         11.0 / 2 / metresPerNm, true},
+        {"XYDG 737-900ER", "737", "SimConnect: User aircraft model: B739,", 35.79 / 2 / metresPerNm, true},
         {"Some 737", "737", "SimConnect: User aircraft model: 737, half wing span: 5.5 meter, category: Light",
-         11.0 / 2 / 1852, true},
+         11.0 / 2 / metresPerNm, true},
         {"Aerosoft A320 Lufthansa", "Airbus A320 neo",
          "SimConnect: User aircraft model deduced from title: A320, half wing span: 17.9 meter, category: Large",
-         35.8 / 2 / 1852, true},
-        {"Queen", "Boeing 747-8", "SimConnect: User aircraft model: Boeing 747-8, category: Light", 68.4 / 2 / 1852,
-         false},
-        {"Drone", "camerapod", "", 28.72 / 2 / 1852, true},
+         35.8 / 2 / metresPerNm, true},
+        {"Queen", "Boeing 747-8", "SimConnect: User aircraft model: Boeing 747-8, category: Light",
+         68.4 / 2 / metresPerNm, false},
+        {"Drone", "camerapod", "", 28.72 / 2 / metresPerNm, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
@@ -211,7 +211,7 @@ TEST_F(IdentTest, ModelRulesAndSpans) {
     identify("Secret", "");
     EXPECT_EQ(gf_windowText(&MainWindow::userAcText), "Unknown (encrypted?) aircraft");
     EXPECT_TRUE(logHas("171: No model info from your user aircraft received in SimConnect, CRJ7 is taken instead"));
-    EXPECT_NEAR(span(), 23.2 / 2 / 1852, 1e-12);
+    EXPECT_NEAR(span(), 23.2 / 2 / metresPerNm, 1e-12);
 
     // Fewer than 4 characters before the marker end the thread with error 73.
     identify("Whatever", "AB.0.text");

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "base/util/geodesy.h"
+
 namespace zeb::simvars {
 
 namespace {
@@ -64,7 +66,7 @@ std::string upper(std::string_view s) {
 }
 
 constexpr double kFeetPerMeter = 1 / 0.3048;
-constexpr double kFpsPerKnot = 1852.0 / 0.3048 / 3600.0;
+constexpr double kFpsPerKnot = metresPerNm / 0.3048 / 3600.0;
 
 // Value of the variable as the object holds it (see Quantity).
 double rawValue(Var v, const EmbeddedObject& o, const Context& ctx) {
@@ -147,7 +149,7 @@ double factor(Quantity q, Unit u) {
         case Quantity::Length:
             return u == Unit::Meters ? 1 / kFeetPerMeter : 1;
         case Quantity::Speed:
-            return u == Unit::FeetPerSecond ? kFpsPerKnot : u == Unit::MetersPerSecond ? 1852.0 / 3600 : 1;
+            return u == Unit::FeetPerSecond ? kFpsPerKnot : u == Unit::MetersPerSecond ? metresPerNm / 3600 : 1;
         case Quantity::SpeedFps:
             return u == Unit::Knots ? 1 / kFpsPerKnot : u == Unit::MetersPerSecond ? 0.3048 : 1;
         default:
