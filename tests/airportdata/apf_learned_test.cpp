@@ -8,6 +8,7 @@
 #include "airportdata/quality_factors.h"
 #include "base/config_params.h"
 #include "base/parameters_xml.h"
+#include "base/util/geodesy.h"
 #include "base/window_status.h"
 
 using namespace zeb;
@@ -84,7 +85,7 @@ TEST_F(LearnedTest, LearnedFileWrittenInMode0MergesBack) {
     Stand* a1 = &standList[0];
     addOption(*a1, option("DLH", "A321", 1, {20, 21}, 1, "DLH7", "DLH8"));
     addOption(*a1, option("CFG", "A320", 3, {0, 47}, 0));
-    standList[1].radius = 32.0 / 1852;
+    standList[1].radius = 32.0 / metresPerNm;
     standList[1].radiusChanged = true;
     standList[2].cargo = false;
     standList[2].cargoChanged = true;
@@ -119,7 +120,7 @@ TEST_F(LearnedTest, LearnedFileWrittenInMode0MergesBack) {
     for (std::size_t i = 0; i < standList.size(); ++i) {
         const Stand& s = standList[i];
         EXPECT_EQ(s.id, before[i].id);
-        EXPECT_NEAR(s.radius, before[i].radius, 0.05 / 1852);
+        EXPECT_NEAR(s.radius, before[i].radius, 0.05 / metresPerNm);
         EXPECT_EQ(s.cargo, before[i].cargo) << s.id;
         ASSERT_EQ(s.options.size(), before[i].options.size()) << s.id;
         for (std::size_t k = 0; k < s.options.size(); ++k) {
@@ -187,7 +188,7 @@ TEST_F(LearnedTest, ChangesManualStandsAndSettingsAsWritten) {
     EXPECT_EQ(a1.options[1].fromFile, 0u);
     const Stand& a2 = *stand("A2");
     EXPECT_FALSE(a2.radiusChanged);
-    EXPECT_NEAR(a2.radius * 1852, 20, 1e-9);
+    EXPECT_NEAR(a2.radius * metresPerNm, 20, 1e-9);
     EXPECT_TRUE(a2.cargo && a2.cargoChanged);
     EXPECT_NEAR(a2.latitude, 50.041, 1e-9);
     ASSERT_TRUE(stand("M4"));

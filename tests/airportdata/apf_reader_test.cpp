@@ -6,6 +6,7 @@
 #include "airportdata/stand_list.h"
 #include "base/config_params.h"
 #include "base/errors.h"
+#include "base/util/geodesy.h"
 #include "base/window_status.h"
 
 using namespace zeb;
@@ -38,7 +39,7 @@ TEST_F(ApfReaderTest, ReadsStandsOptionsNeighboursAndTheParkBand) {
     const Stand& a1 = standList[0];
     EXPECT_EQ(a1.number, 1u);
     EXPECT_NEAR(a1.heading, pi / 2, 1e-12);
-    EXPECT_NEAR(a1.radius * 1852, 20.0, 1e-9);
+    EXPECT_NEAR(a1.radius * metresPerNm, 20.0, 1e-9);
     EXPECT_EQ(a1.neighbours, std::vector<std::uint32_t>{2});  // 33 m apart
     EXPECT_EQ(standList[1].neighbours, std::vector<std::uint32_t>{1});
     EXPECT_TRUE(standList[2].neighbours.empty());
