@@ -9,6 +9,7 @@
 #include "airportdata/apf_parameters.h"
 #include "base/downloader.h"
 #include "base/log.h"
+#include "base/util/geodesy.h"
 
 namespace fs = std::filesystem;
 
@@ -129,7 +130,7 @@ std::optional<Airport> gf_closestAirport(const GeoPos& position) {
     if (neighbourDist < closestDist) {
         gf_log(fmt::format(
             "Airport {} is closest, but stand {} at neighbouring airport {} is closest at {:.0F} meters ...",
-            closest->code, neighbourStand, neighbour->code, neighbourDist * 1852));
+            closest->code, neighbourStand, neighbour->code, neighbourDist * metresPerNm));
         return *neighbour;
     }
     return *closest;
