@@ -1,6 +1,8 @@
 #include "airportdata/apf_learned.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +17,7 @@
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/message_line.h"
+#include "base/util/file_helpers.h"
 #include "base/xml_meta.h"
 
 namespace fs = std::filesystem;
@@ -80,22 +83,18 @@ bool lf_insideLearned(const fs::path& path) {
     return f != full.end();
 }
 
-// Writes a copy of the learned file beside it through a temporary file, so a copy is never half
+// Writes a copy of the learned file beside it as one atomic save, so a copy is never half
 // written. Logs what went wrong; never throws.
 void lf_keepLearnedCopy(const fs::path& learnedPath) {
-    const fs::path kept = lf_keptLearnedPath(learnedPath);
-    fs::path temp = kept;
-    temp += ".tmp";
     std::error_code ec;
     if (!fs::is_regular_file(learnedPath, ec))
         return;
-    fs::copy_file(learnedPath, temp, fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        fs::rename(temp, kept, ec);
-    if (ec) {
-        fs::remove(temp, ec);
+    const fs::path kept = lf_keptLearnedPath(learnedPath);
+    std::ifstream in(learnedPath, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in || !gf_writeFileAtomically(kept, bytes.str()))
         gf_logHighlighted(fmt::format("\"{}\" could not be kept as \"{}\"", learnedPath.string(), kept.string()));
-    }
 }
 
 // A hand-made stand of a learned file.
