@@ -16,7 +16,9 @@ cmake --build build -j"$jobs" --target dorvantine rtstandin
 
 demo=$root/out/demo
 roaming=$demo/AppData/Roaming
-mkdir -p "$demo/docs" "$roaming/Dorvantine" "$roaming/InsideSystems" "$demo/AppData/Local"
+mkdir -p "$demo/docs" "$demo/input" "$roaming/Dorvantine" "$roaming/InsideSystems" "$demo/AppData/Local"
+# The airport table, as the data tool makes it from data/server-sources.
+cp "$root/data/input/airports_msfs.xml" "$root/data/input/airports_msfs_names.xml" "$demo/input/"
 # RealTraffic counts as installed on this PC when its RealTraffic.jar is there.
 touch "$roaming/InsideSystems/RealTraffic.jar"
 params=$roaming/Dorvantine/parameters.xml

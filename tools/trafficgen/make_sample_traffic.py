@@ -104,7 +104,22 @@ def along(x_nm, off_nm):
 
 RWY_LEN = dist(END25C, THR25C)
 STAND_HDG = (RWY_HDG - 180.0 - 90.0) % 360.0            # stands face the terminal, north
-STANDS = [along(0.7 + 0.045 * i, 0.36) for i in range(24)]  # a row of stands
+STANDS_FILE = Path(__file__).resolve().parents[2] / "data" / "server-sources" / "stands_EDDF.txt"
+
+
+def sample_stands():
+    """The apron row of EDDF where the sample aircraft park and start: the stands that the
+    airport's park file holds too (data/server-sources/stands_EDDF.txt, marked "sample")."""
+    row = []
+    for text in STANDS_FILE.read_text().splitlines():
+        fields = [f.strip() for f in text.split(";")]
+        if text.startswith("#") or len(fields) < 7 or fields[6] != "sample":
+            continue
+        row.append((float(fields[1]), float(fields[2])))
+    return row
+
+
+STANDS = sample_stands()  # a row of stands
 TAXI_N = [along(0.3 + 0.2 * i, 0.15) for i in range(int((RWY_LEN - 0.3) / 0.2) + 1)]
 HOLD25C = along(RWY_LEN, 0.15)                              # holding point of 25C
 
