@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "models/liveries_internal.h"
-#include "platform/ui/window.h"
 #include "models/livery_test_support.h"
+#include "platform/ui/window.h"
 
 namespace {
 
@@ -71,8 +71,9 @@ TEST_F(LiveryIndexTest, CategoryLinesCountLiveriesAndWriteTwentyTypesALine) {
     const auto lines = logFrom("Category Light");
     ASSERT_GE(lines.size(), 9u);
     EXPECT_EQ(lines[0], "Category Light: 22 pax liveries");
-    EXPECT_EQ(lines[1], "  L000,L001,L002,L003,L004,L005,L006,L007,L008,L009,L010,L011,L012,L013,L014,L015,L016,L017,"
-                        "L018,L019");
+    EXPECT_EQ(lines[1],
+              "  L000,L001,L002,L003,L004,L005,L006,L007,L008,L009,L010,L011,L012,L013,L014,L015,L016,L017,"
+              "L018,L019");
     EXPECT_EQ(lines[2], "  L020");
     EXPECT_EQ(lines[3], "Category Buzjets: No livery found");
     EXPECT_EQ(lines[4], "Category Large: No livery found");
