@@ -68,8 +68,9 @@ TEST_F(RegcodesTest, TextLinesGiveEntriesOrLoggedErrors) {
         std::vector<RegcodeEntry> entries;
         EXPECT_EQ(lf_parseRegcodesLine("f.txt", c.line, entries), c.ok);
         EXPECT_EQ(entries, c.entries);
-        if (*c.logged)
+        if (*c.logged) {
             EXPECT_TRUE(logHas(c.logged));
+        }
     }
     // Outside input of any shape ends as an entry or an error.
     for (const std::string& line : {bigLine, binary, bigLine + ";" + bigLine, std::string(5000, ',')}) {
