@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
+#include "models/ac_profile.h"
 #include "models/livery_matcher.h"
 #include "models/livery_test_support.h"
-#include "traffic/ac_profile.h"
 
 namespace {
 

@@ -6,11 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "airportdata/stand.h"
+#include "models/ac_profile.h"
 #include "models/livery_failures.h"
 #include "models/livery_test_support.h"
 #include "models/regcodes.h"
-#include "traffic/ac_profile.h"
 
 namespace {
 
@@ -150,46 +149,43 @@ TEST_F(LiveryMatcherTest, RefusedTitleIsNeverGivenAgain) {
     const auto before = matchStepCounts;
     EXPECT_EQ(match(aircraft("KLM", "B738")), "");
     EXPECT_EQ(matchStepCounts, before);
-    Stand stand("A12", {}, {}, 30, false, false, false);
     AcProfile s = aircraft("KLM", "B738");
-    EXPECT_FALSE(gf_matchStaticLivery(s, stand));
+    EXPECT_FALSE(gf_matchStaticLivery(s, "A12", false));
     EXPECT_TRUE(s.liveryTitle.empty());
 }
 
 TEST_F(LiveryMatcherTest, StaticAircraftTakeTheStandsCargoFlagAndAreNotCounted) {
     const auto before = matchStepCounts;
-    Stand cargoStand("C1", {}, {}, 40, true, false, false);
-    Stand paxStand("P1", {}, {}, 40, false, false, false);
 
     AcProfile a = aircraft("KLM", "B744");
-    EXPECT_TRUE(gf_matchStaticLivery(a, cargoStand));
+    EXPECT_TRUE(gf_matchStaticLivery(a, "C1", true));
     EXPECT_EQ(a.liveryTitle, "KLM B744 F");
     EXPECT_TRUE(a.cargo);
     AcProfile b = aircraft("KLM", "B744", "", true);
-    EXPECT_TRUE(gf_matchStaticLivery(b, paxStand));
+    EXPECT_TRUE(gf_matchStaticLivery(b, "P1", false));
     EXPECT_EQ(b.liveryTitle, "KLM B744 P");
     EXPECT_FALSE(b.cargo);
     // A registration match keeps the aircraft's own cargo flag.
     AcProfile c = aircraft("XYZ", "B738", "PH-BXB", true);
-    EXPECT_TRUE(gf_matchStaticLivery(c, paxStand));
+    EXPECT_TRUE(gf_matchStaticLivery(c, "P1", false));
     EXPECT_EQ(c.liveryTitle, "KLM B738 B");
     EXPECT_TRUE(c.cargo);
     // Similar types of any category.
     AcProfile d = aircraft("DLH", "F16");
-    EXPECT_TRUE(gf_matchStaticLivery(d, paxStand));
+    EXPECT_TRUE(gf_matchStaticLivery(d, "P1", false));
     EXPECT_EQ(d.liveryTitle, "DLH A320");
     EXPECT_TRUE(logHas("          CS123                      DLH F16  =3= DLH A320"));
     // Already titled: kept.
-    EXPECT_TRUE(gf_matchStaticLivery(d, paxStand));
+    EXPECT_TRUE(gf_matchStaticLivery(d, "P1", false));
     EXPECT_TRUE(logHas("          CS123                      DLH F16  =s= DLH A320"));
     // Nothing fits.
     AcProfile e = aircraft("XYZ", "B744", "N123");
-    EXPECT_FALSE(gf_matchStaticLivery(e, paxStand));
+    EXPECT_FALSE(gf_matchStaticLivery(e, "P1", false));
     EXPECT_TRUE(logHas("P1      : CS123    N123 XYZ B744 no livery match ..."));
     // Depth 1: the registration only.
     MATCHING_DEPTH.value = 1;
     AcProfile f = aircraft("KLM", "B738");
-    EXPECT_FALSE(gf_matchStaticLivery(f, paxStand));
+    EXPECT_FALSE(gf_matchStaticLivery(f, "P1", false));
     EXPECT_EQ(matchStepCounts, before);
 }
 
