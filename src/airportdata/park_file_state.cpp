@@ -6,7 +6,7 @@ Airport parkAirport;
 std::atomic<bool> parkAirportLoaded{false};
 ApfHeader apfHeader;
 bool apfHandmade = false;
-bool apfSettingsChanged = false;
+std::atomic<bool> apfSettingsChanged{false};
 std::uint32_t rtTrafficWeek = 0;
 std::filesystem::path apfLearnedPath;
 

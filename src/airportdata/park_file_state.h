@@ -27,7 +27,7 @@ extern ApfHeader apfHeader;
 extern bool apfHandmade;
 // A per-airport setting changed since the park airport was loaded, so that its learned file is
 // saved even without learned stand use. Cleared by a successful read and by the save.
-extern bool apfSettingsChanged;
+extern std::atomic<bool> apfSettingsChanged;
 // The file's "RT_traffic_week", 0 when absent.
 extern std::uint32_t rtTrafficWeek;
 // The learned file the last read looked at (whether or not one was there): the learned-file save

@@ -36,4 +36,9 @@ void gf_refreshStringEdit(GuiStringParameter& field) {
     lf_setEditText(field, field.getValue());
 }
 
+void gf_clearEdit(std::uint16_t controlId) {
+    if (ui::Window* window = mainWindow.hwnd.load())
+        window->setText(controlId, u"");
+}
+
 }  // namespace zeb

@@ -13,5 +13,7 @@ void gf_refreshIntEdit(GuiNumParameter<int>& field);
 void gf_refreshFloatEdit(GuiNumParameter<float>& field);
 // The text value.
 void gf_refreshStringEdit(GuiStringParameter& field);
+// An empty text (the settings area is not repainted).
+void gf_clearEdit(std::uint16_t controlId);
 
 }  // namespace zeb

@@ -1,17 +1,18 @@
 #include "base/exit_restart.h"
 
 #include <mutex>
-#include <thread>
 
 #include <fmt/format.h>
 
 #include "base/log.h"
+#include "base/thread_registry.h"
 
 namespace zeb {
 
 std::atomic<bool> exitingFlag{false};
 std::atomic<bool> userClosedFlag{false};
 std::atomic<ExitReason> exitReason{ExitReason::NotYetSet};
+std::atomic<bool> closeDuringRestart{false};
 
 namespace {
 std::mutex sequenceMutex;
@@ -45,8 +46,13 @@ void gf_setExitSequence(ExitSequence sequence) {
 }
 
 void gf_requestExit(ExitReason reason, int delaySeconds) {
-    if (exitingFlag.exchange(true))
+    if (exitingFlag.exchange(true)) {
+        const ExitReason running = exitReason.load();
+        if (reason == ExitReason::UserClosedSim &&
+            (running == ExitReason::Restart || running == ExitReason::RestartIpp))
+            closeDuringRestart.store(true);
         return;
+    }
     exitReason.store(reason);
     ExitSequence sequence;
     {
@@ -57,7 +63,14 @@ void gf_requestExit(ExitReason reason, int delaySeconds) {
         gf_log(fmt::format("Exiting: {}", gf_exitReasonText(reason)));
         return;
     }
-    std::thread(std::move(sequence), reason, delaySeconds).detach();
+    try {
+        gf_startDetachedThread(
+            "FinalExit", [sequence = std::move(sequence), reason, delaySeconds] { sequence(reason, delaySeconds); });
+    } catch (...) {
+        exitReason.store(ExitReason::NotYetSet);
+        exitingFlag.store(false);
+        throw;
+    }
 }
 
 }  // namespace zeb

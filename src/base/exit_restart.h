@@ -25,15 +25,21 @@ extern std::atomic<bool> userClosedFlag;
 // The reason of the exit under way; NotYetSet between runs.
 extern std::atomic<ExitReason> exitReason;
 
-// The exit sequence that gf_requestExit starts on its own detached thread with the reason and the
-// delay. Set once by the window code before any request can come; without one, a request only
-// logs "Exiting: <reason>".
+// A close of the window (USER CLOSED SIM) requested while a restart was under way: the restart
+// then ends the program instead of starting it again. Cleared when an exit sequence begins.
+extern std::atomic<bool> closeDuringRestart;
+
+// The exit sequence that gf_requestExit starts on its own detached thread (registered as
+// "FinalExit") with the reason and the delay. Set once by the application before any request
+// can come; without one, a request only logs "Exiting: <reason>".
 using ExitSequence = std::function<void(ExitReason reason, int delaySeconds)>;
 void gf_setExitSequence(ExitSequence sequence);
 
 // Requests the end or a restart of the program. Returns at once. Only the first request counts
 // until the exit is over: it sets exitingFlag (one atomic exchange), stores the reason and starts
-// the exit sequence.
+// the exit sequence. A later close request during a restart sets closeDuringRestart. When the
+// exit thread cannot be started, exitingFlag and exitReason are cleared again and the
+// std::system_error goes to the caller.
 void gf_requestExit(ExitReason reason, int delaySeconds);
 
 }  // namespace zeb

@@ -1,21 +1,29 @@
 #include "shell/program_entry.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <filesystem>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "base/exit_restart.h"
 #include "base/folders.h"
 #include "base/log.h"
+#include "base/thread_registry.h"
+#include "base/util/clocks.h"
 #include "base/util/version.h"
 #include "platform/os/instance_lock.h"
+#include "platform/os/stop_signals.h"
 #include "platform/os/utf_convert.h"
+#include "shell/exit_sequence.h"
 #include "shell/main_window.h"
 #include "shell/window_procedure.h"
+#include "simlink/sim_connection.h"
 #include "traffic/traffic_manager_calls.h"
 
 namespace zeb {
@@ -37,14 +45,24 @@ int lf_entryFailed(const std::exception& e) {
     return 1;
 }
 
-// Until the program's own exit sequence takes over, a requested exit ends the message loop once
-// the delay has passed: the window saves its position, closes Log.txt and quits.
-void lf_exitWithoutSequence(ExitReason reason, int delaySeconds) {
-    gf_log(fmt::format("Exiting: {}", gf_exitReasonText(reason)));
-    if (delaySeconds > 0)
-        std::this_thread::sleep_for(std::chrono::seconds(delaySeconds));
-    if (ui::Window* window = mainWindow.hwnd.load())
-        window->post(kQuitMessage);
+// After the message loop: the threads the program started end (the simulator link is stopped
+// and joined), the end time is written and Log.txt closed. A thread still running after the
+// bound is logged by name, and the process then ends at once, before any static object it might
+// still use is destroyed.
+int lf_endProcess(int code) {
+    gf_requestSimClientStop();
+    const std::vector<std::string> left = gf_waitForThreads(std::chrono::seconds(3));
+    for (const std::string& name : left)
+        gf_logHighlighted(fmt::format("Thread {} still runs at the end", name));
+    if (left.empty() || std::find(left.begin(), left.end(), simClientThreadName) == left.end())
+        gf_joinSimClient();
+    gf_log(gf_utcTimeText(static_cast<std::int64_t>(std::time(nullptr))));
+    gf_closeLog();
+    if (!left.empty()) {
+        std::fflush(nullptr);
+        std::quick_exit(code);
+    }
+    return code;
 }
 
 }  // namespace
@@ -62,16 +80,23 @@ int gf_runApplication() {
     if (!std::filesystem::exists(appDataFolder()))
         std::filesystem::create_directory(appDataFolder());
     ui::Window* window = mainWindow.hwnd.load();
-    gf_setExitSequence(lf_exitWithoutSequence);
+    gf_installExitSequence();
+    // Ctrl+C and SIGTERM count as the close button.
+    os::StopSignals signals;
+    signals.start([window] { window->requestClose(); });
     // Handled by the loop below, after the window has been shown and painted.
     window->post(kStartUpMessage);
-    return window->runMessageLoop();
+    const int code = window->runMessageLoop();
+    signals.stop();
+    return lf_endProcess(code);
 }
 
 int gf_programMain(int, char**) {
     // A second instance ends at once, before it touches Log.txt.
     if (lf_instanceLock().acquire(instanceLockName) == os::InstanceLockResult::HeldElsewhere)
         return -1;
+    // Before any other thread starts, so that every thread inherits it.
+    os::StopSignals::block();
     try {
         gf_openLog();
         return gf_runApplication();

@@ -1,30 +1,22 @@
 #include "shell/window_procedure.h"
 
-#include <ctime>
-
 #include <fmt/format.h>
 
 #include "base/exit_restart.h"
 #include "base/log.h"
 #include "base/message_line.h"
-#include "base/util/clocks.h"
 #include "base/util/version.h"
 #include "shell/main_window.h"
+#include "shell/startup_thread.h"
 
 namespace zeb {
 
 namespace {
 
-void lf_onStartUp() {
-    // The start-up thread is not part of the program yet: the message only marks the moment at
-    // which it would begin, after the window has been shown and painted.
-    gf_log("Start-up would begin now (no start-up thread in this build)");
-}
-
+// The end of the program: the window's position is saved and the message loop ends; the entry
+// then waits for the program's threads, writes the end time and closes Log.txt.
 void lf_onQuit(ui::Window& window) {
     gf_saveWindowPosition(window.rect());
-    gf_log(gf_utcTimeText(static_cast<std::int64_t>(std::time(nullptr))));
-    gf_closeLog();
     window.postQuit(0);
 }
 
@@ -41,7 +33,7 @@ void gf_installWindowProcedure(ui::Window& window) {
     window.setCommandHandler([](ui::ControlId) { gf_invalidateRegion(WindowRegion::SettingsArea); });
     window.setMessageHandler([&window](unsigned code, std::uintptr_t, std::intptr_t) {
         if (code == kStartUpMessage)
-            lf_onStartUp();
+            gf_startStartUpThread();
         else if (code == kQuitMessage)
             lf_onQuit(window);
     });

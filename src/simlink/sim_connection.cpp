@@ -12,6 +12,7 @@
 #include "base/exit_restart.h"
 #include "base/log.h"
 #include "base/message_line.h"
+#include "base/thread_registry.h"
 #include "base/util/clocks.h"
 #include "base/window_status.h"
 #include "platform/os/timer_resolution.h"
@@ -305,7 +306,10 @@ void gf_startSimClient() {
     simClientThread.request_stop();
     if (simClientThread.joinable())
         simClientThread.join();
-    simClientThread = std::jthread(gf_simClient);
+    simClientThread = std::jthread([](std::stop_token stop) {
+        const ThreadMark mark(simClientThreadName);
+        gf_simClient(stop);
+    });
 }
 
 void gf_requestSimClientStop() {

@@ -30,6 +30,8 @@ extern std::atomic<int> simRequestErrors;
 extern std::atomic<float> simFrameRate;
 
 inline constexpr const char* SIM_CLIENT_NAME = "Dorvantine";
+// The name under which the link thread runs (base/thread_registry.h).
+inline constexpr char simClientThreadName[] = "SimClient";
 
 // At the start of every traffic run, before the link thread starts: reserves room in the queues
 // and clears simErrorState.

@@ -31,3 +31,19 @@ void gf_updateMyParkAirports();
 void gf_reserveUserStand(const std::string& stand);
 
 }  // namespace zeb
+
+namespace zeb {
+
+// Reads my_park_airports.txt into parkAirports (one ICAO code a line, optionally a comma and the
+// reserved stand); false when the file is missing or holds no airport.
+bool lf_readMyParkAirports();
+
+// Puts that airport first in the park airport list; one not yet in the list is added and the
+// list file saved. Main loop thread, or the start-up thread before the main loop runs.
+void gf_moveParkAirportToFront(const std::string& icao, GeoPos pos);
+
+// Re-reads my_park_airports.txt and applies a changed reserved stand; true with the message to
+// show. (First version: re-reads the file and says so.)
+bool gf_checkParkAirportsAndStands(bool fromReread, std::string& text);
+
+}  // namespace zeb

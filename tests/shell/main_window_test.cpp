@@ -393,9 +393,15 @@ TEST_F(MainWindowTest, CountersFollowTheLiveAircraftAndRepaintTheirBands) {
     trafficStatus.store(FeedStatus::Receiving);
     mainWindow.parkFileRead.store(true);
     gf_setWindowText(&MainWindow::parkIcaoText, "EDDF (FRA)", WindowRegion::ParkBand);
-    liveAcs = {{SimState::InSim, MotionState::Taxi},      {SimState::InSim, MotionState::Airborne},
-               {SimState::InSim, MotionState::Parked},    {SimState::Buffered, MotionState::Taxi},
-               {SimState::Removing, MotionState::Parked}, {SimState::CreateQueued, MotionState::New}};
+    const auto ac = [](SimState s, MotionState m) {
+        LiveAc a;
+        a.simState = s;
+        a.motionState = m;
+        return a;
+    };
+    liveAcs = {ac(SimState::InSim, MotionState::Taxi),      ac(SimState::InSim, MotionState::Airborne),
+               ac(SimState::InSim, MotionState::Parked),    ac(SimState::Buffered, MotionState::Taxi),
+               ac(SimState::Removing, MotionState::Parked), ac(SimState::CreateQueued, MotionState::New)};
     gf_refreshCounters();
     EXPECT_EQ(mainWindow.liveCount.load(), 2u);
     EXPECT_EQ(mainWindow.parkedLiveCount.load(), 1u);

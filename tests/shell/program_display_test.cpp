@@ -143,7 +143,8 @@ TEST_F(ProgramDisplayTest, TheProgramShowsItsWindowOnTheScreenAndClosesFromItsCl
 
     dvtn_test::ChildProcess program;
     ASSERT_TRUE(program.start(dvtn_test::programPath(), {}, {{"DISPLAY", server.name()}, {"DVTN_DISPLAY", "x11"}}));
-    ASSERT_TRUE(dvtn_test::waitUntil([] { return lf_logHas("Start-up would begin now"); }, std::chrono::seconds(20)))
+    ASSERT_TRUE(dvtn_test::waitUntil([] { return lf_logHas("Error 41: Dorvantine must be run from"); },
+                                     std::chrono::seconds(20)))
         << TestFolder::read("Log.txt");
 
     // The window stands at its default place, (400, 20), with its five regions painted.
@@ -152,7 +153,7 @@ TEST_F(ProgramDisplayTest, TheProgramShowsItsWindowOnTheScreenAndClosesFromItsCl
     const bool painted = dvtn_test::waitUntil(
         [&] {
             screen = client.screenshot();
-            return screen.pixel(left + 870, top + 470) == kLime;
+            return screen.pixel(left + 870, top + 470) == kRed;  // the start-up's error
         },
         std::chrono::seconds(10));
     ASSERT_TRUE(painted) << "the message strip never appeared on the screen";
@@ -168,7 +169,7 @@ TEST_F(ProgramDisplayTest, TheProgramShowsItsWindowOnTheScreenAndClosesFromItsCl
     const ::Window window = client.findWindow("Dorvantine");
     ASSERT_NE(window, 0u) << "no window titled Dorvantine";
     client.move(window, 150, 90);
-    ASSERT_TRUE(dvtn_test::waitUntil([&] { return client.screenshot().pixel(150 + 870, 90 + 470) == kLime; },
+    ASSERT_TRUE(dvtn_test::waitUntil([&] { return client.screenshot().pixel(150 + 870, 90 + 470) == kRed; },
                                      std::chrono::seconds(10)));
     client.close(window);
     ASSERT_TRUE(program.waitFor(std::chrono::seconds(20))) << "the close button did not end the program";

@@ -1,23 +1,21 @@
 #pragma once
-// The system timer resolution around the program's short-period loops. The home platform needs
-// it raised to 1 ms while the 10 ms main loop and the 1 ms dispatch loop run; here the sleeps
-// are already that precise, so both calls do nothing.
+// The timer resolution around the program's short-period loops. The home platform raises the
+// system timer resolution to 1 ms while the 10 ms main loop and the 1 ms dispatch loop run; here
+// the counterpart is the calling thread's timer slack, lowered to 1 microsecond for the lifetime
+// of a TimerPeriod, so that its sleeps end on time.
 
 namespace zeb::os {
 
-inline void beginTimerPeriod(unsigned /*milliseconds*/) {}
-inline void endTimerPeriod(unsigned /*milliseconds*/) {}
-
-// Raises the resolution for the lifetime of the object.
+// Raises the resolution of the calling thread's sleeps for the lifetime of the object.
 class TimerPeriod {
   public:
-    explicit TimerPeriod(unsigned milliseconds) : ms_(milliseconds) { beginTimerPeriod(ms_); }
-    ~TimerPeriod() { endTimerPeriod(ms_); }
+    explicit TimerPeriod(unsigned milliseconds);
+    ~TimerPeriod();
     TimerPeriod(const TimerPeriod&) = delete;
     TimerPeriod& operator=(const TimerPeriod&) = delete;
 
   private:
-    unsigned ms_;
+    long previousSlackNs_ = -1;
 };
 
 }  // namespace zeb::os

@@ -1,0 +1,19 @@
+#pragma once
+// The static parking of the park airport, as far as the shell calls it.
+// (First version: the operations work on the static aircraft list as it stands; no parking is
+// computed yet.)
+
+namespace zeb {
+
+// Removes every static parked aircraft (in the simulator: removeFromSim; queued: marked).
+void gf_removeAllStatics();
+// The periodic renewal of the static parking. (First version: nothing to renew.)
+void gf_adjustParking();
+// Disable and enable the parking controls while the static parking is computed; locking also
+// clears the message line.
+void gf_lockParkingControls();
+void gf_unlockParkingControls();
+// Removes the aircraft standing on the park airport's reserved stand. (First version: none.)
+void gf_clearReservedStand();
+
+}  // namespace zeb

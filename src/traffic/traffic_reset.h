@@ -1,0 +1,17 @@
+#pragma once
+// The traffic manager's tables between traffic runs: reserved once, reset by a restart.
+#include <atomic>
+
+namespace zeb {
+
+// The MAX_LIVE in force: MAX_LIVE's value, or the value a park airport's learned file set.
+// Written on the start-up thread and by the window's MAX_LIVE field, read by the main loop.
+extern std::atomic<int> userMaxLive;
+
+// Reserves the traffic tables once (live 512, static 256) and deletes Callsign2ObjectId.txt.
+void gf_reserveTrafficTables();
+// Resets the whole traffic manager state (lists, queues, park airports, the aircraft without a
+// livery).
+void gf_resetTraffic();
+
+}  // namespace zeb
