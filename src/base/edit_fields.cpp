@@ -8,6 +8,7 @@
 #include "base/util/clocks.h"
 #include "base/window_status.h"
 #include "platform/os/utf_convert.h"
+#include "platform/ui/window.h"
 
 namespace zeb {
 

@@ -125,8 +125,8 @@ void lf_resetWindowState() {
     w.softFitShown.store(false);
     w.reservedStandFound.store(false);
     w.userModelKnown.store(true);
-    trafficStatus.store(static_cast<int>(FeedStatus::Stopped));
-    weatherStatus.store(static_cast<int>(FeedStatus::Stopped));
+    trafficStatus.store(FeedStatus::Stopped);
+    weatherStatus.store(FeedStatus::Stopped);
     if (ui::Window* window = w.hwnd.load())
         window->invalidateAll();
 }

@@ -178,8 +178,7 @@ void lf_every15Seconds() {
                 parkingRefreshRequest.store(false);
             }
         }
-        if (trafficStatus.load() == static_cast<int>(FeedStatus::Stalled) ||
-            weatherStatus.load() == static_cast<int>(FeedStatus::Stalled))
+        if (trafficStatus.load() == FeedStatus::Stalled || weatherStatus.load() == FeedStatus::Stalled)
             gf_checkFeedStatus();
         if (secondCounter.load() % 30 == 0)
             lf_every30Seconds();

@@ -100,7 +100,7 @@ TEST_F(MainLoopTest, EachSecondRunsTheStepsOfItsCount) {
         twin.objectId = 77;
         staticAcs = {twin};
         removalDeque.clear();
-        trafficStatus.store(1);
+        trafficStatus.store(FeedStatus::Receiving);
         const int idsBefore = logCount("Callsign2ObjectId.txt");
 
         EXPECT_TRUE(secondAt(c.s));
@@ -109,7 +109,7 @@ TEST_F(MainLoopTest, EachSecondRunsTheStepsOfItsCount) {
         EXPECT_EQ(mainWindow.minutesToRenewal.load(), c.minutes);
         EXPECT_EQ(!removalDeque.empty(), c.twinRemoved);
         EXPECT_EQ(logCount("Callsign2ObjectId.txt") > idsBefore, c.objectIds);
-        EXPECT_EQ(trafficStatus.load() == 2, c.stalled);
+        EXPECT_EQ(trafficStatus.load() == FeedStatus::Stalled, c.stalled);
     }
     // Every 20 minutes the aircraft without a livery are written, and a loaded park airport asks
     // for the renewal of its static parking.
