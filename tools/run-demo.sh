@@ -19,6 +19,19 @@ roaming=$demo/AppData/Roaming
 mkdir -p "$demo/docs" "$demo/input" "$roaming/Dorvantine" "$roaming/InsideSystems" "$demo/AppData/Local"
 # The airport table, as the data tool makes it from data/server-sources.
 cp "$root/data/input/airports_msfs.xml" "$root/data/input/airports_msfs_names.xml" "$demo/input/"
+# The simulator's install, laid out once: its packages folder with Community and the official
+# packages of both generations, and the simulator's UserCfg.opt naming it in the Store location of
+# each generation, as the simulator itself writes it. The first start detects the folder and
+# saves it; the embedded simulator takes its AI titles from the same Community folder.
+packages=$demo/simulator
+mkdir -p "$packages/Community" "$packages/Official" "$packages/Official2024"
+for family in Microsoft.FlightSimulator_8wekyb3d8bbwe Microsoft.Limitless_8wekyb3d8bbwe; do
+  cache=$demo/AppData/Local/Packages/$family/LocalCache
+  if [ ! -f "$cache/UserCfg.opt" ]; then
+    mkdir -p "$cache"
+    printf 'Version 1\r\nInstalledPackagesPath "%s"\r\n' "$packages" > "$cache/UserCfg.opt"
+  fi
+done
 # RealTraffic counts as installed on this PC when its RealTraffic.jar is there.
 touch "$roaming/InsideSystems/RealTraffic.jar"
 params=$roaming/Dorvantine/parameters.xml
@@ -40,13 +53,20 @@ cd "$demo"
   >"$demo/rtstandin.txt" 2>&1 &
 standin=$!
 program=
-stop() { kill $standin $program 2>/dev/null || true; }
-trap stop EXIT
-trap 'stop; exit 130' INT TERM
+# Ctrl+C and SIGTERM reach the program too (it takes them as its close button): the script waits
+# for the program's exit sequence, then stops the stand-in.
+stop_standin() { kill $standin 2>/dev/null || true; wait $standin 2>/dev/null || true; }
+trap stop_standin EXIT
+trap '' INT
+trap 'kill -TERM $program 2>/dev/null || true' TERM
 echo "Program folder: $demo (RealTraffic stand-in output in rtstandin.txt)"
 "$root/build/src/dorvantine" "$@" &
 program=$!
-status=0
-wait "$program" || status=$?
+while :; do
+  status=0
+  wait "$program" || status=$?
+  kill -0 "$program" 2>/dev/null || break  # else the wait was cut short by a signal
+done
 program=
+echo "Dorvantine ended with exit code $status"
 exit "$status"

@@ -188,8 +188,10 @@ void lf_startUpInit() {
     lf_cleanInstallPath(lf_installPathSetting());
     lf_createWorkingFolders();
     userMaxLive.store(MAX_LIVE.value);
-    if (!isRestart.load())
+    if (!isRestart.load()) {
         gf_checkProgramVersion();
+        gf_log(fmt::format("Program version {} checked against the download server", programVersionText));
+    }
     if (gf_exitRequested())
         return;
     if (!MSFS_2020.value && !isRestart.load())
@@ -204,6 +206,8 @@ void lf_startUpInit() {
     if (!dbaseLoaded.load()) {
         gf_readDbase();
         dbaseLoaded.store(true);
+        gf_log(fmt::format("Model database read: {} aircraft types, {} airlines", validModels.size(),
+                           icaoAirlines.size()));
     }
     if (gf_exitRequested())
         return;

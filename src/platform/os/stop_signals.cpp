@@ -24,6 +24,10 @@ StopSignals::~StopSignals() {
 }
 
 void StopSignals::block() {
+    // A shell starts background programs with SIGINT ignored; an ignored signal would never
+    // reach the watcher.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     const sigset_t set = lf_stopSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
