@@ -5,9 +5,11 @@
 
 namespace zeb {
 
-// True when the whole text matches ".*" + name + ".*" (ECMAScript, ignoring case). The name is
-// put into the pattern as it stands; an invalid pattern, or any failure of the expression,
-// gives false.
+// True when the whole text matches ".*" + name + ".*" ignoring case, with the meaning the
+// ECMAScript grammar gives it ('.' any one byte but a line end). The name is put into the
+// pattern as it stands; an invalid pattern, or any failure of the expression, gives false. The
+// expression is RE2's (linear time in the text, no recursion), so a text of any length is safe;
+// a name that only backtracking expressions know (back-references, look-ahead) is invalid here.
 bool gf_publisherNameMatches(const std::string& text, const std::string& name);
 
 // The first name of the first publisher group one of whose names occurs in the text (byte for

@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <stdexcept>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <re2/re2.h>
 
 namespace zeb {
 
@@ -44,12 +44,20 @@ Version::Version(const std::string& text) {
     if (text.empty())
         return;
     try {
-        static const std::regex pattern(R"((\d+).(\d+).(\d+))", std::regex::ECMAScript);
-        std::smatch m;
-        if (std::regex_match(text, m, pattern)) {
-            major = std::stoi(m[1].str());
-            minor = std::stoi(m[2].str());
-            patch = std::stoi(m[3].str());
+        // Three numbers, each followed by any one byte but a line end: "10.9.8", also "10-9-8".
+        // The groups take as many digits as they can from the left. RE2 matches in linear time,
+        // whatever the text; Latin-1 makes every byte one character.
+        static const RE2 pattern(R"((\d+)[^\n\r](\d+)[^\n\r](\d+))", [] {
+            RE2::Options options;
+            options.set_encoding(RE2::Options::EncodingLatin1);
+            options.set_log_errors(false);
+            return options;
+        }());
+        std::string a, b, c;
+        if (RE2::FullMatch(text, pattern, &a, &b, &c)) {
+            major = std::stoi(a);
+            minor = std::stoi(b);
+            patch = std::stoi(c);
             return;
         }
         const nlohmann::json j = nlohmann::json::parse(text);
