@@ -184,6 +184,10 @@ bool lf_applyLearnedParkpos(Stand& stand, pugi::xml_node parkpos) {
         stand.cargoChanged = true;
     }
     std::int32_t serial = stand.options.empty() ? 1 : stand.options.back().serial + 1;
+    std::size_t count = 0;
+    for (pugi::xml_node opt = parkpos.child("opt"); opt; opt = opt.next_sibling("opt"))
+        ++count;
+    stand.options.reserve(stand.options.size() + count);
     for (pugi::xml_node opt : parkpos.children("opt")) {
         ParkPosOption option = lf_readParkPosOption(opt, serial, 0);
         bool repeated = false;

@@ -1,15 +1,19 @@
 #include "airportdata/apf_parameters.h"
 
-#include "base/parameters_xml.h"
-
 namespace zeb {
 
 namespace {
+// The first "parameter" named so under a top-level "parameters" element, in document order (what
+// the query "/parameters/parameter[@name='NAME']" selects first), without compiling a query.
 std::optional<pugi::xml_attribute> lf_parameterValue(const pugi::xml_document& doc, const std::string& name) {
-    const pugi::xml_node element = gf_findParameterElement(doc, name);
-    if (!element)
-        return std::nullopt;
-    return element.attribute("value");
+    for (pugi::xml_node parameters = doc.child("parameters"); parameters;
+         parameters = parameters.next_sibling("parameters")) {
+        for (pugi::xml_node p = parameters.child("parameter"); p; p = p.next_sibling("parameter")) {
+            if (name == p.attribute("name").value())
+                return p.attribute("value");
+        }
+    }
+    return std::nullopt;
 }
 }  // namespace
 

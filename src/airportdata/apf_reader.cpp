@@ -1,6 +1,7 @@
 #include "airportdata/apf_reader.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -24,7 +25,17 @@ namespace zeb {
 
 namespace {
 
-constexpr std::size_t kOptionReserve = 256;
+constexpr std::size_t kLearnedRoom = 4;
+
+// Whether the name is exactly the literal (inlined; names are a few letters long).
+template <std::size_t N>
+bool lf_is(const char* name, const char (&literal)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (name[i] != literal[i])
+            return false;
+    }
+    return true;
+}
 
 bool lf_startsWith(const std::string& text, std::string_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -32,19 +43,52 @@ bool lf_startsWith(const std::string& text, std::string_view prefix) {
 
 }  // namespace
 
-ParkPosOption lf_readParkPosOption(pugi::xml_node opt, std::int32_t serial, std::uint32_t fromFile) {
-    OptIdentity identity = lf_readOptIdentity(opt);
-    ParkPosOption o;
-    o.airline = std::move(identity.airline);
-    o.type = std::move(identity.type);
-    o.registration = opt.attribute("reg").value();
-    o.callsign1 = std::move(identity.callsign1);
-    o.callsign2 = std::move(identity.callsign2);
-    o.halfHours = lf_hours2bitset(opt.attribute("hh").value());
+void lf_readParkPosOption(pugi::xml_node opt, std::int32_t serial, std::uint32_t fromFile, ParkPosOption& o) {
+    // One pass over the attributes; the first of a name counts, as a lookup by name gives it.
+    pugi::xml_attribute cs, reg, airl, type, hh, day, soft;
+    for (pugi::xml_attribute a = opt.first_attribute(); a; a = a.next_attribute()) {
+        const char* n = a.name();
+        pugi::xml_attribute* slot = nullptr;
+        switch (n[0]) {
+            case 'r':
+                slot = lf_is(n, "reg") ? &reg : nullptr;
+                break;
+            case 'a':
+                slot = lf_is(n, "airl") ? &airl : nullptr;
+                break;
+            case 't':
+                slot = lf_is(n, "type") ? &type : nullptr;
+                break;
+            case 'd':
+                slot = lf_is(n, "day") ? &day : nullptr;
+                break;
+            case 'h':
+                slot = lf_is(n, "hh") ? &hh : nullptr;
+                break;
+            case 'c':
+                slot = lf_is(n, "cs") ? &cs : nullptr;
+                break;
+            case 's':
+                slot = lf_is(n, "soft") ? &soft : nullptr;
+                break;
+            default:
+                break;
+        }
+        if (slot && !*slot)
+            *slot = a;
+    }
+    o.registration = reg.value();
+    lf_fillOptIdentity(o, cs.value(), airl.value(), type.value());
+    o.halfHours = lf_hours2bitset(hh.value());
     o.serial = serial;
-    o.day = opt.attribute("day").as_uint();
+    o.day = day.as_uint();
     o.fromFile = fromFile;
-    o.real = opt.attribute("soft").as_bool() ? 0 : 1;
+    o.real = soft.as_bool() ? 0 : 1;
+}
+
+ParkPosOption lf_readParkPosOption(pugi::xml_node opt, std::int32_t serial, std::uint32_t fromFile) {
+    ParkPosOption o;
+    lf_readParkPosOption(opt, serial, fromFile, o);
     return o;
 }
 
@@ -108,32 +152,52 @@ std::string lf_readLoadedApf(const pugi::xml_document& doc, const std::string& p
 }  // namespace
 
 bool lf_readParkpos(pugi::xml_node parkpos, const std::string& id, std::uint32_t fromFile, std::vector<Stand>& stands) {
-    const double latitude = parkpos.attribute("latitude").as_double();
-    const double longitude = parkpos.attribute("longitude").as_double();
-    const double radius = parkpos.attribute("radius").as_double();
-    const double headingDeg = parkpos.attribute("heading").as_double();
+    pugi::xml_attribute lat, lon, rad, hdg, cargo, ramp, heli;
+    for (pugi::xml_attribute a = parkpos.first_attribute(); a; a = a.next_attribute()) {
+        const std::string_view name = a.name();
+        pugi::xml_attribute* slot = name == "latitude"    ? &lat
+                                    : name == "longitude" ? &lon
+                                    : name == "radius"    ? &rad
+                                    : name == "heading"   ? &hdg
+                                    : name == "cargo"     ? &cargo
+                                    : name == "ramp"      ? &ramp
+                                    : name == "heli"      ? &heli
+                                                          : nullptr;
+        if (slot && !*slot)
+            *slot = a;
+    }
+    const double latitude = lat.as_double(), longitude = lon.as_double(), radius = rad.as_double();
+    const double headingDeg = hdg.as_double();
     if (!std::isfinite(latitude) || !std::isfinite(longitude) || !std::isfinite(radius) || !std::isfinite(headingDeg) ||
         std::fabs(latitude) > 90 || std::fabs(longitude) > 180) {
         gf_logHighlighted(fmt::format("parkpos {} skipped: latitude {}, longitude {}, radius {}, heading {}", id,
-                                      parkpos.attribute("latitude").value(), parkpos.attribute("longitude").value(),
-                                      parkpos.attribute("radius").value(), parkpos.attribute("heading").value()));
+                                      lat.value(), lon.value(), rad.value(), hdg.value()));
         return false;
     }
     std::vector<ParkPosOption> options;
-    options.reserve(kOptionReserve);
+    std::size_t count = 0;
+    for (pugi::xml_node n = parkpos.first_child(); n; n = n.next_sibling())
+        count += n.type() == pugi::node_element && lf_is(n.name(), "opt");
+    // The room the options take, and a little for the learned file's.
+    options.reserve(count + kLearnedRoom);
     std::int32_t serial = 0;
-    for (pugi::xml_node opt : parkpos.children("opt"))
-        options.push_back(lf_readParkPosOption(opt, ++serial, fromFile));
-    options.shrink_to_fit();
+    for (pugi::xml_node n = parkpos.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_element && lf_is(n.name(), "opt"))
+            lf_readParkPosOption(n, ++serial, fromFile, options.emplace_back());
+    }
     stands.emplace_back(id, std::move(options), StandPose{latitude, longitude, headingDeg * degToRad}, radius,
-                        parkpos.attribute("cargo").as_bool(), parkpos.attribute("ramp").as_bool(),
-                        parkpos.attribute("heli").as_bool());
+                        cargo.as_bool(), ramp.as_bool(), heli.as_bool());
     return true;
 }
 
 void lf_readParkpositions(const pugi::xml_document& doc, std::uint32_t fromFile, std::vector<Stand>& stands,
                           std::unordered_set<std::string>& seen) {
-    for (pugi::xml_node parkpos : doc.child("parkpositions").children("parkpos")) {
+    const pugi::xml_node parkpositions = doc.child("parkpositions");
+    std::size_t count = stands.size();
+    for (pugi::xml_node p = parkpositions.child("parkpos"); p; p = p.next_sibling("parkpos"))
+        ++count;
+    stands.reserve(count);
+    for (pugi::xml_node parkpos : parkpositions.children("parkpos")) {
         std::string id = parkpos.attribute("id").value();
         if (!seen.insert(id).second)
             throw UserErrorException(94, "Parking position " + id + " appears more than once?");

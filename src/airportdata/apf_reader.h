@@ -26,6 +26,8 @@ std::string gf_readApf(const std::string& path, ApfHeader& header, QualityFactor
 bool lf_readParkpos(pugi::xml_node parkpos, const std::string& id, std::uint32_t fromFile, std::vector<Stand>& stands);
 // One "opt" element: identity by lf_readOptIdentity, "reg", "hh", "day", real unless "soft".
 ParkPosOption lf_readParkPosOption(pugi::xml_node opt, std::int32_t serial, std::uint32_t fromFile);
+// The same into a default-made option.
+void lf_readParkPosOption(pugi::xml_node opt, std::int32_t serial, std::uint32_t fromFile, ParkPosOption& option);
 // Every "parkpos" of the top-level "parkpositions", in order; a repeated id (also among ids
 // already in seen) throws UserErrorException 94.
 void lf_readParkpositions(const pugi::xml_document& doc, std::uint32_t fromFile, std::vector<Stand>& stands,

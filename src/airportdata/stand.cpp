@@ -1,8 +1,8 @@
 #include "airportdata/stand.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
+#include <cmath>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -37,40 +37,48 @@ std::pair<std::string, std::string> lf_readOptAirlType(pugi::xml_node opt) {
     return {opt.attribute("airl").value(), opt.attribute("type").value()};
 }
 
-OptIdentity lf_readOptIdentity(pugi::xml_node opt) {
-    OptIdentity identity;
-    const std::string_view cs = opt.attribute("cs").value();
+void lf_fillOptIdentity(ParkPosOption& o, std::string_view cs, const char* airl, const char* type) {
     const auto colon = cs.find(':');
     if (colon == std::string_view::npos) {
-        identity.callsign1 = cs;
+        o.callsign1 = cs;
     } else {
-        identity.callsign1 = cs.substr(0, colon);
+        o.callsign1 = cs.substr(0, colon);
         const std::string_view rest = cs.substr(colon + 1);
         if (rest.find(':') == std::string_view::npos)
-            identity.callsign2 = rest;
+            o.callsign2 = rest;
     }
-    const std::string reg = opt.attribute("reg").value();
-    if (!reg.empty()) {
+    if (!o.registration.empty()) {
         std::optional<RegcodeData> record;
-        for (const std::string& spelling : gf_regcodeSpellings(reg)) {
+        for (const std::string& spelling : gf_regcodeSpellings(o.registration)) {
             if (gf_lookupRegcode(record, spelling) && record) {
-                identity.type = record->type;
-                identity.airline = record->opr.empty() ? record->airline : record->opr;
-                return identity;
+                o.type = record->type;
+                o.airline = record->opr.empty() ? record->airline : record->opr;
+                return;
             }
         }
     }
-    std::tie(identity.airline, identity.type) = lf_readOptAirlType(opt);
-    return identity;
+    o.airline = airl;
+    o.type = type;
+}
+
+OptIdentity lf_readOptIdentity(pugi::xml_node opt) {
+    ParkPosOption o;
+    o.registration = opt.attribute("reg").value();
+    lf_fillOptIdentity(o, opt.attribute("cs").value(), opt.attribute("airl").value(), opt.attribute("type").value());
+    return {std::move(o.callsign1), std::move(o.callsign2), std::move(o.airline), std::move(o.type)};
 }
 
 namespace {
+
+bool lf_isBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // One "hh" item as std::stoi reads it (blanks skipped, digits up to the first other character);
 // nullopt when std::stoi would fail, which the caller then calls for its error text.
 std::optional<long long> lf_parseSlot(std::string_view item) {
     std::size_t i = 0;
-    while (i < item.size() && std::isspace(static_cast<unsigned char>(item[i])))
+    while (i < item.size() && lf_isBlank(item[i]))
         ++i;
     bool negative = false;
     if (i < item.size() && (item[i] == '+' || item[i] == '-'))
@@ -97,15 +105,16 @@ HalfHours lf_hours2bitset(std::string_view text) {
     std::size_t start = 0;
     try {
         while (start < text.size()) {
-            const auto comma = text.find(',', start);
-            const std::string_view item =
-                text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+            std::size_t end = start;
+            while (end < text.size() && text[end] != ',')
+                ++end;
+            const std::string_view item = text.substr(start, end - start);
             const auto value = lf_parseSlot(item);
             const long long slot = value ? *value : std::stoi(std::string(item));  // stoi throws its own text
             set.set(static_cast<std::size_t>(slot));  // a slot outside 0..47 throws the set's own text
-            if (comma == std::string_view::npos)
+            if (end == text.size())
                 break;
-            start = comma + 1;
+            start = end + 1;
         }
     } catch (const std::exception& e) {
         gf_logHighlighted(fmt::format("exception {} in lf_hours2bitset", e.what()));
@@ -142,15 +151,28 @@ void lf_findNeighbourStands(std::vector<Stand>& stands) {
     std::sort(order.begin(), order.end(),
               [&stands](std::size_t a, std::size_t b) { return stands[a].latitude < stands[b].latitude; });
 
+    // Before the exact test, a flat-earth distance rules out pairs clearly too far apart: at these
+    // distances it is within a small fraction of the great-circle one, so half of it never
+    // exceeds that (not used near the poles).
+    const double reachNm = 2 * largest / 1.1;
     std::vector<std::vector<std::size_t>> found(stands.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         Stand& a = stands[order[i]];
+        const double lonScale = std::cos(a.latitude * degToRad) * 60.0;
+        const bool flatTest = std::fabs(a.latitude) < 80;
         for (std::size_t j = i + 1; j < order.size(); ++j) {
             Stand& b = stands[order[j]];
             if (b.latitude - a.latitude > window)
                 break;
             if (a.number == b.number)
                 continue;
+            if (flatTest) {
+                double dlon = b.longitude - a.longitude;
+                dlon = dlon > 180 ? dlon - 360 : (dlon < -180 ? dlon + 360 : dlon);
+                const double dx = dlon * lonScale, dy = (b.latitude - a.latitude) * 60.0;
+                if (0.5 * std::sqrt(dx * dx + dy * dy) > reachNm)
+                    continue;
+            }
             if (a.radius + b.radius > 1.1 * gf_distanceNm(a.pos(), b.pos())) {
                 found[order[i]].push_back(order[j]);
                 found[order[j]].push_back(order[i]);

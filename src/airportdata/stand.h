@@ -99,6 +99,9 @@ struct Stand {
 // registration's database record when it knows "reg" (the operator before the airline), else
 // from "airl" and "type".
 OptIdentity lf_readOptIdentity(pugi::xml_node opt);
+// The same from the attribute texts of an "opt" element, into the option's callsigns, airline and
+// type (its registration already set).
+void lf_fillOptIdentity(ParkPosOption& option, std::string_view cs, const char* airl, const char* type);
 // The "airl" and "type" attributes, each "" when absent.
 std::pair<std::string, std::string> lf_readOptAirlType(pugi::xml_node opt);
 

@@ -1,5 +1,7 @@
 #include "airportdata/stand.h"
 
+#include <random>
+
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -126,6 +128,35 @@ TEST(NeighbourTest, OverlapByOnePointOneTimesTheDistance) {
     EXPECT_EQ(many[1].neighbours, (std::vector<std::uint32_t>{1, 3, 5}));
     EXPECT_EQ(many[4].neighbours, (std::vector<std::uint32_t>{1, 2, 3}));
     EXPECT_TRUE(many[3].neighbours.empty());
+}
+
+TEST(NeighbourTest, SweepGivesThePairwiseLists) {
+    // Random stands of random sizes around three places, one across the date line and one near
+    // the pole, against the plain pairwise rule.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> offset(-0.004, 0.004), metres(5, 60);
+    std::vector<Stand> stands;
+    for (const GeoPos centre : {GeoPos{50, 8.5}, GeoPos{-16.7, 179.999}, GeoPos{89.99, 10}}) {
+        for (int i = 0; i < 150; ++i) {
+            double lon = centre.lon + offset(rng);
+            lon = lon > 180 ? lon - 360 : lon;
+            stands.emplace_back("S", std::vector<ParkPosOption>{}, StandPose{centre.lat + offset(rng) / 4, lon, 0},
+                                metres(rng), false, false, false);
+            stands.back().number = static_cast<std::uint32_t>(stands.size());
+        }
+    }
+    lf_findNeighbourStands(stands);
+    std::size_t pairs = 0;
+    for (const Stand& a : stands) {
+        std::vector<std::uint32_t> expected;
+        for (const Stand& b : stands) {
+            if (b.number != a.number && a.radius + b.radius > 1.1 * gf_distanceNm(a.pos(), b.pos()))
+                expected.push_back(b.number);
+        }
+        EXPECT_EQ(a.neighbours, expected) << a.number;
+        pairs += expected.size();
+    }
+    EXPECT_GT(pairs, 300u);
 }
 
 }  // namespace
