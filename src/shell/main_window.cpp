@@ -437,7 +437,8 @@ void gf_paintWindow(ui::Canvas& c) {
     for (const auto& segment : rowLines)
         c.line(segment[0], segment[1], blackPen);
     c.line(ui::Point{642, 140}, ui::Point{642, 308}, blackPen);
-    // Each band draws inside its region only: a band the clip misses is not painted at all.
+    // Each band's fills and line boxes lie inside its region: a band whose region, with what its
+    // glyphs may reach beyond it, misses the clip is not painted at all.
     if (lf_meetsClip(c, gf_regionRect(WindowRegion::StatusBand))) {
         lf_paintStatusBand(c, t);
         lf_paintFeedValues(c);
