@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "base/message_line.h"
 #include "base/util/version.h"
+#include "shell/controls.h"
 #include "shell/main_window.h"
 #include "shell/startup_thread.h"
 
@@ -28,9 +29,10 @@ void gf_installWindowProcedure(ui::Window& window) {
         gf_showMessage(fmt::format("Close window button clicked, closing {} ...", programName), false);
         gf_requestExit(ExitReason::UserClosedSim, 0);
     });
+    lf_createControls(window);
     // The controls' commands: every click repaints the settings area, whose labels follow the
     // settings.
-    window.setCommandHandler([](ui::ControlId) { gf_invalidateRegion(WindowRegion::SettingsArea); });
+    window.setCommandHandler([&window](ui::ControlId id) { lf_HandleWMCOMMAND(window, id); });
     window.setMessageHandler([&window](unsigned code, std::uintptr_t, std::intptr_t) {
         if (code == kStartUpMessage)
             gf_startStartUpThread();
