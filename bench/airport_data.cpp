@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kMeta[] =
+constexpr char meta[] =
     "<?xml version=\"1.0\"?>\n<meta>\n\t<info name=\"author\" value=\"Dorvantine\" />\n\t<info name=\"version\" "
     "value=\"10.9.8\" />\n\t<info name=\"date\" value=\"Dec  1, 2026\" />\n</meta>\n";
 
@@ -69,11 +69,11 @@ const fs::path& lf_airportTable() {
 std::string lf_parkFiles(int n) {
     lf_enterBenchFolder();
     const std::string path = fmt::format("airports/my_thirdparty/B{:03}.xml", n / 100);
-    std::string full = std::string(kMeta) +
+    std::string full = std::string(meta) +
                        "<parameters>\n\t<parameter name=\"airport_name\" value=\"Bench\" />\n\t<parameter "
                        "name=\"publisher\" value=\"Bench\" />\n\t<parameter name=\"altitude\" value=\"364\" />\n"
                        "</parameters>\n<parkpositions>\n";
-    std::string learned = std::string(kMeta) +
+    std::string learned = std::string(meta) +
                           "<parameters>\n\t<parameter name=\"airport_name\" value=\"Bench\" />\n\t<parameter "
                           "name=\"publisher\" value=\"Bench\" />\n\t<parameter name=\"WEEK\" value=\"true\" />\n"
                           "</parameters>\n<parkpositions>\n";

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr zeb::ui::Rect kCounter = zeb::ui::Rect::fromSize(642, 91, 78, 16);
+constexpr zeb::ui::Rect counter = zeb::ui::Rect::fromSize(642, 91, 78, 16);
 
 // Every status the window shows is set, so a full repaint draws all its texts.
 void lf_fillStatus() {
@@ -61,7 +61,7 @@ void lf_fillStatus() {
 std::unique_ptr<zeb::ui::Window> lf_window(std::string* error) {
     zeb::ui::WindowOptions options;
     options.caption = u"Dorvantine";
-    options.rect = zeb::ui::Rect::fromSize(0, 0, zeb::kClientWidth, zeb::kClientHeight);
+    options.rect = zeb::ui::Rect::fromSize(0, 0, zeb::clientWidth, zeb::clientHeight);
     const char* mode = std::getenv("DVTN_BENCH_DISPLAY");
     options.display =
         mode && std::string_view(mode) == "x11" ? zeb::ui::DisplayMode::X11 : zeb::ui::DisplayMode::Headless;
@@ -91,11 +91,11 @@ void lf_repaint(benchmark::State& state, const zeb::ui::Rect& area) {
 }
 
 void BM_FullRepaint(benchmark::State& state) {
-    lf_repaint(state, zeb::ui::Rect{0, 0, zeb::kClientWidth, zeb::kClientHeight});
+    lf_repaint(state, zeb::ui::Rect{0, 0, zeb::clientWidth, zeb::clientHeight});
 }
 
 void BM_CounterRepaint(benchmark::State& state) {
-    lf_repaint(state, kCounter);
+    lf_repaint(state, counter);
 }
 
 }  // namespace

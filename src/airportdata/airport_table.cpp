@@ -17,7 +17,7 @@ bool airportTableRead = false;
 std::unordered_map<std::string, std::string> airportNames;
 
 namespace {
-constexpr std::size_t kTableReserve = 44000;
+constexpr std::size_t tableReserve = 44000;
 }  // namespace
 
 std::string Airport::icaoAndIata() const {
@@ -41,7 +41,7 @@ bool gf_readAirports() {
     if (airportTableRead)
         return !airportTable.empty();
     airportTable.clear();  // a retried read after a failure starts afresh
-    airportTable.reserve(kTableReserve);
+    airportTable.reserve(tableReserve);
     const std::string path = (inputFolder() / airportsTableFileName).string();
     try {
         pugi::xml_document doc;

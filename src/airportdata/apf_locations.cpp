@@ -16,9 +16,9 @@ namespace zeb {
 
 namespace {
 
-constexpr std::string_view kStockBranch = "archive/stock/";
-constexpr std::string_view kParvolanBranch = "archive/parvolan/";
-constexpr std::string_view kThirdpartyBranch = "archive/thirdparty/";
+constexpr std::string_view stockBranch = "archive/stock/";
+constexpr std::string_view parvolanBranch = "archive/parvolan/";
+constexpr std::string_view thirdpartyBranch = "archive/thirdparty/";
 
 bool lf_startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -61,12 +61,12 @@ fs::path lf_txtFileName(std::string_view code) {
 }
 
 bool gf_isArchivePath(std::string_view path) {
-    if (lf_startsWith(path, kStockBranch))
-        return lf_isXmlOfCode(path.substr(kStockBranch.size()));
-    if (lf_startsWith(path, kParvolanBranch))
-        return lf_isXmlOfCode(path.substr(kParvolanBranch.size()));
-    if (lf_startsWith(path, kThirdpartyBranch)) {
-        const std::string_view rest = path.substr(kThirdpartyBranch.size());
+    if (lf_startsWith(path, stockBranch))
+        return lf_isXmlOfCode(path.substr(stockBranch.size()));
+    if (lf_startsWith(path, parvolanBranch))
+        return lf_isXmlOfCode(path.substr(parvolanBranch.size()));
+    if (lf_startsWith(path, thirdpartyBranch)) {
+        const std::string_view rest = path.substr(thirdpartyBranch.size());
         const auto slash = rest.find('/');
         return slash != std::string_view::npos && lf_isServerPublisher(rest.substr(0, slash)) &&
                lf_isXmlOfCode(rest.substr(slash + 1));
@@ -82,7 +82,7 @@ bool lf_readRedirectFile(const fs::path& linkFile, std::string& path) {
     std::string line = lines->front();
     while (!line.empty() && line.back() != 'l')
         line.pop_back();
-    if (line.empty() || lf_startsWith(line, kStockBranch) || !gf_isArchivePath(line)) {
+    if (line.empty() || lf_startsWith(line, stockBranch) || !gf_isArchivePath(line)) {
         gf_logHighlighted(
             fmt::format("link file \"{}\" names no archived park file: \"{}\"", linkFile.string(), lines->front()));
         return false;
@@ -114,12 +114,12 @@ std::string gf_findApfPath(const std::string& icao) {
             return (folder / xml).generic_string();
     }
     if (lf_serverHasStockApf(icao))
-        return fmt::format("{}{}", kStockBranch, xml.string());
+        return fmt::format("{}{}", stockBranch, xml.string());
     return "";
 }
 
 std::string lf_downloadApf(const std::string& serverPath, const fs::path& localFile) {
-    const bool mainBranch = lf_startsWith(serverPath, kStockBranch) || lf_startsWith(serverPath, kParvolanBranch);
+    const bool mainBranch = lf_startsWith(serverPath, stockBranch) || lf_startsWith(serverPath, parvolanBranch);
     const std::string url = gf_downloadBaseUrl(mainBranch) + serverPath;
     Downloader downloader;
     if (downloader.download(url, localFile, false))
@@ -133,7 +133,7 @@ bool lf_serverHasStockApf(const std::string& icao) {
     const fs::path local = lf_xmlFileName(icao);
     if (local.empty())
         return false;
-    const std::string url = fmt::format("{}{}{}", gf_downloadBaseUrl(true), kStockBranch, local.string());
+    const std::string url = fmt::format("{}{}{}", gf_downloadBaseUrl(true), stockBranch, local.string());
     bool found = false;
     {
         Downloader downloader;

@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 namespace zeb {
 
 namespace {
-constexpr double kNoStandNm = 100.0;
-constexpr double kAirportReachNm = 5.0;
-const fs::path kClosestStandCopy = "airport.xml";
+constexpr double noStandNm = 100.0;
+constexpr double airportReachNm = 5.0;
+const fs::path closestStandCopy = "airport.xml";
 
 void lf_removeIfThere(const fs::path& file) {
     if (fs::exists(file))
@@ -37,21 +37,21 @@ double gf_readDestApfForClosestStand(const Airport& airport, const GeoPos& posit
     try {
         const std::string path = gf_findApfPath(airport.code);
         if (path.empty())
-            return kNoStandNm;
+            return noStandNm;
         fs::path file = path;
         if (path.compare(0, 8, "airports") != 0) {
-            if (!lf_downloadApf(path, kClosestStandCopy).empty())
-                return kNoStandNm;
-            file = kClosestStandCopy;
+            if (!lf_downloadApf(path, closestStandCopy).empty())
+                return noStandNm;
+            file = closestStandCopy;
         }
         pugi::xml_document doc;
         const pugi::xml_node parkpositions =
             doc.load_file(file.c_str()) ? doc.child("parkpositions") : pugi::xml_node();
         if (!parkpositions) {
-            lf_removeIfThere(kClosestStandCopy);
-            return kNoStandNm;
+            lf_removeIfThere(closestStandCopy);
+            return noStandNm;
         }
-        double best = kNoStandNm;
+        double best = noStandNm;
         for (pugi::xml_node parkpos : parkpositions.children("parkpos")) {
             const GeoPos p{parkpos.attribute("latitude").as_double(), parkpos.attribute("longitude").as_double()};
             const double d = gf_distanceNm(position, p);
@@ -63,7 +63,7 @@ double gf_readDestApfForClosestStand(const Airport& airport, const GeoPos& posit
         return best;
     } catch (const std::exception& e) {
         gf_logHighlighted(fmt::format("{}: {}", "gf_readDestApfForClosestStand", e.what()));
-        return kNoStandNm;
+        return noStandNm;
     }
 }
 
@@ -112,7 +112,7 @@ std::optional<Airport> gf_closestAirport(const GeoPos& position) {
     const Airport* neighbour = nullptr;
     for (const Airport& a : airportTable) {
         const double d = gf_distanceNm(position, a.pos());
-        if (d <= kAirportReachNm && d < best) {
+        if (d <= airportReachNm && d < best) {
             if (closest)
                 neighbour = closest;
             closest = &a;

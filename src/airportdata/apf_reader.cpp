@@ -25,7 +25,7 @@ namespace zeb {
 
 namespace {
 
-constexpr std::size_t kLearnedRoom = 4;
+constexpr std::size_t learnedRoom = 4;
 
 // Whether the name is exactly the literal (inlined; names are a few letters long).
 template <std::size_t N>
@@ -179,7 +179,7 @@ bool lf_readParkpos(pugi::xml_node parkpos, const std::string& id, std::uint32_t
     for (pugi::xml_node n = parkpos.first_child(); n; n = n.next_sibling())
         count += n.type() == pugi::node_element && lf_is(n.name(), "opt");
     // The room the options take, and a little for the learned file's.
-    options.reserve(count + kLearnedRoom);
+    options.reserve(count + learnedRoom);
     std::int32_t serial = 0;
     for (pugi::xml_node n = parkpos.first_child(); n; n = n.next_sibling()) {
         if (n.type() == pugi::node_element && lf_is(n.name(), "opt"))

@@ -18,7 +18,7 @@ namespace zeb {
 
 namespace {
 
-constexpr int kDefaultParkingPercentage = 30;
+constexpr int defaultParkingPercentage = 30;
 
 void lf_logSetting(std::string_view name, const auto& value) {
     gf_logIndented(fmt::format("{:24}: {}", name, value));
@@ -90,7 +90,7 @@ void lf_applyLearnedSettings(const pugi::xml_document& doc) {
         parking_percentage.setClamped(*v);
         lf_logSetting(parking_percentage.name, parking_percentage.value.load());
     } else {
-        parking_percentage.value = kDefaultParkingPercentage;
+        parking_percentage.value = defaultParkingPercentage;
     }
     gf_refreshIntEdit(parking_percentage);
     lf_takeSwitch(doc, INITIAL_LOAD_ONLY);
@@ -105,10 +105,10 @@ void lf_applyLearnedSettings(const pugi::xml_document& doc) {
 }
 
 void lf_resetParkingPercentage() {
-    parking_percentage.value = kDefaultParkingPercentage;
+    parking_percentage.value = defaultParkingPercentage;
     parking_percentage.enable(false);
     gf_refreshIntEdit(parking_percentage);
-    gf_logIndented(fmt::format("{:24}: {}%", parking_percentage.name, kDefaultParkingPercentage));
+    gf_logIndented(fmt::format("{:24}: {}%", parking_percentage.name, defaultParkingPercentage));
 }
 
 }  // namespace zeb

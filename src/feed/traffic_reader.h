@@ -138,7 +138,7 @@ extern std::deque<TrafficRecord> trafficQueue;
 extern bool acceptTrafficFlag;
 extern std::mutex trafficQueueMutex;
 
-// The traffic reader's thread body (started detached with TRAFFIC_PORT).
+// The traffic reader's thread body (started detached with trafficUdpPort).
 void gf_trafficReaderThread(uint16_t port);
 
 // The texts of the conversion errors.

@@ -12,8 +12,8 @@
 
 namespace zeb {
 
-inline constexpr uint16_t TRAFFIC_PORT = 49005;
-inline constexpr uint16_t WEATHER_PORT = 49004;
+inline constexpr uint16_t trafficUdpPort = 49005;
+inline constexpr uint16_t weatherUdpPort = 49004;
 
 class UdpReader {
   public:

@@ -43,7 +43,7 @@ class WeatherReader : public UdpReader {
 // The one weather reader of the process.
 extern WeatherReader weatherReader;
 
-// The weather reader's thread body (started detached with WEATHER_PORT).
+// The weather reader's thread body (started detached with weatherUdpPort).
 void gf_weatherReaderThread(uint16_t port);
 
 }  // namespace zeb

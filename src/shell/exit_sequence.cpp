@@ -64,7 +64,7 @@ void lf_stopReaders() {
     trafficReader.requestStop();
 }
 
-// Waits for the traffic run's thread: an end at most kRunThreadBound, a restart as long as it
+// Waits for the traffic run's thread: an end at most runThreadBound, a restart as long as it
 // takes unless a close request comes meanwhile (which turns the restart into an end). True when
 // the thread has ended.
 bool lf_waitForRun(ExitReason& reason) {
@@ -77,10 +77,10 @@ bool lf_waitForRun(ExitReason& reason) {
             exitReason.store(reason);
         }
     }
-    if (gf_waitForStartUpThread(kRunThreadBound))
+    if (gf_waitForStartUpThread(runThreadBound))
         return true;
     gf_logHighlighted(fmt::format("FinalExit: the {} thread still runs after {} s, going on without it",
-                                  startUpThreadName, kRunThreadBound.count() / 1000));
+                                  startUpThreadName, runThreadBound.count() / 1000));
     return false;
 }
 
@@ -229,16 +229,16 @@ void FinalExit(ExitReason reason, int delaySeconds) {
             return;
         if (restart) {
             exitingFlag.store(false);
-            lf_post(kStartUpMessage);
+            lf_post(startUpMessage);
         } else {
             // The program ends: exitingFlag stays set, so no further request starts a sequence.
-            lf_post(kQuitMessage);
+            lf_post(quitMessage);
         }
     } catch (...) {
         lf_reportException("FinalExit");
         if (exitGeneration.load() == generation) {
             exitingFlag.store(false);
-            lf_post(kQuitMessage);
+            lf_post(quitMessage);
         }
     }
 }

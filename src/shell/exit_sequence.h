@@ -18,7 +18,7 @@
 namespace zeb {
 
 // How long an end waits for the traffic run's thread before it goes on without it.
-inline constexpr std::chrono::milliseconds kRunThreadBound{3000};
+inline constexpr std::chrono::milliseconds runThreadBound{3000};
 
 // The exit thread's body; never raises (its catch-all reports with "FinalExit", then clears
 // exitingFlag and posts the quit message).

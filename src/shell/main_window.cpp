@@ -118,7 +118,7 @@ bool lf_meetsClip(const ui::Canvas& canvas, const ui::Rect& area) {
 // A label whose rows, from x to the window's right edge, miss the clip is skipped before its
 // text is even converted.
 void lf_drawText(ui::Canvas& canvas, int x, int y, std::string_view text, ui::Colour colour) {
-    if (!lf_meetsClip(canvas, ui::Rect{x, y, kClientWidth, y + ui::gf_textLineHeight()}))
+    if (!lf_meetsClip(canvas, ui::Rect{x, y, clientWidth, y + ui::gf_textLineHeight()}))
         return;
     try {
         canvas.drawText(ui::Point{x, y}, gf_utf8ToWide(std::string(text)), colour);
@@ -362,7 +362,7 @@ bool initInstance(const std::u16string& title) {
     lf_loadWindowPosition();
     ui::WindowOptions options;
     options.caption = title;
-    options.rect = ui::Rect::fromSize(MAIN_WINDOW_X.value, MAIN_WINDOW_Y.value, kClientWidth, kClientHeight);
+    options.rect = ui::Rect::fromSize(MAIN_WINDOW_X.value, MAIN_WINDOW_Y.value, clientWidth, clientHeight);
     options.background = blackBrush;
     options.display = lf_displayMode();
     std::string error;

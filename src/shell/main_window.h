@@ -11,10 +11,10 @@
 namespace zeb {
 
 // The window is 880 x 516 pixels with its caption; its client area holds the five regions.
-inline constexpr int kWindowWidth = 880;
-inline constexpr int kWindowHeight = 516;
-inline constexpr int kClientWidth = 880;
-inline constexpr int kClientHeight = 476;
+inline constexpr int windowWidth = 880;
+inline constexpr int windowHeight = 516;
+inline constexpr int clientWidth = 880;
+inline constexpr int clientHeight = 476;
 
 // Creates and shows the main window at the saved MAIN_WINDOW_X, MAIN_WINDOW_Y (a saved value at
 // a limit is reset to its default and saved) with the window procedure installed; title is the

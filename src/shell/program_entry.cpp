@@ -85,7 +85,7 @@ int gf_runApplication() {
     os::StopSignals signals;
     signals.start([window] { window->requestClose(); });
     // Handled by the loop below, after the window has been shown and painted.
-    window->post(kStartUpMessage);
+    window->post(startUpMessage);
     const int code = window->runMessageLoop();
     signals.stop();
     return lf_endProcess(code);

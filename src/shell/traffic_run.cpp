@@ -30,7 +30,7 @@
 
 namespace zeb {
 
-ReaderPorts readerPorts{WEATHER_PORT, TRAFFIC_PORT};
+ReaderPorts readerPorts{weatherUdpPort, trafficUdpPort};
 
 namespace {
 

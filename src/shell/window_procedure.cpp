@@ -34,9 +34,9 @@ void gf_installWindowProcedure(ui::Window& window) {
     // settings.
     window.setCommandHandler([&window](ui::ControlId id) { lf_HandleWMCOMMAND(window, id); });
     window.setMessageHandler([&window](unsigned code, std::uintptr_t, std::intptr_t) {
-        if (code == kStartUpMessage)
+        if (code == startUpMessage)
             gf_startStartUpThread();
-        else if (code == kQuitMessage)
+        else if (code == quitMessage)
             lf_onQuit(window);
     });
 }

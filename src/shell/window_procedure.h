@@ -6,10 +6,10 @@
 namespace zeb {
 
 // Posted by the entry (and by a restart) once the window exists: begin the start-up.
-inline constexpr unsigned kStartUpMessage = ui::kAppMessageBase + 1;
+inline constexpr unsigned startUpMessage = ui::appMessageBase + 1;
 // Posted by the exit sequence when the program ends: save the window position and end the
 // message loop with 0 (the entry then ends the process).
-inline constexpr unsigned kQuitMessage = ui::kAppMessageBase + 2;
+inline constexpr unsigned quitMessage = ui::appMessageBase + 2;
 
 // Installs the window procedure's handlers on the main window. GUI thread, before the loop.
 void gf_installWindowProcedure(ui::Window& window);

@@ -44,7 +44,7 @@ void lf_repaintStatus() {
 
 std::string lf_simMismatchText() {
     return fmt::format("MSFS 20{} is running ..., switch Sim or toggle the Install path checkbox of {}",
-                       MSFS_2020.value ? "24" : "20", SIM_CLIENT_NAME);
+                       MSFS_2020.value ? "24" : "20", simClientName);
 }
 
 void lf_onSimOpen(const SimRecvOpen& open) {
@@ -152,7 +152,7 @@ void lf_closeSimConnect() {
     lf_closeConnection();
     if (exitingFlag)
         return;
-    gf_log(fmt::format("{} Flight Simulator no longer connected, {} will stop ...", gf_utcClock(), SIM_CLIENT_NAME));
+    gf_log(fmt::format("{} Flight Simulator no longer connected, {} will stop ...", gf_utcClock(), simClientName));
     gf_requestExit(ExitReason::SimWasClosed, 0);
 }
 
@@ -262,7 +262,7 @@ void gf_simClient(std::stop_token stop) {
                 first = false;
             }
             SimHandle handle = 0;
-            if (!gf_simSucceeded(gf_simOpen(handle, SIM_CLIENT_NAME, 0))) {
+            if (!gf_simSucceeded(gf_simOpen(handle, simClientName, 0))) {
                 // Retried every second; the stop is tested in short steps meanwhile.
                 for (int i = 0; i < 10 && lf_keepRunning(stop); ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -29,7 +29,7 @@ extern std::atomic<int> simRequestErrors;
 // Frames per second, sampled every 30th Frame event.
 extern std::atomic<float> simFrameRate;
 
-inline constexpr const char* SIM_CLIENT_NAME = "Dorvantine";
+inline constexpr const char* simClientName = "Dorvantine";
 // The name under which the link thread runs (base/thread_registry.h).
 inline constexpr char simClientThreadName[] = "SimClient";
 

@@ -18,7 +18,7 @@ namespace zeb {
 namespace {
 
 // Aircraft higher above the ground than this give no ground data.
-constexpr double kMaxGroundDataHeightFt = 2500;
+constexpr double maxGroundDataHeightFt = 2500;
 
 // A text field: its bytes up to the first NUL, never past the field.
 template <std::size_t N>
@@ -38,7 +38,7 @@ std::string lf_formatJustSpawned(std::uint32_t objectId, std::string_view atcId,
     return fmt::format(
         "just spawned, but not by {}, oid: {}, callsign \"{}\", altaboveGnd:{:.0f} ft, onground:{}, "
         "gnd_alt:{:.0f} ft ",
-        SIM_CLIENT_NAME, objectId, atcId, b.altAboveGround, b.onGround, b.groundAltitude);
+        simClientName, objectId, atcId, b.altAboveGround, b.onGround, b.groundAltitude);
 }
 
 // An object the simulator announced as added: one of ours when a recorded creation has its
@@ -79,7 +79,7 @@ void gf_onAcInRange(const SimRecvObjectDataByType& message) {
         lf_onAddedAc(objectId, atcId, *block);
         return;
     }
-    if (block->altAboveGround <= kMaxGroundDataHeightFt && !(!atcId.empty() && atcId.back() == '*'))
+    if (block->altAboveGround <= maxGroundDataHeightFt && !(!atcId.empty() && atcId.back() == '*'))
         gf_pushSimResult({objectId, static_cast<std::uint32_t>(block->onGround), 0, SimResultKind::GroundData,
                           block->groundAltitude, block->altAboveGround});
 }

@@ -30,8 +30,8 @@ namespace {
 // The position of the previous position reply; link thread only.
 GeoPos prevUserPos;
 
-constexpr double kTeleportNm = 10.0;
-constexpr double kStandStillKt = 2.0;
+constexpr double teleportNm = 10.0;
+constexpr double standStillKt = 2.0;
 
 // Days from 1970-01-01 to the first of January of a year (proleptic Gregorian calendar).
 std::int64_t lf_daysToYear(std::int64_t year) {
@@ -57,7 +57,7 @@ void gf_onUserAcPos(UserAcData d, std::uint32_t objectId) {
         userAcData = d;
     }
     const GeoPos pos{d.latitude, d.longitude};
-    if (!gf_inZeroBox(prevUserPos.lat, prevUserPos.lon) && gf_distanceNm(prevUserPos, pos) > kTeleportNm) {
+    if (!gf_inZeroBox(prevUserPos.lat, prevUserPos.lon) && gf_distanceNm(prevUserPos, pos) > teleportNm) {
         gf_log("Teleport");
         gf_requestExit(ExitReason::Restart, 45);
     }
@@ -143,7 +143,7 @@ void gf_storeUserStand() {
     if (!userOnGroundValid)
         return;
     const UserAcData u = gf_userAcCopy();  // the link's own guarded data, not the main loop's copy
-    if (u.groundSpeed > kStandStillKt)
+    if (u.groundSpeed > standStillKt)
         return;
     const std::string stand = simLinkTrafficCalls.standNear(GeoPos{u.latitude, u.longitude});
     if (stand.empty())

@@ -127,7 +127,7 @@ std::string gf_cutUtf8(const std::string& text, std::size_t max) {
 }
 
 void gf_onUserAcTitle(const std::string& text) {
-    const std::string title = gf_cutUtf8(text, USER_TITLE_MAX_BYTES);
+    const std::string title = gf_cutUtf8(text, userTitleMaxBytes);
     if (title.empty()) {
         gf_log("! title of your ac is empty?");
         return;

@@ -12,7 +12,7 @@ extern std::string userAcTitle;
 // Nautical miles; empty until the first model reply and after a restart. Under userAcMutex.
 extern std::optional<double> userHalfWingSpan;
 
-inline constexpr std::size_t USER_TITLE_MAX_BYTES = 48;
+inline constexpr std::size_t userTitleMaxBytes = 48;
 
 // The first bytes of a text, at most max of them, ending at a whole UTF-8 character.
 std::string gf_cutUtf8(const std::string& text, std::size_t max);

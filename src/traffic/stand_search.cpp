@@ -5,7 +5,7 @@
 namespace zeb {
 
 namespace {
-constexpr double kStandNearNm = 0.029697624190064796;  // 55 m
+constexpr double standNearNm = 0.029697624190064796;  // 55 m
 GeoPos cachedPos;
 std::string cachedId;
 }  // namespace
@@ -20,7 +20,7 @@ std::string gf_findStandNear(const GeoPos& pos) {
     std::string id;
     for (const Stand& s : standList) {
         const double d = gf_distanceNm(pos, s.pos());
-        if (d <= kStandNearNm && d < nearest) {
+        if (d <= standNearNm && d < nearest) {
             nearest = d;
             id = s.id;
         }

@@ -12,14 +12,14 @@
 
 namespace dvtn_test {
 
-inline constexpr char kMeta[] =
+inline constexpr char meta[] =
     "<meta><info name=\"author\" value=\"Dorvantine\"/><info name=\"version\" value=\"10.9.8\"/>"
     "<info name=\"date\" value=\"Dec 26, 2026\"/></meta>\n";
 
 // A park file: the meta block, <parameters> with the given elements, <parkpositions> with the
 // given stands.
 inline std::string apfText(const std::string& parameters, const std::string& parkpositions) {
-    return std::string("<?xml version=\"1.0\"?>\n") + kMeta + "<parameters>" + parameters + "</parameters>\n" +
+    return std::string("<?xml version=\"1.0\"?>\n") + meta + "<parameters>" + parameters + "</parameters>\n" +
            "<parkpositions>" + parkpositions + "</parkpositions>\n";
 }
 

@@ -18,14 +18,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kFullFile = apfText(
+const std::string fullFile = apfText(
     param("airport_name", "Frankfurt/Main") + param("publisher", "parvolan") + param("altitude", "364"),
     R"(<parkpos id="A1" latitude="50.040000" longitude="8.560000" heading="90.0" radius="20.0" cargo="false" ramp="false">
 <opt reg="" airl="DLH" type="A320" day="1" hh="14,15" cs="DLH1"/></parkpos>
 <parkpos id="A2" latitude="50.041000" longitude="8.560000" heading="270.0" radius="20.0" cargo="false" ramp="true"/>
 <parkpos id="A3" latitude="50.042000" longitude="8.560000" heading="0.0" radius="30.0" cargo="true" ramp="false"/>)");
-constexpr char kFullPath[] = "airports/my_parvolan/EDDF.xml";
-constexpr char kLearnedPath[] = "airports/learned/parvolan/EDDF.xml";
+constexpr char fullPath[] = "airports/my_parvolan/EDDF.xml";
+constexpr char learnedPath[] = "airports/learned/parvolan/EDDF.xml";
 
 ParkPosOption option(const char* airline, const char* type, std::uint32_t day, std::initializer_list<int> slots,
                      std::uint32_t real, const char* cs1 = "", const char* cs2 = "") {
@@ -45,15 +45,15 @@ class LearnedTest : public dvtn_test::ApfTest {
   protected:
     void SetUp() override {
         ApfTest::SetUp();
-        folder.write(kFullPath, kFullFile);
+        folder.write(fullPath, fullFile);
     }
     std::string load() {
         standList.clear();
         header = {};
-        return gf_readApf(kFullPath, header, factors);
+        return gf_readApf(fullPath, header, factors);
     }
     void writeLearned(const std::string& parameters, const std::string& parkpositions) {
-        folder.write(kLearnedPath, apfText(param("airport_name", "Frankfurt/Main") + parameters, parkpositions));
+        folder.write(learnedPath, apfText(param("airport_name", "Frankfurt/Main") + parameters, parkpositions));
     }
     // The learned file of the stand list as leaving the airport writes it: file options dropped,
     // unchanged stands without options left out.
@@ -81,7 +81,7 @@ class LearnedTest : public dvtn_test::ApfTest {
 
 TEST_F(LearnedTest, LearnedFileWrittenInMode0MergesBack) {
     ASSERT_EQ(load(), "");
-    EXPECT_EQ(apfLearnedPath, kLearnedPath);
+    EXPECT_EQ(apfLearnedPath, learnedPath);
     Stand* a1 = &standList[0];
     addOption(*a1, option("DLH", "A321", 1, {20, 21}, 1, "DLH7", "DLH8"));
     addOption(*a1, option("CFG", "A320", 3, {0, 47}, 0));
@@ -102,7 +102,7 @@ TEST_F(LearnedTest, LearnedFileWrittenInMode0MergesBack) {
     ASSERT_TRUE(gf_writeApf(learnedData(), apfLearnedPath, 0));
 
     pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_file(kLearnedPath));
+    ASSERT_TRUE(doc.load_file(learnedPath));
     EXPECT_FALSE(doc.select_node("/parameters/parameter[@name='altitude']"));
     EXPECT_FALSE(doc.select_node("/parameters/parameter[@name='handmade']"));
     EXPECT_EQ(doc.child("parkpositions").find_child_by_attribute("id", "A2").attribute("radius_change").as_bool(),
@@ -154,7 +154,7 @@ TEST_F(LearnedTest, HandmadeFileReplacesTheStands) {
     addOption(standList[0], option("DLH", "A321", 2, {5}, 0));
     ASSERT_TRUE(gf_writeApf(learnedData(), apfLearnedPath, 0));
     pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_file(kLearnedPath));
+    ASSERT_TRUE(doc.load_file(learnedPath));
     for (const char* name : {"handmade", "altitude", "Qf_real", "Qf_soft"})
         EXPECT_TRUE(doc.select_node(gf_parameterXPath(name).c_str())) << name;
     apfHandmade = false;
@@ -224,20 +224,20 @@ TEST_F(LearnedTest, DamagedLearnedFilesAreKeptAsTheirCopy) {
          "lf_readLearned: 94: Parking position H1 appears more than once?", 1},
     };
     for (const Case& c : cases) {
-        folder.write(kLearnedPath, c.text);
+        folder.write(learnedPath, c.text);
         fs::remove("airports/learned/parvolan/EDDF.0.xml");
         load();
         EXPECT_TRUE(logHas(c.logged)) << c.name;
         EXPECT_EQ(standList.size(), c.stands) << c.name;
         EXPECT_EQ(dvtn_test::TestFolder::read("airports/learned/parvolan/EDDF.0.xml"), c.text) << c.name;
-        EXPECT_EQ(dvtn_test::TestFolder::read(kLearnedPath), c.text) << c.name;
+        EXPECT_EQ(dvtn_test::TestFolder::read(learnedPath), c.text) << c.name;
     }
     EXPECT_TRUE(apfHandmade);
     EXPECT_EQ(lf_keptLearnedPath("a/b.c/EDDF"), "a/b.c/EDDF.0");
 }
 
 TEST_F(LearnedTest, NamesThatDifferAreShown) {
-    folder.write(kLearnedPath, apfText(param("airport_name", "Other"), ""));
+    folder.write(learnedPath, apfText(param("airport_name", "Other"), ""));
     ASSERT_EQ(load(), "");
     EXPECT_EQ(gf_windowText(&MainWindow::messageText),
               "Warning: learned file airport name: \"Other\" differs from archived file airport name: "

@@ -22,14 +22,14 @@ class ApfReaderTest : public dvtn_test::ApfTest {
     QualityFactors factors;
 };
 
-const std::string kHeader = param("airport_name", "Frankfurt/Main") + param("publisher", "Northwind Airports") +
-                            param("altitude", "364") + param("RT_traffic_week", "37");
+const std::string headerParams = param("airport_name", "Frankfurt/Main") + param("publisher", "Northwind Airports") +
+                                 param("altitude", "364") + param("RT_traffic_week", "37");
 
 TEST_F(ApfReaderTest, ReadsStandsOptionsNeighboursAndTheParkBand) {
     folder.write(
         "airports/my_thirdparty/EDDF.xml",
         apfText(
-            kHeader,
+            headerParams,
             R"(<parkpos id="A1" latitude="50.040000" longitude="8.560000" heading="90.0" radius="20.0" cargo="false" ramp="false">
 <opt reg="" airl="DLH" type="A320" day="1" hh="14,15" cs="DLH1:DLH2"/><opt reg="D-AIZB" airl="DLH" type="A320" soft="true" day="7" hh="0"/></parkpos>
 <parkpos id="A2" latitude="50.040300" longitude="8.560000" heading="270.0" radius="20.0" cargo="true" ramp="true"><unknown/></parkpos>
@@ -78,13 +78,13 @@ TEST_F(ApfReaderTest, RefusalsAndErrors) {
         {"damaged", "<meta><info", "airports/my_thirdparty/EDDF.xml could not be loaded: "},
         {"no meta", "<parameters/>", "airports/my_thirdparty/EDDF.xml but refused to load, copyright problem"},
         {"no altitude", apfText(param("publisher", "x"), stand), "65: Parameter altitude not found"},
-        {"repeated id", apfText(kHeader, stand + stand), "94: Parking position A1 appears more than once?"},
-        {"repeated empty id", apfText(kHeader, "<parkpos/><parkpos/>"),
+        {"repeated id", apfText(headerParams, stand + stand), "94: Parking position A1 appears more than once?"},
+        {"repeated empty id", apfText(headerParams, "<parkpos/><parkpos/>"),
          "94: Parking position  appears more than once?"},
-        {"no stands", apfText(kHeader, ""), "no stands found"},
+        {"no stands", apfText(headerParams, ""), "no stands found"},
         {"hostile numbers",
          apfText(
-             kHeader,
+             headerParams,
              R"(<parkpos id="N" latitude="nan" longitude="8"/><parkpos id="I" latitude="50" longitude="8" radius="inf"/>
 <parkpos id="R" latitude="91" longitude="8"/><parkpos id="H" latitude="50" longitude="8" heading="-inf"/>)"),
          "no stands found"},

@@ -37,7 +37,7 @@ bool waitFor(F condition, std::chrono::milliseconds timeout = std::chrono::milli
 
 // Another address of this machine than 127.0.0.1: reaches a socket bound to every interface, but
 // not one bound to 127.0.0.1 only.
-inline constexpr uint32_t OTHER_LOCAL_ADDRESS = 0x7F000002u;  // 127.0.0.2
+inline constexpr uint32_t otherLocalAddress = 0x7F000002u;  // 127.0.0.2
 
 // RealTraffic's side of the TCP link.
 class RtClient {

@@ -58,7 +58,7 @@ TEST_F(RtServerTest, KeepsOneClientAtATime) {
     server.start("0");
     ASSERT_NE(server.port(), 0);
     // Only RealTraffic on this PC is served: the server is not reachable on other addresses.
-    EXPECT_FALSE(RtClient(server.port(), feed_test::OTHER_LOCAL_ADDRESS).connected());
+    EXPECT_FALSE(RtClient(server.port(), feed_test::otherLocalAddress).connected());
     RtClient probe(server.port());
     EXPECT_TRUE(probe.connected());
     probe.close();

@@ -94,7 +94,7 @@ TEST_F(UdpReaderTest, RepeatsFromAnotherPcAreCountedButHandedOnOnce) {
     rtOnThisPc = false;
     ReaderRun run(trafficReader, true);
     EXPECT_EQ(trafficReader.address.ip, NET_ANY);
-    sender.send(run.port(), line1, feed_test::OTHER_LOCAL_ADDRESS);
+    sender.send(run.port(), line1, feed_test::otherLocalAddress);
     sender.send(run.port(), line1);
     sender.send(run.port(), line2);
     ASSERT_TRUE(waitFor([] { return trafficReader.datagramCount.load() == 3; }));
@@ -107,7 +107,7 @@ TEST_F(UdpReaderTest, RealTrafficOnThisPcHandsOnEveryDatagram) {
     rtOnThisPc = true;
     ReaderRun run(trafficReader, true);
     EXPECT_EQ(trafficReader.address.ip, NET_LOOPBACK);
-    sender.send(run.port(), line2, feed_test::OTHER_LOCAL_ADDRESS);  // not for this socket
+    sender.send(run.port(), line2, feed_test::otherLocalAddress);  // not for this socket
     sender.send(run.port(), line1);
     sender.send(run.port(), line1);
     ASSERT_TRUE(waitFor([] { return queued() == 2; }));

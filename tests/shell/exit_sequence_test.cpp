@@ -65,12 +65,12 @@ TEST_F(ExitSequenceTest, EachReasonEndsOrRestartsAsItsTableSays) {
         std::chrono::milliseconds duration;  // stepped time the sequence took
     };
     const Case cases[] = {
-        {ExitReason::UserClosedSim, 0, kQuitMessage, true, 1500ms},
-        {ExitReason::SystemError, 0, kQuitMessage, true, 6500ms},
-        {ExitReason::SimWasClosed, 0, kQuitMessage, true, 1500ms},
-        {ExitReason::Restart, 3, kStartUpMessage, false, 4500ms},
-        {ExitReason::RestartIpp, 2, kStartUpMessage, true, 3500ms},
-        {ExitReason::Restart, 0, kStartUpMessage, false, 1500ms},
+        {ExitReason::UserClosedSim, 0, quitMessage, true, 1500ms},
+        {ExitReason::SystemError, 0, quitMessage, true, 6500ms},
+        {ExitReason::SimWasClosed, 0, quitMessage, true, 1500ms},
+        {ExitReason::Restart, 3, startUpMessage, false, 4500ms},
+        {ExitReason::RestartIpp, 2, startUpMessage, true, 3500ms},
+        {ExitReason::Restart, 0, startUpMessage, false, 1500ms},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(gf_exitReasonText(c.reason)) + " " + std::to_string(c.delay));
@@ -89,7 +89,7 @@ TEST_F(ExitSequenceTest, EachReasonEndsOrRestartsAsItsTableSays) {
         EXPECT_EQ(posted.size(), 1u);
         EXPECT_EQ(SCAN_LIVERIES.value.load(), c.scansAfter);
         EXPECT_EQ(valueInFile("SCAN_AIRPORTS"), c.scansAfter ? "true" : "false");
-        const bool restart = c.message == kStartUpMessage;
+        const bool restart = c.message == startUpMessage;
         EXPECT_EQ(isRestart.load(), restart);
         // An end keeps exitingFlag set: no later request starts another sequence.
         EXPECT_EQ(exitingFlag.load(), !restart);
@@ -114,11 +114,11 @@ TEST_F(ExitSequenceTest, ACloseDuringTheCountdownStopsItAndEndsTheProgram) {
         }
     };
     gf_requestExit(ExitReason::Restart, 45);
-    ASSERT_TRUE(waitForPosted(kQuitMessage));
+    ASSERT_TRUE(waitForPosted(quitMessage));
     ASSERT_TRUE(gf_waitForThreads(10s).empty());
     window->pumpUntilIdle();
     // The older sequence returned without a new start.
-    EXPECT_EQ(posted, std::vector<unsigned>{kQuitMessage});
+    EXPECT_EQ(posted, std::vector<unsigned>{quitMessage});
     EXPECT_TRUE(exitingFlag.load());
     EXPECT_FALSE(isRestart.load());
     EXPECT_TRUE(logHas("User closed Dorvantine"));
@@ -139,7 +139,7 @@ TEST_F(ExitSequenceTest, ACloseWhileARestartWaitsForTheRunEndsTheProgramAndAHung
     std::this_thread::sleep_for(50ms);
     gf_requestExit(ExitReason::UserClosedSim, 0);  // ignored as a sequence, but it takes over
     gf_requestExit(ExitReason::SystemError, 0);    // ignored
-    ASSERT_TRUE(waitForPosted(kQuitMessage));
+    ASSERT_TRUE(waitForPosted(quitMessage));
     EXPECT_TRUE(logHas("FinalExit: the StartUp thread still runs after 3 s, going on without it"));
     EXPECT_TRUE(logHas("User closed Dorvantine"));
     EXPECT_FALSE(logHas("Restarting after"));

@@ -27,13 +27,13 @@
 namespace zeb {
 namespace {
 
-constexpr ui::Colour kBlack{0, 0, 0};
-constexpr ui::Colour kWhite{255, 255, 255};
-constexpr ui::Colour kLightBlue{153, 204, 255};
-constexpr ui::Colour kLime{50, 205, 50};
-constexpr ui::Colour kYellow{255, 255, 0};
-constexpr ui::Colour kRed{255, 0, 0};
-constexpr ui::Colour kGrey{160, 160, 160};
+constexpr ui::Colour black{0, 0, 0};
+constexpr ui::Colour white{255, 255, 255};
+constexpr ui::Colour lightBlue{153, 204, 255};
+constexpr ui::Colour lime{50, 205, 50};
+constexpr ui::Colour yellow{255, 255, 0};
+constexpr ui::Colour red{255, 0, 0};
+constexpr ui::Colour grey{160, 160, 160};
 
 std::string lf_colourText(ui::Colour c) {
     return fmt::format("({}, {}, {})", c.r, c.g, c.b);
@@ -101,33 +101,33 @@ TEST_F(MainWindowTest, AFreshWindowPaintsItsRegionsHeaderAndEmptyStatus) {
     const ui::Image shot = paint();
     ASSERT_EQ(shot.width(), 880);
     ASSERT_EQ(shot.height(), 476);
-    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 0, 880, 6}, kBlack));
-    EXPECT_TRUE(plainArea(shot, ui::Rect{300, 30, 396, 34}, kBlack));
-    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 114, 880, 118}, kLightBlue));
-    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 393, 880, 448}, kBlack));  // no park airport
-    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 448, 880, 476}, kLime));   // no message
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 0, 880, 6}, black));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{300, 30, 396, 34}, black));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 114, 880, 118}, lightBlue));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 393, 880, 448}, black));  // no park airport
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 448, 880, 476}, lime));   // no message
     for (int y : {28, 113, 392})
-        EXPECT_TRUE(plainArea(shot, ui::Rect{0, y, 880, y + 1}, kWhite)) << "y " << y;
+        EXPECT_TRUE(plainArea(shot, ui::Rect{0, y, 880, y + 1}, white)) << "y " << y;
     // The line at 449 lies inside the message strip, which is painted after it.
-    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 449, 880, 450}, kLime));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 449, 880, 450}, lime));
     // Row separators: the middle five stop at the column line.
-    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 140, 880, 141}, kBlack));
-    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 168, 642, 169}, kBlack));
-    EXPECT_TRUE(plainArea(shot, ui::Rect{643, 168, 880, 169}, kLightBlue));
-    EXPECT_TRUE(plainArea(shot, ui::Rect{642, 141, 643, 308}, kBlack));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 140, 880, 141}, black));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 168, 642, 169}, black));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{643, 168, 880, 169}, lightBlue));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{642, 141, 643, 308}, black));
 
-    EXPECT_TRUE(textAt(shot, 3, 7, "Version 10.9.8", kLime, kBlack));
-    EXPECT_TRUE(textAt(shot, 390, 7, "Dorvantine", kLime, kBlack));
-    EXPECT_TRUE(textAt(shot, 632, 7, "(c) 2026 the Dorvantine authors", kLime, kBlack));
-    EXPECT_TRUE(textAt(shot, 5, 35, "MSFS 2020 mode", kLime, kBlack));
-    EXPECT_TRUE(textAt(shot, 5, 91, "# liveries: ...", kRed, kBlack));
-    EXPECT_TRUE(textAt(shot, 141, 91, "# parvolan: ...", kYellow, kBlack));
-    EXPECT_TRUE(textAt(shot, 278, 91, "# thirdp: ...", kYellow, kBlack));
+    EXPECT_TRUE(textAt(shot, 3, 7, "Version 10.9.8", lime, black));
+    EXPECT_TRUE(textAt(shot, 390, 7, "Dorvantine", lime, black));
+    EXPECT_TRUE(textAt(shot, 632, 7, "(c) 2026 the Dorvantine authors", lime, black));
+    EXPECT_TRUE(textAt(shot, 5, 35, "MSFS 2020 mode", lime, black));
+    EXPECT_TRUE(textAt(shot, 5, 91, "# liveries: ...", red, black));
+    EXPECT_TRUE(textAt(shot, 141, 91, "# parvolan: ...", yellow, black));
+    EXPECT_TRUE(textAt(shot, 278, 91, "# thirdp: ...", yellow, black));
     // Sim box red (not connected), RT box black (no traffic run yet), each with its name.
-    EXPECT_TRUE(plainArea(shot, ui::Rect{397, 30, 425, 60}, kRed));
-    EXPECT_TRUE(textAt(shot, 398, 63, "Sim", kBlack, kRed));
-    EXPECT_TRUE(plainArea(shot, ui::Rect{426, 30, 453, 60}, kBlack));
-    EXPECT_TRUE(plainArea(shot, ui::Rect{458, 30, 880, 112}, kBlack));  // link down: no feed texts
+    EXPECT_TRUE(plainArea(shot, ui::Rect{397, 30, 425, 60}, red));
+    EXPECT_TRUE(textAt(shot, 398, 63, "Sim", black, red));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{426, 30, 453, 60}, black));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{458, 30, 880, 112}, black));  // link down: no feed texts
 }
 
 TEST_F(MainWindowTest, OnlyInvalidatedRegionsAreRepainted) {
@@ -136,12 +136,12 @@ TEST_F(MainWindowTest, OnlyInvalidatedRegionsAreRepainted) {
     mainWindow.thirdpCount.store(2);
     mainWindow.parvolanCount.store(31);
     ui::Image shot = paint();
-    EXPECT_TRUE(textAt(shot, 5, 91, "# liveries: ...", kRed, kBlack)) << "repainted without a request";
+    EXPECT_TRUE(textAt(shot, 5, 91, "# liveries: ...", red, black)) << "repainted without a request";
     gf_invalidateRegion(WindowRegion::StatusBand);
     shot = paint();
-    EXPECT_TRUE(textAt(shot, 5, 91, "# liveries: 5", kLime, kBlack));
-    EXPECT_TRUE(textAt(shot, 141, 91, "# parvolan: 31", kLime, kBlack));
-    EXPECT_TRUE(textAt(shot, 278, 91, "# thirdp: 2", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 5, 91, "# liveries: 5", lime, black));
+    EXPECT_TRUE(textAt(shot, 141, 91, "# parvolan: 31", lime, black));
+    EXPECT_TRUE(textAt(shot, 278, 91, "# thirdp: 2", lime, black));
 }
 
 TEST_F(MainWindowTest, SimBoxFollowsConnectionFlightAndUserAircraft) {
@@ -152,11 +152,11 @@ TEST_F(MainWindowTest, SimBoxFollowsConnectionFlightAndUserAircraft) {
         ui::Colour box, userText;
     };
     const Case cases[] = {
-        {true, false, "Airbus A320", true, kYellow, kYellow},
-        {true, true, "Airbus A320", true, kLime, kLime},
-        {true, true, "", true, kYellow, kYellow},
-        {true, true, "Mystery jet", false, kLime, kYellow},
-        {false, true, "Airbus A320", true, kRed, kRed},
+        {true, false, "Airbus A320", true, yellow, yellow},
+        {true, true, "Airbus A320", true, lime, lime},
+        {true, true, "", true, yellow, yellow},
+        {true, true, "Mystery jet", false, lime, yellow},
+        {false, true, "Airbus A320", true, red, red},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(
@@ -169,26 +169,26 @@ TEST_F(MainWindowTest, SimBoxFollowsConnectionFlightAndUserAircraft) {
         gf_setWindowText(&MainWindow::userAcText, c.userAc, WindowRegion::StatusBand);
         const ui::Image shot = paint();
         EXPECT_TRUE(plainArea(shot, ui::Rect{397, 30, 425, 60}, c.box));
-        EXPECT_TRUE(textAt(shot, 398, 63, "Sim", kBlack, c.box));
+        EXPECT_TRUE(textAt(shot, 398, 63, "Sim", black, c.box));
         if (c.connected) {
-            EXPECT_TRUE(textAt(shot, 5, 35, "MSFS 2024, user stand V155", c.box, kBlack));
-            EXPECT_TRUE(textAt(shot, 5, 63, c.userAc, c.userText, kBlack));
+            EXPECT_TRUE(textAt(shot, 5, 35, "MSFS 2024, user stand V155", c.box, black));
+            EXPECT_TRUE(textAt(shot, 5, 63, c.userAc, c.userText, black));
         } else {
-            EXPECT_TRUE(textAt(shot, 5, 35, "MSFS 2020 mode", kLime, kBlack));
-            EXPECT_TRUE(plainArea(shot, ui::Rect{5, 63, 390, 85}, kBlack));
+            EXPECT_TRUE(textAt(shot, 5, 35, "MSFS 2020 mode", lime, black));
+            EXPECT_TRUE(plainArea(shot, ui::Rect{5, 63, 390, 85}, black));
         }
     }
     // Not connected with MSFS 2020 off; connected without a stand shows the simulator alone.
     MSFS_2020.value = false;
     mainWindow.simConnected.store(false);
     gf_invalidateRegion(WindowRegion::StatusBand);
-    EXPECT_TRUE(textAt(paint(), 5, 35, "MSFS 2024 mode", kLime, kBlack));
+    EXPECT_TRUE(textAt(paint(), 5, 35, "MSFS 2024 mode", lime, black));
     mainWindow.simConnected.store(true);
     mainWindow.flightRunning.store(false);
     gf_setWindowText(&MainWindow::userStand, "", WindowRegion::StatusBand);
     const ui::Image shot = paint();
-    EXPECT_TRUE(textAt(shot, 5, 35, "MSFS 2024", kYellow, kBlack));
-    EXPECT_TRUE(plainArea(shot, ui::Rect{80, 35, 390, 50}, kBlack));
+    EXPECT_TRUE(textAt(shot, 5, 35, "MSFS 2024", yellow, black));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{80, 35, 390, 50}, black));
 }
 
 TEST_F(MainWindowTest, RtBoxAndFeedValuesFollowTheLinkAndTheFeeds) {
@@ -198,9 +198,9 @@ TEST_F(MainWindowTest, RtBoxAndFeedValuesFollowTheLinkAndTheFeeds) {
         ui::Colour box;
     };
     const Case cases[] = {
-        {true, true, 1, 1, 1013, kBlack},  // no traffic run has started yet
-        {false, true, 1, 1, 1013, kLime}, {false, true, 2, 2, 998, kYellow}, {false, true, 3, 3, 1013, kYellow},
-        {false, true, 1, 1, 0, kLime},    {false, false, 1, 1, 1013, kRed},
+        {true, true, 1, 1, 1013, black},  // no traffic run has started yet
+        {false, true, 1, 1, 1013, lime}, {false, true, 2, 2, 998, yellow}, {false, true, 3, 3, 1013, yellow},
+        {false, true, 1, 1, 0, lime},    {false, false, 1, 1, 1013, red},
     };
     mainWindow.liveCount.store(7);
     gf_setWindowText(&MainWindow::rtEditionText, "RT9 edition: professional", WindowRegion::StatusBand);
@@ -215,26 +215,26 @@ TEST_F(MainWindowTest, RtBoxAndFeedValuesFollowTheLinkAndTheFeeds) {
         gf_invalidateRegion(WindowRegion::StatusBand);
         const ui::Image shot = paint();
         EXPECT_TRUE(plainArea(shot, ui::Rect{426, 30, 453, 60}, c.box));
-        EXPECT_TRUE(textAt(shot, 430, 63, "RT", kBlack, c.box));
+        EXPECT_TRUE(textAt(shot, 430, 63, "RT", black, c.box));
         if (!c.linkUp) {
-            EXPECT_TRUE(plainArea(shot, ui::Rect{458, 30, 880, 112}, kBlack));
+            EXPECT_TRUE(plainArea(shot, ui::Rect{458, 30, 880, 112}, black));
             continue;
         }
-        EXPECT_TRUE(textAt(shot, 458, 35, "RT9 edition: professional", kLime, kBlack));
-        const ui::Colour feedColour = c.traffic == 1 ? kLime : kYellow;
+        EXPECT_TRUE(textAt(shot, 458, 35, "RT9 edition: professional", lime, black));
+        const ui::Colour feedColour = c.traffic == 1 ? lime : yellow;
         if (c.weather == 3) {
-            EXPECT_TRUE(plainArea(shot, lf_textBox(458, 63, "Weather"), kBlack));
-            EXPECT_TRUE(plainArea(shot, lf_textBox(458, 91, "Traffic"), kBlack));
-            EXPECT_TRUE(plainArea(shot, ui::Rect{642, 63, 880, 112}, kBlack));
+            EXPECT_TRUE(plainArea(shot, lf_textBox(458, 63, "Weather"), black));
+            EXPECT_TRUE(plainArea(shot, lf_textBox(458, 91, "Traffic"), black));
+            EXPECT_TRUE(plainArea(shot, ui::Rect{642, 63, 880, 112}, black));
             continue;
         }
-        EXPECT_TRUE(textAt(shot, 458, 63, "Weather", feedColour, kBlack));
-        EXPECT_TRUE(textAt(shot, 458, 91, "Traffic", feedColour, kBlack));
+        EXPECT_TRUE(textAt(shot, 458, 63, "Weather", feedColour, black));
+        EXPECT_TRUE(textAt(shot, 458, 91, "Traffic", feedColour, black));
         if (c.qnh > 0)
-            EXPECT_TRUE(textAt(shot, 642, 63, fmt::format("qnh: {:4}", c.qnh), kLime, kBlack));
+            EXPECT_TRUE(textAt(shot, 642, 63, fmt::format("qnh: {:4}", c.qnh), lime, black));
         else
-            EXPECT_TRUE(plainArea(shot, ui::Rect{642, 63, 880, 80}, kBlack));
-        EXPECT_TRUE(textAt(shot, 642, 91, "live:   7", kLime, kBlack));
+            EXPECT_TRUE(plainArea(shot, ui::Rect{642, 63, 880, 80}, black));
+        EXPECT_TRUE(textAt(shot, 642, 91, "live:   7", lime, black));
     }
 }
 
@@ -248,30 +248,30 @@ TEST_F(MainWindowTest, SettingsLabelsFollowTheirColourRules) {
         gf_invalidateRegion(WindowRegion::SettingsArea);
         const ui::Image shot = paint();
         for (const Expect& e : expected)
-            EXPECT_TRUE(textAt(shot, e.x, e.y, e.text, e.colour, kLightBlue));
+            EXPECT_TRUE(textAt(shot, e.x, e.y, e.text, e.colour, lightBlue));
     };
     // Defaults.
-    check({{672, 203, "Aerowinx", kBlack},
-           {672, 147, "Log", kBlack},
-           {768, 203, "GUID changes", kBlack},
-           {768, 231, "objectids", kBlack},
-           {25, 119, "Install path:", kBlack},
-           {25, 147, "Scan for liveries", kYellow},
-           {25, 175, "Scan for addon airports", kYellow},
-           {5, 203, "Max aircraft matching depth", kBlack},
-           {343, 203, "Light aircraft", kBlack},
-           {260, 231, "nm,  or", kBlack},
-           {430, 231, "ah:", kBlack},
-           {510, 231, "ft", kBlack},
-           {5, 315, "Airport parking", kBlack},
-           {217, 315, "generic max park:", kGrey},
-           {536, 315, "max live:", kGrey},
-           {672, 315, "Straight push backs only", kGrey},
-           {139, 343, "destination:", kBlack},
-           {621, 343, "ft", kBlack},
-           {264, 371, "wanted: ", kBlack},
-           {450, 371, "ILO", kBlack},
-           {506, 371, "Max fit:", kBlack}});
+    check({{672, 203, "Aerowinx", black},
+           {672, 147, "Log", black},
+           {768, 203, "GUID changes", black},
+           {768, 231, "objectids", black},
+           {25, 119, "Install path:", black},
+           {25, 147, "Scan for liveries", yellow},
+           {25, 175, "Scan for addon airports", yellow},
+           {5, 203, "Max aircraft matching depth", black},
+           {343, 203, "Light aircraft", black},
+           {260, 231, "nm,  or", black},
+           {430, 231, "ah:", black},
+           {510, 231, "ft", black},
+           {5, 315, "Airport parking", black},
+           {217, 315, "generic max park:", grey},
+           {536, 315, "max live:", grey},
+           {672, 315, "Straight push backs only", grey},
+           {139, 343, "destination:", black},
+           {621, 343, "ft", black},
+           {264, 371, "wanted: ", black},
+           {450, 371, "ILO", black},
+           {506, 371, "Max fit:", black}});
 
     AEROWINX.value = true;
     GUID_CHANGES.value = false;
@@ -287,23 +287,23 @@ TEST_F(MainWindowTest, SettingsLabelsFollowTheirColourRules) {
     // A disabled check box greys its label.
     LIGHT_AIRCRAFT.createCheckBox(*window, 323);
     LIGHT_AIRCRAFT.enable(false);
-    check({{672, 203, "Aerowinx", kYellow},
-           {768, 203, "GUID changes", kYellow},
-           {768, 231, "objectids", kGrey},
-           {25, 119, "Install path:", kGrey},
-           {25, 147, "Scan for liveries", kBlack},
-           {217, 175, "1 airport in TBLO folder", kYellow},
-           {343, 203, "Light aircraft", kGrey},
-           {450, 203, "Helicopters", kBlack},
-           {430, 231, "ah:", kGrey},
-           {510, 231, "ft", kGrey},
-           {5, 315, "Airport parking active", kYellow},
-           {217, 315, "generic max park:", kYellow},
-           {536, 315, "max live:", kYellow},
-           {672, 315, "Straight push backs only", kBlack},
-           {450, 371, "ILO", kYellow}});
+    check({{672, 203, "Aerowinx", yellow},
+           {768, 203, "GUID changes", yellow},
+           {768, 231, "objectids", grey},
+           {25, 119, "Install path:", grey},
+           {25, 147, "Scan for liveries", black},
+           {217, 175, "1 airport in TBLO folder", yellow},
+           {343, 203, "Light aircraft", grey},
+           {450, 203, "Helicopters", black},
+           {430, 231, "ah:", grey},
+           {510, 231, "ft", grey},
+           {5, 315, "Airport parking active", yellow},
+           {217, 315, "generic max park:", yellow},
+           {536, 315, "max live:", yellow},
+           {672, 315, "Straight push backs only", black},
+           {450, 371, "ILO", yellow}});
     mainWindow.tbloAirportCount.store(3);
-    check({{217, 175, "3 airports in TBLO folder", kYellow}});
+    check({{217, 175, "3 airports in TBLO folder", yellow}});
 }
 
 TEST_F(MainWindowTest, ConditionalSettingsTextsShowOnlyWhenTheirStateAsksForThem) {
@@ -311,34 +311,34 @@ TEST_F(MainWindowTest, ConditionalSettingsTextsShowOnlyWhenTheirStateAsksForThem
     gf_setWindowText(&MainWindow::objectIdText, "= 4711", WindowRegion::SettingsArea);
     mainWindow.minutesToRenewal.store(7);
     ui::Image shot = paint();
-    EXPECT_TRUE(plainArea(shot, lf_textBox(561, 259, "= 4711"), kLightBlue));
-    EXPECT_TRUE(plainArea(shot, lf_textBox(5, 343, "(next in 7 min)"), kLightBlue));  // no park airport
+    EXPECT_TRUE(plainArea(shot, lf_textBox(561, 259, "= 4711"), lightBlue));
+    EXPECT_TRUE(plainArea(shot, lf_textBox(5, 343, "(next in 7 min)"), lightBlue));  // no park airport
 
     CALLSIGN_2_OBJECTID.value = "DLH4AB";
     parkAirportLoaded.store(true);
     gf_invalidateRegion(WindowRegion::SettingsArea);
     shot = paint();
-    EXPECT_TRUE(textAt(shot, 561, 259, "= 4711", kBlack, kLightBlue));
-    EXPECT_TRUE(textAt(shot, 5, 343, "(next in 7 min)", kBlack, kLightBlue));
+    EXPECT_TRUE(textAt(shot, 561, 259, "= 4711", black, lightBlue));
+    EXPECT_TRUE(textAt(shot, 5, 343, "(next in 7 min)", black, lightBlue));
 
     for (int minutes : {0, 20}) {
         mainWindow.minutesToRenewal.store(minutes);
         gf_invalidateRegion(WindowRegion::SettingsArea);
-        EXPECT_TRUE(plainArea(paint(), lf_textBox(5, 343, "(next in 20 min)"), kLightBlue)) << minutes;
+        EXPECT_TRUE(plainArea(paint(), lf_textBox(5, 343, "(next in 20 min)"), lightBlue)) << minutes;
     }
     mainWindow.minutesToRenewal.store(19);
     INITIAL_LOAD_ONLY.value = true;
     gf_invalidateRegion(WindowRegion::SettingsArea);
-    EXPECT_TRUE(plainArea(paint(), lf_textBox(5, 343, "(next in 19 min)"), kLightBlue));
+    EXPECT_TRUE(plainArea(paint(), lf_textBox(5, 343, "(next in 19 min)"), lightBlue));
 }
 
 TEST_F(MainWindowTest, ParkRowsShowTheParkAirportAndItsParking) {
     gf_setWindowText(&MainWindow::parkIcaoText, "EDDF (FRA)", WindowRegion::ParkBand);
     ui::Image shot = paint();
     // The file is not read yet: the airport alone, in yellow.
-    EXPECT_TRUE(textAt(shot, 5, 399, "EDDF (FRA)", kYellow, kBlack));
-    EXPECT_TRUE(plainArea(shot, ui::Rect{85, 393, 880, 448}, kBlack));
-    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 420, 880, 448}, kBlack));
+    EXPECT_TRUE(textAt(shot, 5, 399, "EDDF (FRA)", yellow, black));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{85, 393, 880, 448}, black));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 420, 880, 448}, black));
 
     MainWindow& w = mainWindow;
     w.parkFileRead.store(true);
@@ -352,16 +352,16 @@ TEST_F(MainWindowTest, ParkRowsShowTheParkAirportAndItsParking) {
     w.parkedLiveCount.store(9);
     gf_invalidateRegion(WindowRegion::ParkBand);
     shot = paint();
-    EXPECT_TRUE(textAt(shot, 5, 399, "EDDF (FRA)", kLime, kBlack));
-    EXPECT_TRUE(textAt(shot, 85, 399, " Frankfurt Main, stock, wk=12", kLime, kBlack));
-    EXPECT_TRUE(plainArea(shot, lf_textBox(370, 399, "*S*"), kBlack));
-    EXPECT_TRUE(textAt(shot, 430, 399, "qf: 80/45", kLime, kBlack));
-    EXPECT_TRUE(textAt(shot, 571, 399, "reserved stand: V155", kRed, kBlack));
-    EXPECT_TRUE(textAt(shot, 748, 399, "# updates:   42", kLime, kBlack));
-    EXPECT_TRUE(textAt(shot, 5, 427, "# stands: 317", kLime, kBlack));
-    EXPECT_TRUE(textAt(shot, 111, 427, "parked live:   9", kLime, kBlack));
-    EXPECT_TRUE(plainArea(shot, ui::Rect{249, 427, 707, 447}, kBlack));  // no averages, no statics
-    EXPECT_TRUE(textAt(shot, 708, 427, "no max park live", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 5, 399, "EDDF (FRA)", lime, black));
+    EXPECT_TRUE(textAt(shot, 85, 399, " Frankfurt Main, stock, wk=12", lime, black));
+    EXPECT_TRUE(plainArea(shot, lf_textBox(370, 399, "*S*"), black));
+    EXPECT_TRUE(textAt(shot, 430, 399, "qf: 80/45", lime, black));
+    EXPECT_TRUE(textAt(shot, 571, 399, "reserved stand: V155", red, black));
+    EXPECT_TRUE(textAt(shot, 748, 399, "# updates:   42", lime, black));
+    EXPECT_TRUE(textAt(shot, 5, 427, "# stands: 317", lime, black));
+    EXPECT_TRUE(textAt(shot, 111, 427, "parked live:   9", lime, black));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{249, 427, 707, 447}, black));  // no averages, no statics
+    EXPECT_TRUE(textAt(shot, 708, 427, "no max park live", lime, black));
 
     w.handmadeParkFile.store(true);
     w.softFitShown.store(true);
@@ -373,18 +373,18 @@ TEST_F(MainWindowTest, ParkRowsShowTheParkAirportAndItsParking) {
     w.parkedStaticCount.store(88);
     gf_invalidateRegion(WindowRegion::ParkBand);
     shot = paint();
-    EXPECT_TRUE(textAt(shot, 85, 399, " Frankfurt Main, stock (h), wk=12", kLime, kBlack));
-    EXPECT_TRUE(textAt(shot, 370, 399, "*S*", kLime, kBlack));
-    EXPECT_TRUE(textAt(shot, 571, 399, "reserved stand: V155", kLime, kBlack));
-    EXPECT_TRUE(textAt(shot, 249, 427, "average fit: 10.5", kLime, kBlack));
-    EXPECT_TRUE(textAt(shot, 430, 427, "parked static:  88", kLime, kBlack));
-    EXPECT_TRUE(textAt(shot, 571, 427, "average fit: 3", kLime, kBlack));
-    EXPECT_TRUE(textAt(shot, 708, 427, "max park:  95 (=30 %)", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 85, 399, " Frankfurt Main, stock (h), wk=12", lime, black));
+    EXPECT_TRUE(textAt(shot, 370, 399, "*S*", lime, black));
+    EXPECT_TRUE(textAt(shot, 571, 399, "reserved stand: V155", lime, black));
+    EXPECT_TRUE(textAt(shot, 249, 427, "average fit: 10.5", lime, black));
+    EXPECT_TRUE(textAt(shot, 430, 427, "parked static:  88", lime, black));
+    EXPECT_TRUE(textAt(shot, 571, 427, "average fit: 3", lime, black));
+    EXPECT_TRUE(textAt(shot, 708, 427, "max park:  95 (=30 %)", lime, black));
 
     // With WEEK on the statics' average is not shown.
     WEEK.value = true;
     gf_invalidateRegion(WindowRegion::ParkBand);
-    EXPECT_TRUE(plainArea(paint(), lf_textBox(571, 427, "average fit: 3"), kBlack));
+    EXPECT_TRUE(plainArea(paint(), lf_textBox(571, 427, "average fit: 3"), black));
 }
 
 TEST_F(MainWindowTest, CountersFollowTheLiveAircraftAndRepaintTheirBands) {
@@ -407,36 +407,36 @@ TEST_F(MainWindowTest, CountersFollowTheLiveAircraftAndRepaintTheirBands) {
     EXPECT_EQ(mainWindow.parkedLiveCount.load(), 1u);
     EXPECT_EQ(mainWindow.parkedStaticCount.load(), 0u);
     ui::Image shot = paint();
-    EXPECT_TRUE(textAt(shot, 642, 91, "live:   2", kLime, kBlack));
-    EXPECT_TRUE(textAt(shot, 111, 427, "parked live:   1", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 642, 91, "live:   2", lime, black));
+    EXPECT_TRUE(textAt(shot, 111, 427, "parked live:   1", lime, black));
 
     liveAcs[0].motionState = MotionState::Parked;
     gf_refreshCounters();
     shot = paint();
-    EXPECT_TRUE(textAt(shot, 642, 91, "live:   1", kLime, kBlack));
-    EXPECT_TRUE(textAt(shot, 111, 427, "parked live:   2", kLime, kBlack));
+    EXPECT_TRUE(textAt(shot, 642, 91, "live:   1", lime, black));
+    EXPECT_TRUE(textAt(shot, 111, 427, "parked live:   2", lime, black));
     liveAcs.clear();
 }
 
 TEST_F(MainWindowTest, MessageStripShowsMessagesAndErrors) {
     gf_showMessage("Scanning liveries ...", false);
     ui::Image shot = paint();
-    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 450, 880, 454}, kLime));
-    EXPECT_TRUE(textAt(shot, 3, 455, "Scanning liveries ...", kYellow, kLime));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 450, 880, 454}, lime));
+    EXPECT_TRUE(textAt(shot, 3, 455, "Scanning liveries ...", yellow, lime));
 
     gf_showError("65: no Community folder");
     shot = paint();
-    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 450, 880, 454}, kRed));
-    EXPECT_TRUE(textAt(shot, 3, 455, "65: no Community folder", kYellow, kRed));
+    EXPECT_TRUE(plainArea(shot, ui::Rect{0, 450, 880, 454}, red));
+    EXPECT_TRUE(textAt(shot, 3, 455, "65: no Community folder", yellow, red));
     gf_showMessage("hidden", false);
-    EXPECT_TRUE(textAt(paint(), 3, 455, "65: no Community folder", kYellow, kRed));
+    EXPECT_TRUE(textAt(paint(), 3, 455, "65: no Community folder", yellow, red));
 
     gf_clearError();
-    EXPECT_TRUE(plainArea(paint(), ui::Rect{0, 450, 880, 476}, kLime));
+    EXPECT_TRUE(plainArea(paint(), ui::Rect{0, 450, 880, 476}, lime));
 
     // A text that is not UTF-8 is not drawn: the strip keeps its colour and the log says why.
     gf_showMessage("bad \xff text", false);
-    EXPECT_TRUE(plainArea(paint(), ui::Rect{0, 450, 880, 476}, kLime));
+    EXPECT_TRUE(plainArea(paint(), ui::Rect{0, 450, 880, 476}, lime));
     gf_closeLog();
     const std::string log = dvtn_test::TestFolder::read("Log.txt");
     EXPECT_NE(log.find("bad \xff text conversion exception"), std::string::npos);
@@ -466,7 +466,7 @@ TEST_F(MainWindowTest, ARepaintedAreaShowsWhatAFullRepaintShowsThere) {
     gf_showMessage("Scanning liveries ... gjpqy", false);
 
     const ui::Colour unpainted{255, 0, 255};
-    const ui::Image before(kClientWidth, kClientHeight, unpainted);
+    const ui::Image before(clientWidth, clientHeight, unpainted);
     ui::Image full = before;
     ui::Canvas whole(full);
     gf_paintWindow(whole);

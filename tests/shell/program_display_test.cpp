@@ -27,10 +27,10 @@ namespace {
 using dvtn_test::TestFolder;
 using zeb::ui::Colour;
 
-constexpr Colour kBlack{0, 0, 0};
-constexpr Colour kLightBlue{153, 204, 255};
-constexpr Colour kLime{50, 205, 50};
-constexpr Colour kRed{255, 0, 0};
+constexpr Colour black{0, 0, 0};
+constexpr Colour lightBlue{153, 204, 255};
+constexpr Colour lime{50, 205, 50};
+constexpr Colour red{255, 0, 0};
 
 // A client of the test's own on the private server.
 class XClient {
@@ -153,23 +153,23 @@ TEST_F(ProgramDisplayTest, TheProgramShowsItsWindowOnTheScreenAndClosesFromItsCl
     const bool painted = dvtn_test::waitUntil(
         [&] {
             screen = client.screenshot();
-            return screen.pixel(left + 870, top + 470) == kRed;  // the start-up's error
+            return screen.pixel(left + 870, top + 470) == red;  // the start-up's error
         },
         std::chrono::seconds(10));
     ASSERT_TRUE(painted) << "the message strip never appeared on the screen";
-    EXPECT_EQ(screen.pixel(left + 870, top + 3), kBlack);
-    EXPECT_EQ(screen.pixel(left + 870, top + 200), kLightBlue);
-    EXPECT_EQ(screen.pixel(left + 870, top + 420), kBlack);
-    EXPECT_EQ(screen.pixel(left + 410, top + 40), kRed);   // Sim box: no simulator
-    EXPECT_EQ(screen.pixel(left - 1, top + 200), kBlack);  // the empty screen beside it
-    EXPECT_TRUE(lf_textOnScreen(screen, left + 3, top + 7, "Version 10.9.8", kLime, kBlack));
-    EXPECT_TRUE(lf_textOnScreen(screen, left + 5, top + 35, "MSFS 2020 mode", kLime, kBlack));
-    EXPECT_TRUE(lf_textOnScreen(screen, left + 672, top + 147, "Log", kBlack, kLightBlue));
+    EXPECT_EQ(screen.pixel(left + 870, top + 3), black);
+    EXPECT_EQ(screen.pixel(left + 870, top + 200), lightBlue);
+    EXPECT_EQ(screen.pixel(left + 870, top + 420), black);
+    EXPECT_EQ(screen.pixel(left + 410, top + 40), red);   // Sim box: no simulator
+    EXPECT_EQ(screen.pixel(left - 1, top + 200), black);  // the empty screen beside it
+    EXPECT_TRUE(lf_textOnScreen(screen, left + 3, top + 7, "Version 10.9.8", lime, black));
+    EXPECT_TRUE(lf_textOnScreen(screen, left + 5, top + 35, "MSFS 2020 mode", lime, black));
+    EXPECT_TRUE(lf_textOnScreen(screen, left + 672, top + 147, "Log", black, lightBlue));
 
     const ::Window window = client.findWindow("Dorvantine");
     ASSERT_NE(window, 0u) << "no window titled Dorvantine";
     client.move(window, 150, 90);
-    ASSERT_TRUE(dvtn_test::waitUntil([&] { return client.screenshot().pixel(150 + 870, 90 + 470) == kRed; },
+    ASSERT_TRUE(dvtn_test::waitUntil([&] { return client.screenshot().pixel(150 + 870, 90 + 470) == red; },
                                      std::chrono::seconds(10)));
     client.close(window);
     ASSERT_TRUE(program.waitFor(std::chrono::seconds(20))) << "the close button did not end the program";

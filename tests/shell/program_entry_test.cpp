@@ -29,7 +29,7 @@ bool lf_logHas(const std::string& text) {
 
 // A test folder has no docs folder: the start-up stops at once with its error, and the program
 // keeps running until it is closed.
-constexpr char kStartUpLine[] = "Error 41: Dorvantine must be run from the Dorvantine folder!";
+constexpr char startUpLine[] = "Error 41: Dorvantine must be run from the Dorvantine folder!";
 
 class ProgramEntryTest : public dvtn_test::FolderTest {
   protected:
@@ -40,7 +40,7 @@ TEST_F(ProgramEntryTest, ASecondInstanceEndsWithMinusOneAndLeavesTheFirstOnesLog
     folder.write("Log.txt", "previous run\r\n");
     dvtn_test::ChildProcess first;
     ASSERT_TRUE(first.start(dvtn_test::programPath()));
-    ASSERT_TRUE(dvtn_test::waitUntil([] { return lf_logHas(kStartUpLine); }, std::chrono::seconds(20)))
+    ASSERT_TRUE(dvtn_test::waitUntil([] { return lf_logHas(startUpLine); }, std::chrono::seconds(20)))
         << TestFolder::read("Log.txt");
     // The first instance rotated the old log, made the settings folder and keeps running.
     EXPECT_EQ(TestFolder::read("Log0.txt"), "previous run\r\n");
@@ -103,13 +103,13 @@ TEST_F(ProgramEntryTest, WithoutItsWindowTheProgramEndsWithZeroAndSaysSoInTheLog
     const std::vector<std::string> lines = dvtn_test::readLines("Log.txt");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "initInstance failed");
-    EXPECT_FALSE(lf_logHas(kStartUpLine));
+    EXPECT_FALSE(lf_logHas(startUpLine));
 }
 
 TEST_F(ProgramEntryTest, TheCloseButtonEndsTheProgramAndSavesThePosition) {
     std::atomic<bool> clicked{false};
     std::thread user([&clicked] {
-        dvtn_test::waitUntil([] { return lf_logHas(kStartUpLine); }, std::chrono::seconds(20));
+        dvtn_test::waitUntil([] { return lf_logHas(startUpLine); }, std::chrono::seconds(20));
         zeb::mainWindow.hwnd.load()->requestClose();
         clicked = true;
     });
@@ -120,7 +120,7 @@ TEST_F(ProgramEntryTest, TheCloseButtonEndsTheProgramAndSavesThePosition) {
 
     const std::vector<std::string> lines = dvtn_test::readLines("Log.txt");
     ASSERT_GE(lines.size(), 6u) << TestFolder::read("Log.txt");
-    EXPECT_EQ(lines[1], kStartUpLine);
+    EXPECT_EQ(lines[1], startUpLine);
     EXPECT_EQ(lines[2], "Exiting: USER CLOSED SIM");
     EXPECT_TRUE(lf_logHas("User closed Dorvantine"));
     const std::size_t n = lines.size();

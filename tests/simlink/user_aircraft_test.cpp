@@ -12,7 +12,7 @@
 using namespace simtest;
 
 namespace {
-constexpr double kNmPerDegreeLat = 60.0;  // along a meridian, as the distance function counts it
+constexpr double nmPerDegreeLat = 60.0;  // along a meridian, as the distance function counts it
 }
 
 TEST_F(SimLinkTest, OneSecondTickAndOnGround) {
@@ -51,10 +51,10 @@ TEST_F(SimLinkTest, FollowsTheUserAndRestartsAfterAJump) {
     EXPECT_EQ(userObjectId.load(), 1u);
     EXPECT_EQ(simTimeEpoch.load(), 1709251200 + static_cast<std::int64_t>(sim.timeMs() / 1000));
 
-    sim.setUserPosition(40 + 9.5 / kNmPerDegreeLat, 8);
+    sim.setUserPosition(40 + 9.5 / nmPerDegreeLat, 8);
     userPos();
     EXPECT_TRUE(exitCalls.get().empty());
-    sim.setUserPosition(40 + 20 / kNmPerDegreeLat, 8);  // 10.5 nm further
+    sim.setUserPosition(40 + 20 / nmPerDegreeLat, 8);  // 10.5 nm further
     userPos();
     EXPECT_TRUE(logHas("Teleport"));
     EXPECT_TRUE(waitFor([] { return !exitCalls.get().empty(); }));

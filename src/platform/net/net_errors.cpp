@@ -15,7 +15,7 @@ struct NetErrorText {
 };
 
 // By number.
-constexpr std::array<NetErrorText, 49> kErrorTexts{{
+constexpr std::array<NetErrorText, 49> errorTexts{{
     {10004, "Interrupted system call"},
     {10009, "Bad file number"},
     {10013, "Permission denied"},
@@ -66,15 +66,15 @@ constexpr std::array<NetErrorText, 49> kErrorTexts{{
     {11001, "Host not found"},
     {11004, "No host data of that type was found"},
 }};
-static_assert(std::is_sorted(kErrorTexts.begin(), kErrorTexts.end(),
+static_assert(std::is_sorted(errorTexts.begin(), errorTexts.end(),
                              [](const NetErrorText& a, const NetErrorText& b) { return a.code < b.code; }));
 
 }  // namespace
 
 std::string gf_wsaErrorText(int code) {
-    const auto it = std::lower_bound(kErrorTexts.begin(), kErrorTexts.end(), code,
+    const auto it = std::lower_bound(errorTexts.begin(), errorTexts.end(), code,
                                      [](const NetErrorText& e, int c) { return e.code < c; });
-    const std::string_view text = it != kErrorTexts.end() && it->code == code ? it->text : "Unknown errror code";
+    const std::string_view text = it != errorTexts.end() && it->code == code ? it->text : "Unknown errror code";
     return std::to_string(code) + " " + std::string(text);
 }
 

@@ -145,15 +145,15 @@ bool EmbeddedSim::Impl::serve(Connection& c, const Request& r) {
 
 void EmbeddedSim::Impl::create(Connection& c, const Creation& cr) {
     const bool known = cfg.knownTitles.count(cr.title) != 0;
-    if (!known || cr.tail.size() > kMaxTailNumber || refuse > 0) {
-        if (known && cr.tail.size() <= kMaxTailNumber)
+    if (!known || cr.tail.size() > maxTailNumber || refuse > 0) {
+        if (known && cr.tail.size() <= maxTailNumber)
             --refuse;
         exceptionTo(c, SimException::CreateObjectFailed, cr.sendId, known ? 2 : 1);
         return;
     }
     const auto aiCount =
         std::count_if(objects.begin(), objects.end(), [](const EmbeddedObject& o) { return o.creator != 0; });
-    if (static_cast<std::uint32_t>(aiCount) >= kMaxAiObjects) {
+    if (static_cast<std::uint32_t>(aiCount) >= maxAiObjects) {
         exceptionTo(c, SimException::TooManyObjects, cr.sendId, 0);
         return;
     }
@@ -310,7 +310,7 @@ void EmbeddedSim::Impl::ensureConfigured() {
         return;
     EmbeddedSimConfig c;
     try {
-        c = gf_loadSimScenario(std::filesystem::current_path() / SIM_SCENARIO_FILE);
+        c = gf_loadSimScenario(std::filesystem::current_path() / simScenarioFile);
     } catch (const std::exception&) {
         c = gf_loadSimScenario({});
     }
@@ -341,7 +341,7 @@ void EmbeddedSim::Impl::reset(const EmbeddedSimConfig& c) {
     realBaseSimMs = 0;
     connections.clear();
     objects.clear();
-    nextObjectId = kFirstAiObjectId;
+    nextObjectId = firstAiObjectId;
     refuse = 0;
     failures.fill(0);
     log.clear();

@@ -230,8 +230,8 @@ class EmbeddedSim {
 EmbeddedSim& gf_embeddedSim();
 
 // The scenario file of the program folder.
-inline constexpr const char* SIM_SCENARIO_FILE = "sim_scenario.json";
-inline constexpr const char* SIM_STATE_FILE = "sim_state.txt";
+inline constexpr const char* simScenarioFile = "sim_scenario.json";
+inline constexpr const char* simStateFile = "sim_state.txt";
 
 // Reads a scenario (JSON: "generation" 2020 or 2024, "frameRate", "terrainElevationFt",
 // "community" folder (relative to the file's folder; default "simulator/Community"), "user"

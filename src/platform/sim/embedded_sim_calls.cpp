@@ -48,14 +48,14 @@ void lf_setLight(EmbeddedObject& o, std::int64_t bit, std::uint32_t on) {
     o.lightStates = on ? (o.lightStates | bit) : (o.lightStates & ~bit);
 }
 
-constexpr std::int64_t kAllLights = SIM_LIGHT_NAV | SIM_LIGHT_BEACON | SIM_LIGHT_LANDING | SIM_LIGHT_TAXI |
-                                    SIM_LIGHT_STROBE | SIM_LIGHT_LOGO | SIM_LIGHT_CABIN;
+constexpr std::int64_t allLights = SIM_LIGHT_NAV | SIM_LIGHT_BEACON | SIM_LIGHT_LANDING | SIM_LIGHT_TAXI |
+                                   SIM_LIGHT_STROBE | SIM_LIGHT_LOGO | SIM_LIGHT_CABIN;
 
 using O = EmbeddedObject;
 using D = std::uint32_t;
 
 // The client events the simulator knows, and what each does to the object it is sent to.
-constexpr std::array<ClientEventKind, 17> kClientEvents{{
+constexpr std::array<ClientEventKind, 17> clientEventTable{{
     {"BEACON_LIGHTS_SET", [](O& o, D d) { lf_setLight(o, SIM_LIGHT_BEACON, d); }},
     {"NAV_LIGHTS_SET", [](O& o, D d) { lf_setLight(o, SIM_LIGHT_NAV, d); }},
     {"TAXI_LIGHTS_SET", [](O& o, D d) { lf_setLight(o, SIM_LIGHT_TAXI, d); }},
@@ -63,7 +63,7 @@ constexpr std::array<ClientEventKind, 17> kClientEvents{{
     {"LANDING_LIGHTS_SET", [](O& o, D d) { lf_setLight(o, SIM_LIGHT_LANDING, d); }},
     {"CABIN_LIGHTS_SET", [](O& o, D d) { lf_setLight(o, SIM_LIGHT_CABIN, d); }},
     {"LOGO_LIGHTS_SET", [](O& o, D d) { lf_setLight(o, SIM_LIGHT_LOGO, d); }},
-    {"ALL_LIGHTS_TOGGLE", [](O& o, D) { o.lightStates ^= kAllLights; }},
+    {"ALL_LIGHTS_TOGGLE", [](O& o, D) { o.lightStates ^= allLights; }},
     {"FREEZE_LATITUDE_LONGITUDE_SET", [](O& o, D d) { o.freezeLatLon = d != 0; }},
     {"FREEZE_ALTITUDE_SET", [](O& o, D d) { o.freezeAltitude = d != 0; }},
     {"FREEZE_ATTITUDE_SET", [](O& o, D d) { o.freezeAttitude = d != 0; }},
@@ -77,12 +77,12 @@ constexpr std::array<ClientEventKind, 17> kClientEvents{{
 
 // The client event of a name, in any case; nullptr for a name the simulator does not know.
 const ClientEventKind* lf_findClientEvent(std::string_view name) {
-    const auto it = std::find_if(kClientEvents.begin(), kClientEvents.end(), [&](const ClientEventKind& k) {
+    const auto it = std::find_if(clientEventTable.begin(), clientEventTable.end(), [&](const ClientEventKind& k) {
         return k.name.size() == name.size() && std::equal(name.begin(), name.end(), k.name.begin(), [](char a, char b) {
                    return std::toupper(static_cast<unsigned char>(a)) == b;
                });
     });
-    return it != kClientEvents.end() ? &*it : nullptr;
+    return it != clientEventTable.end() ? &*it : nullptr;
 }
 
 }  // namespace
@@ -311,7 +311,7 @@ SimCode EmbeddedSim::requestDataOnSimObjectType(SimHandle handle, std::uint32_t 
                               .requestId = requestId,
                               .radiusMeters = radiusMeters},
                              [&](Impl& s, Connection& c, const SimCallRecord& rec) {
-                                 if (radiusMeters > kMaxRadiusMeters)
+                                 if (radiusMeters > maxRadiusMeters)
                                      return s.exceptionTo(c, SimException::OutOfBounds, rec.sendId, 3);
                                  if (!c.definitions.count(defineId))
                                      return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, 2);

@@ -21,10 +21,10 @@
 
 namespace zeb::embedded {
 
-inline constexpr std::uint32_t kMaxAiObjects = 1000;
-inline constexpr std::uint32_t kMaxRadiusMeters = 200000;
-inline constexpr std::size_t kMaxTailNumber = 12;
-inline constexpr std::uint32_t kFirstAiObjectId = 200;
+inline constexpr std::uint32_t maxAiObjects = 1000;
+inline constexpr std::uint32_t maxRadiusMeters = 200000;
+inline constexpr std::size_t maxTailNumber = 12;
+inline constexpr std::uint32_t firstAiObjectId = 200;
 
 using Body = std::variant<SimRecv, SimRecvException, SimRecvOpen, SimRecvQuit, SimRecvEvent,
                           SimRecvEventObjectAddRemove, SimRecvEventFilename, SimRecvEventFrame, SimRecvObjectData,
@@ -114,7 +114,7 @@ struct EmbeddedSim::Impl {
     std::map<SimHandle, Connection> connections;
     SimHandle nextHandle = 1;
     std::vector<EmbeddedObject> objects;  // AI objects and the simulator's own, by creation
-    std::uint32_t nextObjectId = embedded::kFirstAiObjectId;
+    std::uint32_t nextObjectId = embedded::firstAiObjectId;
     int refuse = 0;
     int dispatching = 0;  // messages handed to a dispatch procedure that has not returned yet
     std::array<int, static_cast<std::size_t>(SimCall::Count)> failures{};

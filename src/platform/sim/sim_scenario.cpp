@@ -50,7 +50,7 @@ EmbeddedSimConfig gf_loadSimScenario(const std::filesystem::path& file) {
         c.recordCalls = false;
         c.running = true;
         c.flightRunning = j.value("flightRunning", true);
-        c.stateFile = folder / SIM_STATE_FILE;
+        c.stateFile = folder / simStateFile;
         c.scenarioFile = file;
         c.zuluEpochStart = static_cast<std::int64_t>(std::time(nullptr));
         std::filesystem::path community = j.value("community", std::string("simulator/Community"));

@@ -23,7 +23,7 @@ struct VarInfo {
     bool settable;
 };
 
-constexpr std::array<VarInfo, 25> kVars{{
+constexpr std::array<VarInfo, 25> vars{{
     {"PLANE LATITUDE", Var::Latitude, Quantity::AngleDeg, true},
     {"PLANE LONGITUDE", Var::Longitude, Quantity::AngleDeg, true},
     {"PLANE PITCH DEGREES", Var::Pitch, Quantity::AngleRad, true},
@@ -52,10 +52,10 @@ constexpr std::array<VarInfo, 25> kVars{{
 }};
 
 const VarInfo& info(Var v) {
-    for (const auto& i : kVars)
+    for (const auto& i : vars)
         if (i.var == v)
             return i;
-    return kVars[0];
+    return vars[0];
 }
 
 std::string upper(std::string_view s) {
@@ -65,8 +65,8 @@ std::string upper(std::string_view s) {
     return r;
 }
 
-constexpr double kFeetPerMeter = 1 / 0.3048;
-constexpr double kFpsPerKnot = metresPerNm / 0.3048 / 3600.0;
+constexpr double feetPerMeter = 1 / 0.3048;
+constexpr double fpsPerKnot = metresPerNm / 0.3048 / 3600.0;
 
 // Value of the variable as the object holds it (see Quantity).
 double rawValue(Var v, const EmbeddedObject& o, const Context& ctx) {
@@ -147,11 +147,11 @@ double factor(Quantity q, Unit u) {
         case Quantity::AngleRad:
             return u == Unit::Degrees ? 180 / std::numbers::pi : 1;
         case Quantity::Length:
-            return u == Unit::Meters ? 1 / kFeetPerMeter : 1;
+            return u == Unit::Meters ? 1 / feetPerMeter : 1;
         case Quantity::Speed:
-            return u == Unit::FeetPerSecond ? kFpsPerKnot : u == Unit::MetersPerSecond ? metresPerNm / 3600 : 1;
+            return u == Unit::FeetPerSecond ? fpsPerKnot : u == Unit::MetersPerSecond ? metresPerNm / 3600 : 1;
         case Quantity::SpeedFps:
-            return u == Unit::Knots ? 1 / kFpsPerKnot : u == Unit::MetersPerSecond ? 0.3048 : 1;
+            return u == Unit::Knots ? 1 / fpsPerKnot : u == Unit::MetersPerSecond ? 0.3048 : 1;
         default:
             return 1;
     }
@@ -246,7 +246,7 @@ T get(const std::byte* p) {
 
 std::optional<Var> findVar(std::string_view name) {
     const std::string u = upper(name);
-    for (const auto& i : kVars)
+    for (const auto& i : vars)
         if (i.name == u)
             return i.var;
     return std::nullopt;

@@ -48,7 +48,7 @@ int gf_textLineHeight();
 // beyond its line box. Text drawn where its reach misses the clip changes nothing.
 Rect gf_textReach(const Rect& lines);
 // The pixel size of the window font.
-inline constexpr int kFontPixelSize = 13;
+inline constexpr int fontPixelSize = 13;
 // Whether the window font was found and loaded (without it text draws nothing).
 bool gf_fontAvailable();
 

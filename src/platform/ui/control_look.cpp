@@ -7,13 +7,13 @@ namespace zeb::ui::look {
 namespace {
 
 void lf_drawCheckBox(Canvas& canvas, const ControlView& v) {
-    canvas.fillRect(v.rect, v.enabled ? kBoxFace : kDisabledFace);
-    canvas.frameRect(v.rect, v.enabled ? kFrame : kDisabledFrame);
+    canvas.fillRect(v.rect, v.enabled ? boxFace : disabledFace);
+    canvas.frameRect(v.rect, v.enabled ? frameColour : disabledFrameColour);
     if (!v.checked)
         return;
     // A tick two pixels thick, scaled to the box.
     const int l = v.rect.left, t = v.rect.top, w = v.rect.width(), h = v.rect.height();
-    const Colour c = v.enabled ? kText : kDisabledText;
+    const Colour c = v.enabled ? textColour : disabledTextColour;
     for (int d = 0; d < 2; ++d) {
         const std::array<Point, 3> tick{Point{l + w / 5, t + h / 2 + d}, Point{l + w * 2 / 5, t + h * 3 / 4 + d},
                                         Point{l + w * 4 / 5 + 1, t + h / 4 + d - 1}};
@@ -22,12 +22,12 @@ void lf_drawCheckBox(Canvas& canvas, const ControlView& v) {
 }
 
 void lf_drawButton(Canvas& canvas, const ControlView& v) {
-    canvas.fillRect(v.rect, kButtonFace);
-    canvas.frameRect(v.rect, v.enabled ? kFrame : kDisabledFrame);
+    canvas.fillRect(v.rect, buttonFace);
+    canvas.frameRect(v.rect, v.enabled ? frameColour : disabledFrameColour);
     const int x = v.rect.left + (v.rect.width() - gf_textWidth(v.text)) / 2;
     const int y = v.rect.top + (v.rect.height() - gf_textLineHeight()) / 2;
     const Rect inner{v.rect.left + 1, v.rect.top + 1, v.rect.right - 1, v.rect.bottom - 1};
-    canvas.drawText(Point{x, y}, v.text, v.enabled ? kText : kDisabledText, inner);
+    canvas.drawText(Point{x, y}, v.text, v.enabled ? textColour : disabledTextColour, inner);
 }
 
 // Where an edit field's text goes: the area inside its frame, the x of the text's start (the
@@ -52,12 +52,13 @@ EditLayout lf_editLayout(const ControlView& v) {
 
 void lf_drawEdit(Canvas& canvas, const ControlView& v, Colour background) {
     canvas.fillRect(v.rect, background);
-    canvas.frameRect(v.rect, kEditFrame);
+    canvas.frameRect(v.rect, editFrameColour);
     const EditLayout l = lf_editLayout(v);
     const int y = v.rect.top + (v.rect.height() - gf_textLineHeight()) / 2;
-    canvas.drawText(Point{l.textX, y}, v.text, v.enabled ? kText : kDisabledText, l.inner);
+    canvas.drawText(Point{l.textX, y}, v.text, v.enabled ? textColour : disabledTextColour, l.inner);
     if (l.caretShown)
-        canvas.fillRect(Rect{l.textX + l.caretX, l.inner.top + 1, l.textX + l.caretX + 1, l.inner.bottom - 1}, kText);
+        canvas.fillRect(Rect{l.textX + l.caretX, l.inner.top + 1, l.textX + l.caretX + 1, l.inner.bottom - 1},
+                        textColour);
 }
 
 }  // namespace

@@ -9,15 +9,15 @@
 // layer.
 namespace zeb::ui::look {
 
-inline constexpr Colour kEditBackground{255, 255, 255};
-inline constexpr Colour kFrame{51, 51, 51};
-inline constexpr Colour kDisabledFrame{160, 160, 160};
-inline constexpr Colour kEditFrame{122, 122, 122};
-inline constexpr Colour kButtonFace{225, 225, 225};
-inline constexpr Colour kBoxFace{255, 255, 255};
-inline constexpr Colour kDisabledFace{240, 240, 240};
-inline constexpr Colour kText{0, 0, 0};
-inline constexpr Colour kDisabledText{109, 109, 109};
+inline constexpr Colour editBackgroundColour{255, 255, 255};
+inline constexpr Colour frameColour{51, 51, 51};
+inline constexpr Colour disabledFrameColour{160, 160, 160};
+inline constexpr Colour editFrameColour{122, 122, 122};
+inline constexpr Colour buttonFace{225, 225, 225};
+inline constexpr Colour boxFace{255, 255, 255};
+inline constexpr Colour disabledFace{240, 240, 240};
+inline constexpr Colour textColour{0, 0, 0};
+inline constexpr Colour disabledTextColour{109, 109, 109};
 
 // A copy of one control's state, taken for painting.
 struct ControlView {

@@ -23,8 +23,8 @@ struct FontState {
     std::mutex mutex;
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    int ascent = kFontPixelSize;
-    int lineHeight = kFontPixelSize + 3;
+    int ascent = fontPixelSize;
+    int lineHeight = fontPixelSize + 3;
     Overhang overhang;
     std::unordered_map<char32_t, Glyph> glyphs;
     Glyph empty;
@@ -66,12 +66,12 @@ Overhang lf_overhang(FT_Face face, int ascent, int descent) {
         const FT_Long scaled = FT_MulFix(fontUnits, scale);  // 26.6 pixels
         return static_cast<int>((std::abs(scaled) + 63) >> 6) * (scaled < 0 ? -1 : 1);
     };
-    constexpr int kHinting = 2;
+    constexpr int hinting = 2;
     Overhang o;
-    o.left = std::max(0, -pixels(face->bbox.xMin, m.x_scale)) + kHinting;
-    o.right = std::max(0, pixels(face->bbox.xMax, m.x_scale)) + kHinting;
-    o.top = std::max(0, pixels(face->bbox.yMax, m.y_scale) - ascent) + kHinting;
-    o.bottom = std::max(0, -pixels(face->bbox.yMin, m.y_scale) - descent) + kHinting;
+    o.left = std::max(0, -pixels(face->bbox.xMin, m.x_scale)) + hinting;
+    o.right = std::max(0, pixels(face->bbox.xMax, m.x_scale)) + hinting;
+    o.top = std::max(0, pixels(face->bbox.yMax, m.y_scale) - ascent) + hinting;
+    o.bottom = std::max(0, -pixels(face->bbox.yMin, m.y_scale) - descent) + hinting;
     return o;
 }
 
@@ -87,7 +87,7 @@ FontState& lf_state() {
             s->face = nullptr;
             return s;
         }
-        FT_Set_Pixel_Sizes(s->face, 0, kFontPixelSize);
+        FT_Set_Pixel_Sizes(s->face, 0, fontPixelSize);
         const FT_Size_Metrics& m = s->face->size->metrics;
         s->ascent = static_cast<int>((m.ascender + 63) >> 6);
         const int descent = static_cast<int>((-m.descender + 63) >> 6);

@@ -55,7 +55,7 @@ struct Window::Impl {
     std::u16string caption;
     bool stayOnTop = false;
     Point position;
-    Colour editBackground = look::kEditBackground;
+    Colour editBackground = look::editBackgroundColour;
     std::function<void(Canvas&)> paintHandler;
     std::function<void(ControlId)> commandHandler;
     std::function<void()> closeHandler;

@@ -23,8 +23,8 @@ namespace zeb::ui {
 // ids, keys and the key hook are in platform/ui/ui_types.h.
 
 // Application messages posted to the window's queue carry a code of their own choice; codes
-// from kAppMessageBase upwards are free for the program.
-inline constexpr unsigned kAppMessageBase = 0x8000;
+// from appMessageBase upwards are free for the program.
+inline constexpr unsigned appMessageBase = 0x8000;
 
 enum class DisplayMode {
     Automatic,  // a real window when DISPLAY is set and the server answers, else headless

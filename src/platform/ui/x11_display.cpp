@@ -21,7 +21,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr int kXKeyPressEvent = KeyPress;
+constexpr int xKeyPressEvent = KeyPress;
 }
 #undef KeyPress
 
@@ -438,7 +438,7 @@ class X11Display final : public Display {
                 if (event.xbutton.button == Button1 && sink_.mouse)
                     sink_.mouse(Point{event.xbutton.x, event.xbutton.y}, event.type == ButtonPress);
                 break;
-            case kXKeyPressEvent:
+            case xKeyPressEvent:
                 if (auto key = lf_keyPress(&event.xkey); key && sink_.key)
                     sink_.key(*key);
                 break;

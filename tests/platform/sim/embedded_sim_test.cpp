@@ -480,7 +480,7 @@ TEST(EmbeddedSimScenario, ScenarioFileTitlesAndStateFile) {
     EXPECT_EQ(cfg.knownTitles, (std::set<std::string>{"Airliner Red", "Airliner Green"}));
     EXPECT_DOUBLE_EQ(cfg.user.headingRad, std::numbers::pi / 2);
     EXPECT_FALSE(cfg.steppedTime);
-    EXPECT_EQ(cfg.stateFile, folder.path() / SIM_STATE_FILE);
+    EXPECT_EQ(cfg.stateFile, folder.path() / simStateFile);
 
     cfg.steppedTime = true;
     EmbeddedSim sim;
@@ -522,7 +522,7 @@ TEST(EmbeddedSimZulu, DatePartsOfEpochSeconds) {
 TEST(EmbeddedSimRealTime, DispatchFollowsTheClockAndTheScenarioFile) {
     dvtn_test::TestFolder folder;
     EXPECT_GT(gf_loadSimScenario(folder.path() / "none.json").user.latitude, 1);  // defaults: a real position
-    const auto file = folder.write(SIM_SCENARIO_FILE, R"({"user": {"lat": 50.1, "lon": 8.6}})");
+    const auto file = folder.write(simScenarioFile, R"({"user": {"lat": 50.1, "lon": 8.6}})");
     auto cfg = gf_loadSimScenario(file);
     EXPECT_FALSE(cfg.steppedTime);
     EmbeddedSim sim;
@@ -543,10 +543,10 @@ TEST(EmbeddedSimRealTime, DispatchFollowsTheClockAndTheScenarioFile) {
         std::count_if(got.begin(), got.end(), [](const Got& g) { return g.id == SimRecvId::EventFrame; });
     EXPECT_GE(frames, 25);  // 30 per second
     EXPECT_LE(frames, 40);
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / SIM_STATE_FILE));  // written once a second
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / simStateFile));  // written once a second
 
     // A changed scenario moves the user aircraft while the simulator runs.
-    folder.write(SIM_SCENARIO_FILE, R"({"user": {"lat": 51.5, "lon": 8.6}})");
+    folder.write(simScenarioFile, R"({"user": {"lat": 51.5, "lon": 8.6}})");
     std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
     dispatchFor(3000, [&] { return sim.user().latitude == 51.5; });
     EXPECT_EQ(sim.user().latitude, 51.5);

@@ -14,15 +14,15 @@
 namespace zeb::ui {
 namespace {
 
-constexpr Colour kBlack{0, 0, 0};
-constexpr Colour kLightBlue{153, 204, 255};
-constexpr Colour kLime{50, 205, 50};
-constexpr Colour kYellow{255, 255, 0};
+constexpr Colour black{0, 0, 0};
+constexpr Colour lightBlue{153, 204, 255};
+constexpr Colour lime{50, 205, 50};
+constexpr Colour yellow{255, 255, 0};
 
-constexpr ControlId kBox = 0x8001;
-constexpr ControlId kButton = 0x8002;
-constexpr ControlId kEdit = 0x8003;
-constexpr ControlId kOtherEdit = 0x8004;
+constexpr ControlId boxId = 0x8001;
+constexpr ControlId buttonId = 0x8002;
+constexpr ControlId editId = 0x8003;
+constexpr ControlId otherEditId = 0x8004;
 
 // A headless 880 x 516 window with a light-blue band, a check box, a button and two edit
 // fields; it records the commands and the keys its first edit field's hook saw.
@@ -38,13 +38,13 @@ class WindowTest : public ::testing::Test {
         window->setPaintHandler([this](Canvas& c) {
             ++paints;
             lastClip = c.clip();
-            c.fillRect(Rect{0, 112, 880, 392}, kLightBlue);
+            c.fillRect(Rect{0, 112, 880, 392}, lightBlue);
         });
         window->setCommandHandler([this](ControlId id) { commands.push_back(id); });
-        box = window->createCheckBox(kBox, Rect::fromSize(5, 121, 12, 12));
-        button = window->createButton(kButton, Rect::fromSize(323, 257, 70, 20), u"Unblock");
-        edit = window->createEdit(kEdit, Rect::fromSize(217, 231, 60, 16));
-        otherEdit = window->createEdit(kOtherEdit, Rect::fromSize(455, 231, 50, 16));
+        box = window->createCheckBox(boxId, Rect::fromSize(5, 121, 12, 12));
+        button = window->createButton(buttonId, Rect::fromSize(323, 257, 70, 20), u"Unblock");
+        edit = window->createEdit(editId, Rect::fromSize(217, 231, 60, 16));
+        otherEdit = window->createEdit(otherEditId, Rect::fromSize(455, 231, 50, 16));
         ASSERT_TRUE(box && button && edit && otherEdit);
         edit->setKeyHook([this](const KeyPress& k) {
             hookKeys.push_back(k);
@@ -66,45 +66,45 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, ClicksReachTheCommandHandlerOnlyForEnabledBoxesAndButtons) {
-    ASSERT_TRUE(window->clickControl(kBox));
-    ASSERT_TRUE(window->clickControl(kButton));
+    ASSERT_TRUE(window->clickControl(boxId));
+    ASSERT_TRUE(window->clickControl(buttonId));
     window->click(Point{600, 60});  // the window's own area: no control
-    window->clickControl(kEdit);    // an edit field takes the focus, gives no command
+    window->clickControl(editId);   // an edit field takes the focus, gives no command
     window->pumpUntilIdle();
-    EXPECT_EQ(commands, (std::vector<ControlId>{kBox, kButton}));
+    EXPECT_EQ(commands, (std::vector<ControlId>{boxId, buttonId}));
     // The mark changes only when the program sets it.
     EXPECT_FALSE(box->isChecked());
     box->setChecked(true);
-    EXPECT_TRUE(window->isChecked(kBox));
+    EXPECT_TRUE(window->isChecked(boxId));
 
     commands.clear();
-    window->setEnabled(kButton, false);
+    window->setEnabled(buttonId, false);
     box->setEnabled(false);
-    window->clickControl(kButton);
-    window->clickControl(kBox);
+    window->clickControl(buttonId);
+    window->clickControl(boxId);
     window->pumpUntilIdle();
     EXPECT_TRUE(commands.empty());
     EXPECT_FALSE(button->isEnabled());
 
-    window->setEnabled(kButton, true);
-    window->clickControl(kButton);
+    window->setEnabled(buttonId, true);
+    window->clickControl(buttonId);
     window->pumpUntilIdle();
-    EXPECT_EQ(commands, (std::vector<ControlId>{kButton}));
+    EXPECT_EQ(commands, (std::vector<ControlId>{buttonId}));
 }
 
 TEST_F(WindowTest, UnknownIdsAreRefusedAndIdsAreUnique) {
-    EXPECT_EQ(window->createEdit(kEdit, Rect::fromSize(0, 0, 10, 10)), nullptr);
+    EXPECT_EQ(window->createEdit(editId, Rect::fromSize(0, 0, 10, 10)), nullptr);
     EXPECT_EQ(window->control(0x9999), nullptr);
     EXPECT_FALSE(window->setText(0x9999, u"x"));
     EXPECT_FALSE(window->setChecked(0x9999, true));
     EXPECT_FALSE(window->clickControl(0x9999));
     EXPECT_EQ(window->text(0x9999), u"");
-    EXPECT_FALSE(window->setFocus(kBox));  // only edit fields take the focus
+    EXPECT_FALSE(window->setFocus(boxId));  // only edit fields take the focus
 }
 
 TEST_F(WindowTest, TypingEditsTheFocusedFieldAndTheHookSeesEnterFirst) {
     window->typeText(u"lost");  // no field has the focus yet
-    window->clickControl(kEdit);
+    window->clickControl(editId);
     window->typeText(u"12x");
     window->pressKey(Key::Backspace);
     window->pressKey(Key::Home);
@@ -112,7 +112,7 @@ TEST_F(WindowTest, TypingEditsTheFocusedFieldAndTheHookSeesEnterFirst) {
     window->pressKey(Key::End);
     window->pressKey(Key::Enter);
     window->pumpUntilIdle();
-    EXPECT_EQ(window->focus(), kEdit);
+    EXPECT_EQ(window->focus(), editId);
     EXPECT_EQ(edit->text(), u"-12");
     ASSERT_FALSE(hookKeys.empty());
     EXPECT_EQ(hookKeys.size(), 8u);  // nothing of what was typed before the focus
@@ -122,7 +122,7 @@ TEST_F(WindowTest, TypingEditsTheFocusedFieldAndTheHookSeesEnterFirst) {
     // A hook that passes Enter on leaves the text as it is; other fields have no hook.
     consumeEnter = false;
     window->typeText(u"5\r");
-    window->clickControl(kOtherEdit);
+    window->clickControl(otherEditId);
     window->typeText(u"ab");
     window->pumpUntilIdle();
     EXPECT_EQ(edit->text(), u"-125");
@@ -155,7 +155,7 @@ TEST_F(WindowTest, TheHookCanRewriteItsFieldOnEnter) {
         edit->setText(u"[" + edit->text() + u"]");
         return true;
     });
-    window->setFocus(kEdit);
+    window->setFocus(editId);
     window->typeText(u"7\r8");
     window->pumpUntilIdle();
     EXPECT_EQ(edit->text(), u"[7]8");
@@ -165,37 +165,37 @@ TEST_F(WindowTest, MessagesRunInOrderAndTheLoopReturnsTheQuitCode) {
     std::vector<std::pair<unsigned, std::intptr_t>> seen;
     window->setMessageHandler([&](unsigned code, std::uintptr_t a, std::intptr_t b) {
         seen.emplace_back(code, b);
-        if (code == kAppMessageBase + 2)
+        if (code == appMessageBase + 2)
             window->postQuit(static_cast<int>(a));
     });
     window->setCloseHandler([&] { seen.emplace_back(0, 0); });
     std::thread other([&] {
-        window->post(kAppMessageBase + 1, 0, -5);
+        window->post(appMessageBase + 1, 0, -5);
         window->requestClose();
-        window->post(kAppMessageBase + 2, 7, 0);
+        window->post(appMessageBase + 2, 7, 0);
     });
     EXPECT_EQ(window->runMessageLoop(), 7);
     other.join();
     EXPECT_EQ(seen, (std::vector<std::pair<unsigned, std::intptr_t>>{
-                        {kAppMessageBase + 1, -5}, {0, 0}, {kAppMessageBase + 2, 0}}));
+                        {appMessageBase + 1, -5}, {0, 0}, {appMessageBase + 2, 0}}));
 
     // Messages posted after a quit stay queued for the next pump.
     seen.clear();
     window->postQuit(0);
-    window->post(kAppMessageBase + 3);
+    window->post(appMessageBase + 3);
     EXPECT_EQ(window->pumpUntilIdle(), 0);
     EXPECT_TRUE(seen.empty());
     EXPECT_FALSE(window->pumpUntilIdle());
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen.back().first, kAppMessageBase + 3);
+    EXPECT_EQ(seen.back().first, appMessageBase + 3);
 }
 
 TEST_F(WindowTest, PaintingErasesTheInvalidAreaAndDrawsControlsOverIt) {
     Image image = window->snapshot();
     EXPECT_EQ(image.width(), 880);
     EXPECT_EQ(image.height(), 516);
-    EXPECT_EQ(image.pixel(600, 50), kBlack);               // background colour
-    EXPECT_EQ(image.pixel(600, 200), kLightBlue);          // the paint handler's band
+    EXPECT_EQ(image.pixel(600, 50), black);                // background colour
+    EXPECT_EQ(image.pixel(600, 200), lightBlue);           // the paint handler's band
     EXPECT_EQ(image.pixel(5, 121), (Colour{51, 51, 51}));  // the box's frame
     EXPECT_EQ(image.pixel(10, 126), (Colour{255, 255, 255}));
 
@@ -230,36 +230,36 @@ TEST_F(WindowTest, PaintingErasesTheInvalidAreaAndDrawsControlsOverIt) {
 
 TEST(CanvasTest, FillsLinesAndTextStayInsideTheClip) {
     ASSERT_TRUE(gf_fontAvailable());
-    Image image(100, 60, kLime);
+    Image image(100, 60, lime);
     Canvas canvas(image, Rect{0, 0, 50, 60});
-    canvas.fillRect(Rect{40, 0, 100, 10}, kBlack);
-    EXPECT_EQ(image.pixel(45, 5), kBlack);
-    EXPECT_EQ(image.pixel(55, 5), kLime);  // outside the clip
+    canvas.fillRect(Rect{40, 0, 100, 10}, black);
+    EXPECT_EQ(image.pixel(45, 5), black);
+    EXPECT_EQ(image.pixel(55, 5), lime);  // outside the clip
 
     const std::array<Point, 3> points{Point{0, 20}, Point{10, 20}, Point{10, 30}};
-    canvas.polyline(points, kBlack);
+    canvas.polyline(points, black);
     for (int x = 0; x <= 10; ++x)
-        EXPECT_EQ(image.pixel(x, 20), kBlack) << x;
-    EXPECT_EQ(image.pixel(10, 29), kBlack);
-    EXPECT_EQ(image.pixel(10, 30), kLime);  // the last point is not drawn
-    EXPECT_EQ(image.pixel(0, 21), kLime);   // one pixel wide
+        EXPECT_EQ(image.pixel(x, 20), black) << x;
+    EXPECT_EQ(image.pixel(10, 29), black);
+    EXPECT_EQ(image.pixel(10, 30), lime);  // the last point is not drawn
+    EXPECT_EQ(image.pixel(0, 21), lime);   // one pixel wide
 
     // Text: yellow glyph pixels on the untouched (transparent) background, nothing beyond the clip.
-    const int end = canvas.drawText(Point{2, 35}, u"Wide text beyond", kYellow);
+    const int end = canvas.drawText(Point{2, 35}, u"Wide text beyond", yellow);
     EXPECT_EQ(end, 2 + gf_textWidth(u"Wide text beyond"));
     EXPECT_GT(end, 50);
-    int yellow = 0, other = 0;
+    int yellowPixels = 0, other = 0;
     for (int y = 35; y < 35 + gf_textLineHeight(); ++y)
         for (int x = 0; x < 100; ++x) {
             const Colour c = image.pixel(x, y);
-            if (c == kYellow)
-                ++yellow;
-            if (c != kLime && x >= 50)
+            if (c == yellow)
+                ++yellowPixels;
+            if (c != lime && x >= 50)
                 ++other;
         }
-    EXPECT_GT(yellow, 20);
+    EXPECT_GT(yellowPixels, 20);
     EXPECT_EQ(other, 0);
-    EXPECT_EQ(image.pixel(1, 34), kLime);  // above the line box
+    EXPECT_EQ(image.pixel(1, 34), lime);  // above the line box
 }
 
 TEST(CanvasTest, TextMetricsFitTheWindowRows) {
@@ -283,21 +283,21 @@ std::unique_ptr<Window> lf_sceneWindow(const std::function<bool()>& blank) {
             c.fillRect(c.clip(), Colour{255, 0, 255});
             return;
         }
-        c.fillRect(Rect{0, 100, 300, 200}, kLightBlue);
-        c.drawText(Point{-3, -4}, u"Top edge gj\u00C5 \u00FF", kYellow);
-        c.drawText(Point{10, 30}, u"Wide \u00C5\u00C9 jg \u4E2D \u2603 \xD800 beyond the right edge", kLime);
+        c.fillRect(Rect{0, 100, 300, 200}, lightBlue);
+        c.drawText(Point{-3, -4}, u"Top edge gj\u00C5 \u00FF", yellow);
+        c.drawText(Point{10, 30}, u"Wide \u00C5\u00C9 jg \u4E2D \u2603 \xD800 beyond the right edge", lime);
         c.drawText(Point{10, 60}, u"Boxed text", Colour{255, 0, 0}, Rect{20, 63, 70, 72});
-        c.drawText(Point{150, 92}, u"Over the edge", kLime);
+        c.drawText(Point{150, 92}, u"Over the edge", lime);
         const Point points[] = {{5, 80}, {60, 95}, {120, 82}, {120, 70}, {100, 70}, {140, 99}, {290, 75}};
         c.polyline(points, Colour{255, 255, 255});
         c.line(Point{200, 90}, Point{150, 90}, Colour{255, 0, 0});
         c.line(Point{210, 99}, Point{210, 60}, Colour{255, 0, 0});
         c.frameRect(Rect{220, 60, 260, 90}, Colour{0, 0, 255});
     });
-    window->createCheckBox(kBox, Rect::fromSize(5, 121, 12, 12), true);
-    window->createButton(kButton, Rect::fromSize(30, 120, 70, 20), u"Unblock \u00C5");
-    window->createEdit(kEdit, Rect::fromSize(110, 121, 60, 16))->setText(u"a text longer than its field");
-    window->setFocus(kEdit);
+    window->createCheckBox(boxId, Rect::fromSize(5, 121, 12, 12), true);
+    window->createButton(buttonId, Rect::fromSize(30, 120, 70, 20), u"Unblock \u00C5");
+    window->createEdit(editId, Rect::fromSize(110, 121, 60, 16))->setText(u"a text longer than its field");
+    window->setFocus(editId);
     window->pumpUntilIdle();
     return window;
 }
