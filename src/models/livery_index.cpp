@@ -82,6 +82,7 @@ void gf_clearLiveryTables() {
     cargoAirlineTable.clear();
     installedTitles.clear();
     airlineIndex.clear();
+    liveriesProcessedFlag = false;
 }
 
 void lf_buildAirlineIndex(const std::vector<LiveryData>& liveries) {

@@ -38,14 +38,16 @@ inline TypeViews& gf_modelTable(bool cargo) {
     return cargo ? cargoModelTable : paxModelTable;
 }
 
-// Set once the index of this process is built; cleared with the tables by the window commands
-// that ask for a new index (start-up thread only).
+// Set once the index of this process is built; cleared by gf_clearLiveryTables, which the
+// window commands that ask for a new index have the next start-up run (start-up thread only).
 extern bool liveriesProcessedFlag;
 
 // Reserves the lists of the index once per process (later calls do nothing).
 void gf_reserveLiveryTables();
-// Empties every table of the index, regcodeMap and specialLiveries. Every TitleView taken from
-// them becomes invalid. The similar-type maps, the failed titles and the matching counters stay.
+// Empties every table of the index, regcodeMap and specialLiveries, and clears
+// liveriesProcessedFlag so that the next start-up builds the index again. Every TitleView taken
+// from them becomes invalid. The similar-type maps, the failed titles and the matching counters
+// stay.
 void gf_clearLiveryTables();
 
 // The index has a livery of the airline (exact key) and type.

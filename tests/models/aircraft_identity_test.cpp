@@ -1,7 +1,9 @@
 // The fixed-width texts of an aircraft's identity and the category names.
 #include "models/aircraft_identity.h"
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,21 @@ TEST(LiveryDataTest, TitlesAreClaimedOnceAndRecordsOrderByAirlineTypeTitle) {
     for (const auto& l : list)
         titles.push_back(l.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"x", "B", "b", "\xc3\xa9", "z", "a"}));
+}
+
+TEST(LiveryDataTest, WorkersAtOnceClaimEachTitleOnce) {
+    std::atomic<int> made{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 8; ++w)
+        workers.emplace_back([&made, w] {
+            for (int i = 0; i < 200; ++i)
+                if (!gf_makeLiveryData(w, "KLM", "B738", 1, "title " + std::to_string(i), "").airline.empty())
+                    ++made;
+        });
+    for (auto& t : workers)
+        t.join();
+    EXPECT_EQ(made.load(), 200);
+    EXPECT_EQ(seenTitles.size(), 200u);
 }
 
 }  // namespace

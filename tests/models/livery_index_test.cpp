@@ -124,7 +124,7 @@ TEST_F(LiveryIndexTest, ClearEmptiesEveryTableAndANewBuildGivesNewViews) {
     EXPECT_FALSE(lightLiveryModels.empty());
 
     gf_clearLiveryTables();
-    liveriesProcessedFlag = false;
+    EXPECT_FALSE(liveriesProcessedFlag);
     EXPECT_TRUE(airlineIndex.empty());
     EXPECT_TRUE(paxAirlineTable.empty());
     EXPECT_TRUE(paxModelTable.empty());
