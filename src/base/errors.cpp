@@ -28,7 +28,7 @@ UserErrorException::UserErrorException(int code, const std::string& message)
 SysErrorException::SysErrorException(int code, const std::string& message)
     : std::runtime_error(fmt::format("sys error {}: {}", code, message)) {}
 
-void lf_reportException(std::string_view functionName) noexcept {
+void gf_reportException(std::string_view functionName) noexcept {
     try {
         try {
             throw;

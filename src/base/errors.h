@@ -27,6 +27,6 @@ class SysErrorException : public std::runtime_error {
 //    SYSTEM ERROR.
 //  - anything else: "Unknown exception" on the error line.
 // Never lets an exception escape.
-void lf_reportException(std::string_view functionName) noexcept;
+void gf_reportException(std::string_view functionName) noexcept;
 
 }  // namespace zeb

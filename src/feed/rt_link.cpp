@@ -78,7 +78,7 @@ void lf_readRtVersion(const std::string& reply) {
                      WindowRegion::StatusBand);
 }
 
-void lf_connectRealTraffic() {
+void gf_connectRealTraffic() {
     if (!rtOnThisPc.load()) {
         return;
     }
@@ -126,7 +126,7 @@ void gf_sendUserPosition() {
     }
 }
 
-void lf_sendSimTime(std::int64_t epochSeconds) {
+void gf_sendSimTime(std::int64_t epochSeconds) {
     if (rtServer.isConnected() && epochSeconds > 0) {
         rtServer.sendDataPacket(fmt::format("Qs123={}\r\n", epochSeconds * 1000));
     }

@@ -12,7 +12,7 @@ namespace zeb {
 // The handshake of a traffic run (only when RealTraffic runs on this PC): waits for RealTraffic
 // to connect, asks for its version and edition and marks the link up. A reply that is not a
 // JSON object of the expected types raises the JSON library's exception.
-void lf_connectRealTraffic();
+void gf_connectRealTraffic();
 // Reads the handshake reply into rtProfessional and the window's edition text.
 void lf_readRtVersion(const std::string& reply);
 // Sends the user position ("Qs121=") when RealTraffic runs on this PC, the position is real and
@@ -21,7 +21,7 @@ void lf_readRtVersion(const std::string& reply);
 void gf_sendUserPosition();
 // Sends the simulator time ("Qs123=", epoch milliseconds) when the client is connected and the
 // time is above 0.
-void lf_sendSimTime(std::int64_t epochSeconds);
+void gf_sendSimTime(std::int64_t epochSeconds);
 // Called by a UDP reader thread that stopped with an error.
 void gf_readerStopped(bool trafficReader, std::string_view text);
 

@@ -235,7 +235,7 @@ void FinalExit(ExitReason reason, int delaySeconds) {
             lf_post(quitMessage);
         }
     } catch (...) {
-        lf_reportException("FinalExit");
+        gf_reportException("FinalExit");
         if (exitGeneration.load() == generation) {
             exitingFlag.store(false);
             lf_post(quitMessage);

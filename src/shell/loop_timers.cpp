@@ -146,7 +146,7 @@ void lf_every5Seconds() {
         const UserAcData user = userAc;
         trafficReader.referencePos.store({user.latitude, user.longitude});
         if (rtProfessional.load())
-            lf_sendSimTime(simTimeEpoch.load());
+            gf_sendSimTime(simTimeEpoch.load());
         if (parkAirportLoaded.load() && !lf_reservedStand().empty())
             gf_clearReservedStand();
         lf_checkRereadRequest();

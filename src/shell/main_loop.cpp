@@ -152,7 +152,7 @@ void mainLoop() {
             deadline += tickPeriod;
         }
     } catch (...) {
-        lf_reportException("mainLoop");
+        gf_reportException("mainLoop");
     }
 }
 

@@ -275,7 +275,7 @@ void lf_startUpDVTN() {
             }
             return;
         }
-        lf_reportException("lf_startUpDVTN");
+        gf_reportException("lf_startUpDVTN");
     }
 }
 

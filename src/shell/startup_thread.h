@@ -25,7 +25,7 @@ void gf_waitForWorkerSlot();
 // A worker's last step: gives its slot back.
 void gf_workerDone();
 
-// The thread body; never raises (everything ends in lf_reportException "lf_startUpDVTN").
+// The thread body; never raises (everything ends in gf_reportException "lf_startUpDVTN").
 void lf_startUpDVTN();
 // The initialisation part; raises on failure.
 void lf_startUpInit();

@@ -107,9 +107,9 @@ void lf_runTraffic() {
         if (AEROWINX.value) {
             rtProfessional.store(false);
         } else {
-            lf_connectRealTraffic();
+            gf_connectRealTraffic();
             if (rtProfessional.load())
-                lf_sendSimTime(simTimeEpoch.load());
+                gf_sendSimTime(simTimeEpoch.load());
         }
         if (gf_exitRequested())
             return;

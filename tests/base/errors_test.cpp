@@ -23,7 +23,7 @@ void lf_report(F throwIt, std::string_view name = "mainLoop") {
     try {
         throwIt();
     } catch (...) {
-        zeb::lf_reportException(name);
+        zeb::gf_reportException(name);
     }
 }
 

@@ -35,7 +35,7 @@ class RtLinkTest : public feed_test::LoggedTest {
     // Runs the handshake with a client that answers the version request with the reply (no
     // answer when the reply is empty).
     void handshake(const std::string& reply) {
-        auto connect = std::async(std::launch::async, [] { lf_connectRealTraffic(); });
+        auto connect = std::async(std::launch::async, [] { gf_connectRealTraffic(); });
         client = std::make_unique<RtClient>(rtServer.port());
         ASSERT_TRUE(client->connected());
         ASSERT_EQ(client->readLine(), "Qs999=version");
@@ -100,8 +100,8 @@ TEST_F(RtLinkTest, SilentClientGivesNoVersion) {
 
 TEST_F(RtLinkTest, SimulatorTimeAndReaderStop) {
     handshake(R"({"version":"9.0.1","level":2})");
-    lf_sendSimTime(0);
-    lf_sendSimTime(1704110400);
+    gf_sendSimTime(0);
+    gf_sendSimTime(1704110400);
     EXPECT_EQ(client->readLine(), "Qs123=1704110400000");
 
     gf_readerStopped(true, "sys error 32: x");
@@ -111,7 +111,7 @@ TEST_F(RtLinkTest, SimulatorTimeAndReaderStop) {
 
 TEST_F(RtLinkTest, NoHandshakeWithoutRealTrafficOnThisPc) {
     rtOnThisPc = false;
-    lf_connectRealTraffic();  // returns at once
+    gf_connectRealTraffic();  // returns at once
     EXPECT_FALSE(mainWindow.rtLinkUp.load());
     EXPECT_FALSE(logHas("Waiting for RealTraffic"));
 }
@@ -126,7 +126,7 @@ TEST(RtLinkMessage, UserPositionFields) {
 }
 
 TEST_F(RtLinkTest, ExitWhileWaitingForRealTrafficEndsTheHandshake) {
-    auto connect = std::async(std::launch::async, [] { lf_connectRealTraffic(); });
+    auto connect = std::async(std::launch::async, [] { gf_connectRealTraffic(); });
     EXPECT_EQ(connect.wait_for(150ms), std::future_status::timeout);
     exitingFlag = true;
     ASSERT_EQ(connect.wait_for(2s), std::future_status::ready);

@@ -65,7 +65,7 @@ TEST_F(StandInTest, StandInFeedsTheReadersAndAnswersTheHandshake) {
                                                  "--record",        "received.txt",
                                                  "--quiet"}));
 
-    lf_connectRealTraffic();
+    gf_connectRealTraffic();
     EXPECT_FALSE(rtProfessional.load());
     EXPECT_EQ(gf_windowText(&MainWindow::rtEditionText), "RT stnd edition: 7.7");
     EXPECT_TRUE(mainWindow.rtLinkUp.load());
@@ -83,7 +83,7 @@ TEST_F(StandInTest, StandInFeedsTheReadersAndAnswersTheHandshake) {
     }
     ASSERT_TRUE(waitFor([] { return qnhHpa.load() == 1009; }));
 
-    lf_sendSimTime(1704110400);
+    gf_sendSimTime(1704110400);
     rtServer.close();
     ASSERT_TRUE(waitFor([] {
         const std::string rec = dvtn_test::TestFolder::read("received.txt");
