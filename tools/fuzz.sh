@@ -43,8 +43,8 @@ for t in "${targets[@]}"; do
   mkdir -p "build-fuzz/corpus/$t"
   echo "== fuzz $t for ${seconds} s"
   if ! "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t-" \
-      "build-fuzz/corpus/$t" "fuzz/corpus/$t" >"build-fuzz/$t.log" 2>&1; then
+      -print_final_stats=1 -artifact_prefix="$PWD/build-fuzz/artifacts/$t-" \
+      "$PWD/build-fuzz/corpus/$t" "$PWD/fuzz/corpus/$t" >"build-fuzz/$t.log" 2>&1; then
     tail -n 60 "build-fuzz/$t.log" >&2
     echo "== fuzz $t FAILED (whole output in build-fuzz/$t.log)" >&2
     exit 1

@@ -15,7 +15,12 @@ namespace dvtn_fuzz {
 namespace {
 
 fs::path lf_makeWorkFolder() {
-    std::string pattern = (fs::temp_directory_path() / "dvtn-fuzz-XXXXXX").string();
+    // In memory where there is a memory file system: a file replaced on ext4 is flushed to disk
+    // at its close, which would slow the targets that write their input down to a crawl.
+    std::error_code ec;
+    const fs::path base = fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm")
+                                                                                            : fs::temp_directory_path();
+    std::string pattern = (base / "dvtn-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
         std::abort();
@@ -25,13 +30,11 @@ fs::path lf_makeWorkFolder() {
     fs::create_directories(root / "AppData" / "Local");
     setenv("APPDATA", (root / "AppData" / "Roaming").c_str(), 1);
     setenv("LOCALAPPDATA", (root / "AppData" / "Local").c_str(), 1);
-    fs::current_path(root);
     return root;
 }
 
 void lf_removeWorkFolder() {
     std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
     fs::remove_all(workFolder(), ec);
 }
 
@@ -44,6 +47,14 @@ const fs::path& workFolder() {
         return r;
     }();
     return root;
+}
+
+InWorkFolder::InWorkFolder() : previous_(fs::current_path()) {
+    fs::current_path(workFolder());
+}
+
+InWorkFolder::~InWorkFolder() {
+    fs::current_path(previous_);
 }
 
 fs::path writeInput(const fs::path& file, std::string_view bytes) {

@@ -10,10 +10,24 @@
 
 namespace dvtn_fuzz {
 
-// A fresh folder below the temporary folder, made at the first call: the working directory
-// moves into it, APPDATA and LOCALAPPDATA point at its AppData/Roaming and AppData/Local, and
-// the settings folder AppData/Roaming/Dorvantine exists. Removed when the process exits.
+// A fresh folder in /dev/shm (else below the temporary folder), made at the first call: APPDATA and LOCALAPPDATA
+// point at its AppData/Roaming and AppData/Local, and the settings folder
+// AppData/Roaming/Dorvantine exists. Removed when the process exits.
 const std::filesystem::path& workFolder();
+
+// The work folder as the working directory (the program folder) while the object lives. The
+// working directory is given back after every input, since libFuzzer names its corpus and
+// artifact files relative to it.
+class InWorkFolder {
+  public:
+    InWorkFolder();
+    ~InWorkFolder();
+    InWorkFolder(const InWorkFolder&) = delete;
+    InWorkFolder& operator=(const InWorkFolder&) = delete;
+
+  private:
+    std::filesystem::path previous_;
+};
 
 // The input as text.
 inline std::string_view asText(const std::uint8_t* data, std::size_t size) {
