@@ -217,10 +217,14 @@ void gf_loadParameters(const std::vector<BoolParameter*>& plainSwitches,
                 p->addDefault(parameters);
                 gf_refreshIntEdit(*p);
             }
-            // Library folders are written only once the user sets them.
-            for (StringParameter* p : texts)
+            // Library folders are written only once the user sets them; a restart's read
+            // forgets those of the run before, as the file does.
+            for (StringParameter* p : texts) {
                 if (!p->isFolder())
                     p->addDefault(parameters);
+                else
+                    p->value = p->defaultValue;
+            }
             for (GuiStringParameter* p : editTexts) {
                 p->addDefault(parameters);
                 gf_refreshStringEdit(*p);
@@ -254,12 +258,17 @@ void gf_loadParameters(const std::vector<BoolParameter*>& plainSwitches,
                 continue;
             }
             // An empty library folder leaves the file, and the loaded document, so the save
-            // below does not write it back. A missing one is never appended.
+            // below does not write it back. A missing one is never appended. A later element
+            // of the same name (a hand-edited file) then counts now, as it would at the next
+            // start.
             p->readFolder(doc);
-            if (p->value.empty()) {
+            while (p->value.empty()) {
+                pugi::xml_node element = gf_findParameterElement(doc, p->name);
+                if (!element)
+                    break;
                 p->removeFromFile();
-                if (pugi::xml_node element = gf_findParameterElement(doc, p->name))
-                    element.parent().remove_child(element);
+                element.parent().remove_child(element);
+                p->readFolder(doc);
             }
         }
         for (GuiStringParameter* p : editTexts) {

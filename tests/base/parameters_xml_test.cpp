@@ -223,13 +223,18 @@ TEST_F(SettingsTest, EmptyLibraryFoldersLeaveTheFileAndSetOnesStay) {
         <parameter name="lfolder0" value="D:\AI\Liveries"/>
         <parameter name="lfolder3" value=""/>
         <parameter name="lfolder7"/>
+        <parameter name="lfolder5" value=""/>
+        <parameter name="lfolder5" value="E:\Liveries"/>
     )");
     gf_readParameters();
+    // Of a folder written twice, the empty one goes and the other counts at once.
+    EXPECT_EQ(lfolder5.getValue(), "E:\\Liveries");
+    EXPECT_EQ(valueInFile("lfolder5"), "E:\\Liveries");
     EXPECT_EQ(lfolder0.getValue(), "D:\\AI\\Liveries");
     EXPECT_EQ(valueInFile("lfolder0"), "D:\\AI\\Liveries");
     EXPECT_EQ(valueInFile("lfolder3"), "<missing>");
     EXPECT_EQ(valueInFile("lfolder7"), "<missing>");
-    for (int i : {1, 2, 4, 5, 6, 8, 9})
+    for (int i : {1, 2, 4, 6, 8, 9})
         EXPECT_EQ(valueInFile("lfolder" + std::to_string(i)), "<missing>");
     const std::string log = logText();
     EXPECT_NE(log.find("\r\nlfolder0=D:\\AI\\Liveries\r\n"), std::string::npos);
@@ -241,10 +246,12 @@ TEST_F(SettingsTest, EmptyLibraryFoldersLeaveTheFileAndSetOnesStay) {
 TEST_F(SettingsTest, UnparsableFileIsKeptAsBadAndReplacedByDefaults) {
     const std::string broken = "<?xml version=\"1.0\"?>\n<parameters><parameter name=\"LOG\" value=\"false\"/>\n<oops";
     writeParams(broken);
+    lfolder4.value = "D:\\from the run before";  // a restart reads the settings again
     gf_readParameters();
     EXPECT_EQ(dvtn_test::TestFolder::read(gf_badParametersFile()), broken);
     EXPECT_EQ(elements(), defaultFile);
     EXPECT_TRUE(LOG.value);
+    EXPECT_EQ(lfolder4.getValue(), "");  // as the file now says
     const std::string log = logText();
     EXPECT_NE(log.find("===> " + paramsFile().string() + " could not be read"), std::string::npos) << log;
     EXPECT_NE(log.find("kept as " + gf_badParametersFile().string()), std::string::npos);
