@@ -41,6 +41,17 @@ int lf_abortWhenExiting(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return exitingFlag.load() ? 1 : 0;
 }
 
+// An address parsed as the transfer library's easy interface parses CURLOPT_URL (a missing
+// scheme guessed, so "file:4//" is http to the host "file"), so the check sees the address the
+// transfer will use.
+std::unique_ptr<CURLU, void (*)(CURLU*)> lf_parseAsTransfer(const std::string& url) {
+    std::unique_ptr<CURLU, void (*)(CURLU*)> u(curl_url(), &curl_url_cleanup);
+    if (u &&
+        curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        u.reset();
+    return u;
+}
+
 std::string lf_urlPart(CURLU* u, CURLUPart part) {
     char* text = nullptr;
     if (curl_url_get(u, part, &text, 0) != CURLUE_OK || text == nullptr)
@@ -118,8 +129,8 @@ void gf_setDownloadTimeouts(const DownloadTimeouts& timeouts) {
 }
 
 std::string gf_loopbackConnectTarget(const std::string& url) {
-    std::unique_ptr<CURLU, void (*)(CURLU*)> u(curl_url(), &curl_url_cleanup);
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    const auto u = lf_parseAsTransfer(url);
+    if (!u)
         return {};
     if (lf_urlPart(u.get(), CURLUPART_SCHEME) != "http")
         return {};
@@ -145,8 +156,8 @@ std::string gf_loopbackConnectTarget(const std::string& url) {
 }
 
 bool gf_isAllowedDownloadUrl(const std::string& url) {
-    std::unique_ptr<CURLU, void (*)(CURLU*)> u(curl_url(), &curl_url_cleanup);
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    const auto u = lf_parseAsTransfer(url);
+    if (!u)
         return false;
     const std::string scheme = lf_urlPart(u.get(), CURLUPART_SCHEME);
     if (scheme == "https" || scheme == "file")

@@ -92,7 +92,10 @@ TEST_F(DownloaderTest, PlainHttpOnlyToLoopbackAddressesAsWritten) {
          {"http://-4294967169.0.0.1/", "http://127.0.0.090/", "http://127.0.0.01/", "http://0127.0.0.1/",
           "http://+127.0.0.1/", "http://127.256.0.1/", "http://127.0.0.1./", "http://127.1/", "http://2130706433/",
           "http://0x7f.0.0.1/", "http://localhost./", "http://[::ffff:127.0.0.1]/", "http://[0:0::1]/",
-          "http://127.0.0.1%2e/", "http://4294967423.0.0.1/"}) {
+          "http://127.0.0.1%2e/", "http://4294967423.0.0.1/",
+          // Read by the transfer library as http://file:4// and http://https:443//, to the hosts
+          // "file" and "https".
+          "file:4//", "https:443//x"}) {
         EXPECT_FALSE(gf_isAllowedDownloadUrl(refused)) << refused;
     }
     for (const char* ok : {"http://127.0.0.0/", "http://127.255.255.255:65535/x", "http://LocalHost/",
