@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "models/liveries_internal.h"
+#include "models/model_database.h"
 #include "models/regcodes.h"
 
 namespace zeb {
@@ -57,6 +58,19 @@ void lf_storeViews(TypeViews& table, const std::string& type, std::vector<TitleV
 }
 
 }  // namespace
+
+std::vector<std::string>* gf_categoryLiveryModels(std::int32_t category) {
+    switch (category) {
+        case catLight:
+            return &lightLiveryModels;
+        case catBuzjets:
+            return &buzjetLiveryModels;
+        case catRotorcraft:
+            return &rotorcraftLiveryModels;
+        default:
+            return nullptr;
+    }
+}
 
 void gf_reserveLiveryTables() {
     static bool reserved = false;

@@ -30,6 +30,9 @@ extern std::vector<std::string> lightLiveryModels;
 extern std::vector<std::string> buzjetLiveryModels;
 extern std::vector<std::string> rotorcraftLiveryModels;
 
+// The list of installed types of a category (Light, Buzjets, Rotorcraft); null for the others.
+std::vector<std::string>* gf_categoryLiveryModels(std::int32_t category);
+
 // The table pair addressed by the cargo flag: 0 passenger, 1 cargo.
 inline AirlineViews& gf_airlineTable(bool cargo) {
     return cargo ? cargoAirlineTable : paxAirlineTable;

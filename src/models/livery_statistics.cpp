@@ -20,20 +20,6 @@ namespace {
 constexpr std::size_t lf_typesPerLine = 20;
 constexpr char lf_genericAirline[] = "ZZZ";
 
-// The category's list of installed types, for the categories the matcher draws random types of.
-std::vector<std::string>* lf_categoryModelList(std::int32_t category) {
-    switch (category) {
-        case catLight:
-            return &lightLiveryModels;
-        case catBuzjets:
-            return &buzjetLiveryModels;
-        case catRotorcraft:
-            return &rotorcraftLiveryModels;
-        default:
-            return nullptr;
-    }
-}
-
 // The setting a category without liveries switches off, with the words of its log line.
 struct CategorySwitch {
     GuiBoolParameter* parameter;
@@ -129,7 +115,7 @@ void lf_categoryStatistics(std::int32_t category) {
     gf_log(
         fmt::format("Category {}: {} pax liverie{}{}", gf_categoryName(category), pax, pax == 1 ? "" : "s", cargoPart));
     lf_sortUnique(types);
-    lf_logModelLines(types, lf_categoryModelList(category));
+    lf_logModelLines(types, gf_categoryLiveryModels(category));
     if (categorySwitch)
         categorySwitch->parameter->enable(true);
 }

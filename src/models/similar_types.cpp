@@ -38,19 +38,6 @@ void lf_expandSimilarGroup(const std::vector<std::string>& group, std::vector<st
     }
 }
 
-const std::vector<std::string>* lf_categoryModels(AcCategory category) {
-    switch (category) {
-        case catLight:
-            return &lightLiveryModels;
-        case catBuzjets:
-            return &buzjetLiveryModels;
-        case catRotorcraft:
-            return &rotorcraftLiveryModels;
-        default:
-            return nullptr;
-    }
-}
-
 }  // namespace
 
 void gf_buildSimilarModels() {
@@ -90,7 +77,7 @@ const std::vector<std::string>& gf_similarInstalledModels(std::string_view type)
         gf_shuffle(it->second);
         return it->second;
     }
-    const std::vector<std::string>* models = lf_categoryModels(gf_modelCategory(std::string(type)));
+    const std::vector<std::string>* models = gf_categoryLiveryModels(gf_modelCategory(std::string(type)));
     if (!models || models->empty())
         return lf_noTypes;
     lf_randomPick.assign(1, (*models)[gf_randomIndex(models->size())]);
