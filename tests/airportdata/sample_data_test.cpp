@@ -44,8 +44,9 @@ TEST_F(SampleDataTest, AirportTableOfTheSample) {
         for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
             fields.push_back(line.substr(start, comma - start));
         for (std::size_t f : {12u, 13u}) {
-            if (fields.size() > f && fields[f] != "null")
+            if (fields.size() > f && fields[f] != "null") {
                 EXPECT_TRUE(gf_findAirport(fields[f])) << fields[f];
+            }
         }
     }
     EXPECT_TRUE(gf_readAirports());
