@@ -141,6 +141,7 @@ void mainLoop() {
         currentDaySlot.store(gf_daySlotNow());
         gf_acceptTraffic(true);
         CALLSIGN_2_OBJECTID.enable(true);
+        gf_log(fmt::format("{} Main loop running", gf_utcClock()));
         const os::TimerPeriod period(1);
         while (lf_workDVTN()) {
             if (deadline > clock.now())

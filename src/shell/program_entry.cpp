@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "platform/os/utf_convert.h"
 #include "shell/exit_sequence.h"
 #include "shell/main_window.h"
+#include "shell/traffic_run.h"
 #include "shell/window_procedure.h"
 #include "simlink/sim_connection.h"
 #include "traffic/traffic_manager_calls.h"
@@ -65,6 +67,18 @@ int lf_endProcess(int code) {
     return code;
 }
 
+// The UDP ports of the readers: RealTraffic's, unless DVTN_READER_PORTS names two others as
+// "weather,traffic" (tests that run the program beside each other).
+void lf_readReaderPorts() {
+    const char* text = std::getenv("DVTN_READER_PORTS");
+    if (!text)
+        return;
+    unsigned weather = 0, traffic = 0;
+    if (std::sscanf(text, "%u,%u", &weather, &traffic) == 2 && weather > 0 && weather < 65536 && traffic > 0 &&
+        traffic < 65536)
+        readerPorts = {static_cast<std::uint16_t>(weather), static_cast<std::uint16_t>(traffic)};
+}
+
 }  // namespace
 
 int gf_runApplication() {
@@ -81,6 +95,7 @@ int gf_runApplication() {
         std::filesystem::create_directory(appDataFolder());
     ui::Window* window = mainWindow.hwnd.load();
     gf_installExitSequence();
+    lf_readReaderPorts();
     // Ctrl+C and SIGTERM count as the close button.
     os::StopSignals signals;
     signals.start([window] { window->requestClose(); });

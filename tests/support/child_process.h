@@ -32,6 +32,7 @@ class ChildProcess {
     // Ends it with SIGTERM and reaps it.
     void terminate();
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
   private:
     pid_t pid_ = -1;

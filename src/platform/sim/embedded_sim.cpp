@@ -275,6 +275,7 @@ void EmbeddedSim::Impl::rereadScenario() {
         cfg.frameRate = next.frameRate;
         cfg.terrainElevationFt = next.terrainElevationFt;
         cfg.knownTitles = next.knownTitles;
+        cfg.silent = next.silent;
         for (auto& o : objects)
             updateGround(o);
     } catch (const std::exception&) {

@@ -67,8 +67,11 @@ struct EmbeddedSimConfig {
     double terrainElevationFt = 0;      // flat terrain everywhere
     std::set<std::string> knownTitles;  // the containers an AI object can be created from
     bool steppedTime = true;
-    bool running = true;                       // the simulator accepts connections
-    bool flightRunning = true;                 // a flight runs ("Sim" state 1)
+    bool running = true;        // the simulator accepts connections
+    bool flightRunning = true;  // a flight runs ("Sim" state 1)
+    // A silent simulator: connections open and calls are taken, but dispatch hands nothing over
+    // (the messages wait), as a simulator does that hangs.
+    bool silent = false;
     EmbeddedObject user;                       // the user aircraft (its objectId is the user object id)
     std::int64_t zuluEpochStart = 1704110400;  // simulator UTC at time 0, seconds since 1970
     std::filesystem::path stateFile;           // written once a simulator second when not empty

@@ -169,6 +169,8 @@ SimCode EmbeddedSim::callDispatch(SimHandle handle, SimDispatchProc proc, void* 
         auto it = impl_->connections.find(handle);
         if (it == impl_->connections.end())
             return SIM_FAIL;
+        if (impl_->cfg.silent)
+            return SIM_OK;
         waiting = it->second.inbox.size();
         if (waiting == 0)
             return it->second.dead ? SIM_FAIL : SIM_OK;

@@ -50,6 +50,7 @@ EmbeddedSimConfig gf_loadSimScenario(const std::filesystem::path& file) {
         c.recordCalls = false;
         c.running = true;
         c.flightRunning = j.value("flightRunning", true);
+        c.silent = j.value("silent", false);
         c.stateFile = folder / simStateFile;
         c.scenarioFile = file;
         c.zuluEpochStart = static_cast<std::int64_t>(std::time(nullptr));
