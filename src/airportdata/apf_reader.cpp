@@ -176,13 +176,14 @@ bool lf_readParkpos(pugi::xml_node parkpos, const std::string& id, std::uint32_t
     }
     std::vector<ParkPosOption> options;
     std::size_t count = 0;
+    // (Text and comment nodes have no name; the reader's parse options make no other nodes.)
     for (pugi::xml_node n = parkpos.first_child(); n; n = n.next_sibling())
-        count += n.type() == pugi::node_element && lf_is(n.name(), "opt");
+        count += lf_is(n.name(), "opt");
     // The room the options take, and a little for the learned file's.
     options.reserve(count + learnedRoom);
     std::int32_t serial = 0;
     for (pugi::xml_node n = parkpos.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_element && lf_is(n.name(), "opt"))
+        if (lf_is(n.name(), "opt"))
             lf_readParkPosOption(n, ++serial, fromFile, options.emplace_back());
     }
     stands.emplace_back(id, std::move(options), StandPose{latitude, longitude, headingDeg * degToRad}, radius,
@@ -197,6 +198,7 @@ void lf_readParkpositions(const pugi::xml_document& doc, std::uint32_t fromFile,
     for (pugi::xml_node p = parkpositions.child("parkpos"); p; p = p.next_sibling("parkpos"))
         ++count;
     stands.reserve(count);
+    seen.reserve(count);
     for (pugi::xml_node parkpos : parkpositions.children("parkpos")) {
         std::string id = parkpos.attribute("id").value();
         if (!seen.insert(id).second)

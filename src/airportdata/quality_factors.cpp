@@ -17,26 +17,36 @@ double lf_standWeight(const Stand& s) {
     return s.radius <= 10 ? 1.5 : 1.0;
 }
 
-// A stand's score for the options of one group (real or soft); 0 without such options.
-double lf_groupScore(const Stand& s, std::uint32_t real) {
-    std::size_t n = 0;
-    std::bitset<8> days;
-    HalfHours slots;
-    std::size_t p = 0;
+// A stand's scores for its real and its soft options; 0 for a group without options.
+struct GroupScores {
+    double real = 0;
+    double soft = 0;
+};
+
+GroupScores lf_groupScores(const Stand& s) {
+    std::size_t n[2] = {0, 0}, p[2] = {0, 0};
+    std::bitset<8> days[2];
+    HalfHours slots[2];
     for (const ParkPosOption& o : s.options) {
-        if (o.serial == 0 || o.real != real)
+        if (o.serial == 0)
             continue;
-        ++n;
+        const int g = o.real == 1 ? 1 : (o.real == 0 ? 0 : -1);
+        if (g < 0)
+            continue;
+        ++n[g];
         if (o.day >= 1 && o.day <= 7)
-            days.set(o.day);
-        slots |= o.halfHours;
-        p += o.halfHours.count();
+            days[g].set(o.day);
+        slots[g] |= o.halfHours;
+        p[g] += o.halfHours.count();
     }
-    if (n == 0)
-        return 0;
-    return static_cast<double>(std::min<std::size_t>(20 * n, 4000)) + 10000 +
-           100.0 * static_cast<double>(days.count()) + 12.5 * static_cast<double>(slots.count()) +
-           2.0 * static_cast<double>(std::min<std::size_t>(p, 600));
+    const auto score = [&](int g) {
+        if (n[g] == 0)
+            return 0.0;
+        return static_cast<double>(std::min<std::size_t>(20 * n[g], 4000)) + 10000 +
+               100.0 * static_cast<double>(days[g].count()) + 12.5 * static_cast<double>(slots[g].count()) +
+               2.0 * static_cast<double>(std::min<std::size_t>(p[g], 600));
+    };
+    return {score(1), score(0)};
 }
 
 std::int32_t lf_factor(double sum, double weights) {
@@ -54,8 +64,9 @@ QualityFactors gf_qualityFactor(const std::vector<Stand>& stands) {
     for (const Stand& s : stands) {
         const double w = lf_standWeight(s);
         weights += w;
-        real += w * lf_groupScore(s, 1);
-        soft += w * lf_groupScore(s, 0);
+        const GroupScores scores = lf_groupScores(s);
+        real += w * scores.real;
+        soft += w * scores.soft;
     }
     return {lf_factor(real, weights), lf_factor(soft, weights)};
 }
