@@ -88,9 +88,9 @@ bool lf_waitForRun(ExitReason& reason) {
 void lf_removeAllAircraft() {
     gf_removeAllLiveAc();
     gf_removeAllStatics();
-    while (!removalDeque.empty()) {
-        const std::uint32_t id = removalDeque.front();
-        removalDeque.pop_front();
+    while (!removals.empty()) {
+        const std::uint32_t id = removals.front();
+        removals.pop_front();
         std::lock_guard lock(simConnectMutex);
         removeQueue.push_back(id);
     }
@@ -198,7 +198,7 @@ void FinalExit(ExitReason reason, int delaySeconds) {
         }
         gf_requestSimClientStop();
         if (runEnded)
-            hexidTitles.clear();
+            liveryCache.clear();
         gf_removeFlightPlanFolder();
         if (restart && closeDuringRestart.exchange(false)) {
             reason = ExitReason::UserClosedSim;
@@ -221,7 +221,7 @@ void FinalExit(ExitReason reason, int delaySeconds) {
             exitReason.store(ExitReason::NotYetSet);
             lf_restartCountdown(static_cast<unsigned>(std::max(0, delaySeconds)));
         } else if (runEnded) {
-            ghostCallsigns.clear();
+            ghostList.clear();
         }
         // A newer request (made during the countdown, when exitingFlag was clear) decides the
         // outcome.

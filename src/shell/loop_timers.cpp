@@ -42,9 +42,9 @@ void lf_handleNewLiveAc() {
     for (LiveAc& ac : liveAcs) {
         if (ac.hexid != hexid)
             continue;
-        if (!ac.coupledSearched) {
+        if (!ac.coupledCsSearched) {
             lf_searchForCoupledCsAroundThisTime(currentDaySlot.load(), ac);
-            ac.coupledSearched = true;
+            ac.coupledCsSearched = true;
         }
         if (!ac.callsign.empty()) {
             const std::string shortCallsign = ac.callsign.substr(0, ac.callsign.size() - 1);
@@ -72,10 +72,9 @@ void lf_userCollisions() {
         return;
     for (LiveAc& ac : liveAcs) {
         const bool moving = ac.motionState == MotionState::Taxi || ac.motionState == MotionState::EnteringStand;
-        const bool moved = ac.pos.lat != ac.checkedPos.lat || ac.pos.lon != ac.checkedPos.lon;
-        if (ac.onGround != 0 && moving && moved && ac.simState == SimState::InSim && !ac.takeoffArmed &&
-            !ac.takeoffRolling) {
-            ac.checkedPos = ac.pos;
+        const bool moved = ac.lat != ac.lastCheckPos.lat || ac.lon != ac.lastCheckPos.lon;
+        if (ac.onGround && moving && moved && ac.simState == SimState::InSim) {
+            ac.lastCheckPos = ac.pose();
             gf_checkStaticCollision(ac);
         }
     }
@@ -212,7 +211,7 @@ void lf_every30Seconds() {
             return;
         secondCounter.store(0);
         gf_logMatchingSummary();
-        hexidTitles.clear();
+        liveryCache.clear();
     } catch (const std::exception& e) {
         gf_log(fmt::format("{}: {}", "lf_every30Seconds", e.what()));
         throw;

@@ -24,6 +24,7 @@
 #include "traffic/live_ac_update.h"
 #include "traffic/park_airport_list.h"
 #include "traffic/park_airport_updates.h"
+#include "traffic/sim_results.h"
 #include "traffic/traffic_intake.h"
 
 namespace zeb {

@@ -1,40 +1,116 @@
 #include "traffic/ai_tick.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include <fmt/format.h>
 
+#include "base/config_params.h"
+#include "base/errors.h"
 #include "base/log.h"
 #include "feed/rt_link.h"
-#include "feed/traffic_reader.h"
+#include "simlink/sim_connection.h"
 #include "simlink/sim_queues.h"
+#include "traffic/aircraft_records.h"
+#include "traffic/sim_results.h"
+#include "traffic/traffic_intake.h"
 
 namespace zeb {
 
 std::atomic<std::int32_t> aiTick{0};
 UserAcData userAc;
 
-void gf_SimCommands() {
+namespace {
+
+void lf_passCreation() {
+    if (!liveCreates.empty()) {
+        gf_queueCreateAc(liveCreates.front());
+        liveCreates.pop_front();
+    } else if (!staticCreates.empty()) {
+        gf_queueCreateAc(staticCreates.front());
+        staticCreates.pop_front();
+    }
+}
+
+void lf_requestOneCreation() {
+    if (spawnList.empty())
+        return;
+    const std::uint32_t hexid = spawnList.back();
+    spawnList.pop_back();
+    const LiveAc* ac = gf_findLiveByHexid(hexid);
+    if (!ac)
+        return;
+    AiCreateRequest request;
+    request.initPos = {
+        ac->lat, ac->lon, ac->altitude, ac->pitch * radToDeg, ac->bank * radToDeg, ac->heading * radToDeg, 0, 0};
+    request.callsign = ac->callsign;
+    request.liveryTitle = ac->liveryTitle;
+    request.hexid = ac->hexid;
+    liveCreates.push_back(std::move(request));
+}
+
+void lf_requestAircraftInRange() {
+    if (simErrorState.load())
+        return;
+    const auto asked = gf_simRequest([](SimHandle h) {
+        return gf_simRequestDataOnSimObjectType(h, REQ_AC_IN_RANGE, DEF_AC_IN_RANGE,
+                                                static_cast<std::uint32_t>(std::max(0, lateralRangeMetres.load())),
+                                                SimObjectType::Aircraft);
+    });
+    if (gf_simRequestFailed(asked)) {
+        gf_logHighlighted("SimConnect request ac within range fails");
+        gf_simRequestError();
+    }
+}
+
+}  // namespace
+
+void lf_updateAllLiveAc() {
     try {
-        std::lock_guard lock(simResultsMutex);
-        simResults.clear();
+        bool anyFlagged = false;
+        const std::size_t count = liveAcs.size();
+        for (std::size_t i = 0; i < count && i < liveAcs.size(); ++i)
+            anyFlagged = liveAcs[i].updateLiveAc() || anyFlagged;
+        if (anyFlagged)
+            std::erase_if(liveAcs, [](const LiveAc& a) { return a.removeFlag; });
+        gf_swapPosBuffers();
     } catch (const std::exception& e) {
-        gf_log(fmt::format("{}: {}", "gf_SimCommands", e.what()));
-        throw;
+        gf_log(fmt::format("{}: {}", "lf_updateAllLiveAc", e.what()));
     }
 }
 
 void gf_updateAI() {
-    gf_SimCommands();
-    const std::int32_t tick = aiTick.fetch_add(1) + 1;
-    {
-        std::lock_guard lock(trafficQueueMutex);
-        trafficQueue.clear();
+    const std::int32_t t = aiTick.load();
+    try {
+        gf_SimCommands();
+        lf_updateAllLiveAc();
+        if (t % 10 == 0) {
+            if (!removals.empty()) {
+                gf_queueRemoveAc(removals.front());
+                removals.pop_front();
+            }
+            if (t % 50 == 0)
+                lf_passCreation();
+        }
+        lf_handleUdpMessages();
+        lf_requestOneCreation();
+        if (t % 20 == 0)
+            lf_requestAircraftInRange();
+        if (t % 100 == 0) {
+            gf_sendUserPosition();
+            userAc = gf_requestUserAcPos();
+        }
+    } catch (const UserErrorException&) {
+        aiTick.store(gf_tickAdd(t, 1));
+        throw;
+    } catch (const std::exception& e) {
+        gf_log(fmt::format("{}: {}", "gf_updateAI", e.what()));
     }
-    if (tick % 100 == 0) {
-        userAc = gf_requestUserAcPos();
-        gf_sendUserPosition();
-    }
+    aiTick.store(gf_tickAdd(t, 1));
+}
+
+bool lf_cancelQueuedStatic(const std::string& callsign) {
+    return gf_withdrawQueued(staticCreates, staticAcs, callsign);
 }
 
 }  // namespace zeb

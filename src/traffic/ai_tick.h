@@ -1,11 +1,9 @@
 #pragma once
 // The traffic manager's tick: the AI tick count of its 10 ms work, its copy of the user aircraft,
-// and the handling of the simulator link's results.
-// (First version: the tick counts, follows the user aircraft every 100 ticks, sends the user
-// position to RealTraffic and lets the queued traffic records go, until the traffic manager
-// takes them.)
+// the work of one tick in its fixed order, and the arithmetic of tick counts.
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "simlink/user_aircraft.h"
 
@@ -19,13 +17,30 @@ extern std::atomic<std::int32_t> aiTick;
 // and every 100 ticks from the simulator link's copy; read on the start-up and main loop thread.
 extern UserAcData userAc;
 
-// One tick while the simulator runs (main loop thread): the simulator results, then (first
-// version) every 100th tick the user aircraft's data and position; the traffic records queued
-// meanwhile are dropped so that the queue stays short.
-void gf_updateAI();
+// Tick counts wrap: a sum wraps through 32 unsigned bits, and two ticks are compared by their
+// signed difference, so that a due tick just past the wrap still counts as later.
+inline std::int32_t gf_tickAdd(std::int32_t tick, std::int32_t ticks) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(tick) + static_cast<std::uint32_t>(ticks));
+}
+// later - earlier, as a signed count.
+inline std::int32_t gf_tickDiff(std::int32_t later, std::int32_t earlier) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(earlier));
+}
+// a is before b.
+inline bool gf_tickBefore(std::int32_t a, std::int32_t b) {
+    return gf_tickDiff(a, b) < 0;
+}
 
-// Handles every queued simulator result under simResultsMutex. (First version: the results
-// are taken and dropped.) A std::exception is logged "gf_SimCommands: {}" and thrown on.
-void gf_SimCommands();
+// One tick while the simulator runs (main loop thread): the simulator results, every live
+// aircraft, one removal every 10 and one creation every 50 ticks, at most two traffic records,
+// one creation request, the range scan every 20 ticks and the user's position every 100. A
+// standard exception is logged "gf_updateAI: ..." and ends only this tick; the tick counts.
+void gf_updateAI();
+// Every live aircraft's update, the erasure of the flagged ones, and the swap of the position
+// buffers.
+void lf_updateAllLiveAc();
+// Withdraws the queued static creations with exactly this callsign and erases their records;
+// true when one was withdrawn.
+bool lf_cancelQueuedStatic(const std::string& callsign);
 
 }  // namespace zeb

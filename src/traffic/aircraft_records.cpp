@@ -1,46 +1,159 @@
 #include "traffic/aircraft_records.h"
 
+#include <array>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "airportdata/stand_list.h"
+#include "base/config_params.h"
+#include "base/log.h"
+#include "simlink/sim_vocabulary.h"
+
 namespace zeb {
 
 std::vector<LiveAc> liveAcs;
 std::vector<SimAc> staticAcs;
+std::vector<std::uint32_t> spawnList;
+std::deque<AiCreateRequest> liveCreates;
+std::deque<AiCreateRequest> staticCreates;
+std::deque<std::uint32_t> removals;
+std::vector<SimResult> postCreationList;
 std::deque<std::uint32_t> arrivalQueue;
-std::deque<std::uint32_t> removalDeque;
-std::map<std::uint32_t, std::string> hexidTitles;
-std::vector<std::string> ghostCallsigns;
+std::unordered_map<std::uint32_t, TitleView> liveryCache;
+std::vector<std::string> ghostList;
 
 namespace {
 
-template <typename Aircraft>
-void lf_removeFromSim(Aircraft& ac) {
-    if (ac.simState != SimState::InSim) {
-        ac.removeFlag = true;
-        return;
-    }
-    ac.simState = SimState::Removing;
-    removalDeque.push_back(ac.objectId);
+constexpr std::array<std::uint32_t, 5> kFlapsData{0, 3072, 10240, 16383, 0};
+constexpr std::array<std::uint32_t, 5> kThrottleData{0, 4914, 8191, 11468, 16383};
+
+std::uint32_t lf_tableValue(const std::array<std::uint32_t, 5>& table, std::int32_t index) {
+    if (index < 0 || index > 4)
+        throw std::out_of_range(fmt::format("setting index {} outside 0..4", index));
+    return table[static_cast<std::size_t>(index)];
 }
 
 }  // namespace
 
-void SimAc::removeFromSim() {
-    lf_removeFromSim(*this);
+SimAc::SimAc(AcProfile&& profile, std::int32_t standNumber, GeoPos standPosition, double standHeadingRad,
+             bool cargoStand)
+    : AcProfile(std::move(profile)),
+      standPos(standPosition),
+      standHeading(standHeadingRad),
+      standId(standNumber),
+      standCargo(cargoStand) {}
+
+void gf_queueClientEvent(std::uint32_t objectId, ClientEventId event, std::uint32_t data) {
+    std::lock_guard lock(simConnectMutex);
+    clientEventQueue.push_back({objectId, static_cast<std::uint32_t>(event), data});
 }
 
-void LiveAc::removeFromSim() {
-    lf_removeFromSim(*this);
+void SimAc::removeFromSim() {
+    if (simState == SimState::Buffered) {
+        removeFlag = true;
+        return;
+    }
+    if (simState == SimState::CreateQueued && objectId == 0) {
+        // The creation is on its way: the object leaves once it exists.
+        removeWhenCreated = true;
+        return;
+    }
+    gf_freeStand(standId);
+    simState = SimState::Removing;
+    if (objectId != 0)
+        removals.push_back(objectId);
+    else
+        gf_logHighlighted(fmt::format("removing act {} with objectid=0 ?", acText()));
+}
+
+void SimAc::setThrottle(std::int32_t index) {
+    if (index == throttleIndex)
+        return;
+    if (index == 5) {
+        throttleIndex = 5;
+        return;
+    }
+    gf_queueClientEvent(objectId, THROTTLE_SET, lf_tableValue(kThrottleData, index));
+    throttleIndex = index;
+}
+
+void SimAc::setFlaps(std::int32_t index) {
+    if (index == flapsIndex || category == 5)
+        return;
+    gf_queueClientEvent(objectId, FLAPS_SET, lf_tableValue(kFlapsData, index));
+    flapsIndex = index;
+}
+
+void SimAc::setGear(bool down) const {
+    if (category == 5)
+        return;
+    gf_queueClientEvent(objectId, GEAR_SET, down ? 1 : 0);
+}
+
+void SimAc::setParkedSystems() {
+    setThrottle(0);
+    setFlaps(0);
+    gf_queueClientEvent(objectId, ENGINE_AUTO_SHUTDOWN, 0);
+    AcLights lights;
+    lights.nav = NAV_LIGHTS_WHILE_PARKED.value ? 1 : 0;
+    lights.logo = 1;
+    if (!standCargo) {
+        thread_local std::mt19937 rng{std::random_device{}()};
+        lights.cabin = (!RANDOM.value || rng() % 10 <= 8) ? 1 : 0;
+    }
+    gf_queueLights(objectId, lights);
+}
+
+LiveAc::LiveAc(const PosReport& first, AcProfile&& profile, double stamp) : SimAc(), reports{first}, lastStamp(stamp) {
+    static_cast<AcProfile&>(*this) = std::move(profile);
+}
+
+void LiveAc::setMotionState(MotionState state) {
+    if (state == motionState)
+        return;
+    prevMotionState = motionState;
+    motionState = state;
 }
 
 bool LiveAc::checkUserCollisionAir() {
     return false;
 }
 
-bool LiveAc::removeMatchingStatics(const SimAc& staticAc, const std::string& shortCallsign, std::uint8_t) const {
+bool LiveAc::removeMatchingStatics(const SimAc& staticAc, const std::string& shortCallsign, bool) const {
     if (!registration.empty() && staticAc.registration == registration)
         return true;
     if (!callsign.empty() && staticAc.callsign == callsign)
         return true;
     return !shortCallsign.empty() && staticAc.callsign == shortCallsign + "*";
+}
+
+void gf_freeStand(std::int32_t standNumber) {
+    if (standNumber == 0)
+        return;
+    std::lock_guard lock(standListMutex);
+    for (Stand& s : standList) {
+        if (s.number == static_cast<std::uint32_t>(standNumber)) {
+            s.liveOccupied = false;
+            return;
+        }
+    }
+}
+
+LiveAc* gf_findLiveByHexid(std::uint32_t hexid) {
+    for (LiveAc& ac : liveAcs)
+        if (ac.hexid == hexid)
+            return &ac;
+    return nullptr;
+}
+
+LiveAc* gf_findLiveByObjectId(std::uint32_t objectId) {
+    for (LiveAc& ac : liveAcs)
+        if (ac.objectId == objectId)
+            return &ac;
+    return nullptr;
 }
 
 }  // namespace zeb

@@ -1,16 +1,29 @@
 #pragma once
-// The traffic manager's aircraft records and lists, as far as the shell reads and changes them:
-// the live and static aircraft with their simulator and motion states, the arrivals waiting for
-// their first second, the removals waiting for the simulator, the livery chosen per hexid and
-// the ghost callsigns. Touched only on the main loop thread, and by the exit sequence once no
-// main loop runs.
+// The traffic manager's aircraft records and the lists and queues that hold them: every
+// aircraft it puts into the simulator is an AcProfile (who it is, models/ac_profile.h), a SimAc
+// (its simulator state, stand and last sent settings; a static parked aircraft is a plain
+// SimAc) and, for a live aircraft, a LiveAc (everything that moves it every 10 ms).
+//
+// Everything here belongs to the main loop thread (the exit sequence touches it only once no
+// main loop runs). Other threads reach the simulator through the queues of simlink/sim_queues.h.
+// Units: degrees for latitude and longitude, radians for angles, feet, knots, nautical miles,
+// ticks of 10 ms of aiTick.
+#include <cmath>
 #include <cstdint>
 #include <deque>
-#include <map>
+#include <limits>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
+#include "base/util/clocks.h"
 #include "base/util/geodesy.h"
+#include "feed/traffic_record.h"
+#include "models/ac_profile.h"
+#include "simlink/sim_queues.h"
+#include "simlink/sim_vocabulary.h"
 
 namespace zeb {
 
@@ -29,56 +42,224 @@ enum class MotionState : std::int32_t {
     New = 7,
 };
 
-// One static parked aircraft (hexid up to 10000).
-struct SimAc {
-    SimState simState = SimState::Buffered;
-    std::uint32_t objectId = 0;
-    std::uint32_t hexid = 0;
-    std::string callsign;
-    std::string registration;
-    bool removeFlag = false;  // to be removed as soon as it is found in the simulator
-
-    // Takes the aircraft out: one not yet in the simulator only gets its removal flag; else it
-    // becomes Removing and its object id waits in removalDeque.
-    void removeFromSim();
+// The quadratic Bezier curve of a ground leg in a local plane (metres) around refLat, refLon;
+// inactive while its control point is NaN.
+struct GroundCurve {
+    double refLat = 0, refLon = 0;
+    double tStart = 0;
+    double endNorth = 0, endEast = 0;
+    double tEnd = 0;
+    double ctrlEast = std::numeric_limits<double>::quiet_NaN();
+    double ctrlNorth = std::numeric_limits<double>::quiet_NaN();
+    bool active() const { return !std::isnan(ctrlEast) && !std::isnan(ctrlNorth); }
 };
 
-// One live aircraft.
-struct LiveAc {
-    SimState simState = SimState::Buffered;
-    MotionState motionState = MotionState::New;
-    std::uint32_t hexid = 0;
-    std::uint32_t objectId = 0;
-    std::string callsign;
-    std::string registration;
-    bool coupledSearched = false;  // the identity's flag: the coupled-callsign search was made
-    std::uint8_t onGround = 0;
-    GeoPos pos;
-    GeoPos checkedPos;  // the position at the last static-collision check
-    bool takeoffArmed = false;
-    bool takeoffRolling = false;
-    bool removeFlag = false;
+// An aircraft with its simulator state. Static parked aircraft are plain SimAc records.
+struct SimAc : AcProfile {
+    SimAc() = default;
+    // A static parked aircraft at its stand.
+    SimAc(AcProfile&& profile, std::int32_t standNumber, GeoPos standPosition, double standHeadingRad, bool cargoStand);
 
+    std::uint32_t objectId = 0;  // 0 while the aircraft has no object
+    GeoPos standPos;
+    double standHeading = 0;
+    DaySlot parkSlot;
+    std::int32_t standId = 0;  // the Stand's number, 0 = none
+    SimState simState = SimState::Buffered;
+    std::int32_t throttleIndex = 5;  // 5 = none sent
+    std::int32_t flapsIndex = 4;
+    bool standCargo = false;
+    bool removeWhenCreated = false;  // remove the object as soon as its post-creation steps end
+    bool removeFlag = false;         // erase the record from its list
+
+    // The only way an aircraft leaves the simulator: a Buffered record is flagged for erasure; a
+    // CreateQueued one without object is kept until its object is made and then removed; else
+    // its stand is freed, it becomes Removing and its object id waits in removals.
     void removeFromSim();
+    // Throttle 0..4 (5 only records that none was sent), flaps 0..4, gear: each event is sent
+    // only when the setting changes; an index above 4 throws std::out_of_range.
+    void setThrottle(std::int32_t index);
+    void setFlaps(std::int32_t index);
+    void setGear(bool down) const;
+    // Throttle and flaps 0, engines off, the parked lights.
+    void setParkedSystems();
+};
+
+// A live aircraft.
+struct LiveAc : SimAc {
+    LiveAc() = default;
+    // A new live aircraft from its first report, its profile and the record's time stamp.
+    LiveAc(const PosReport& first, AcProfile&& profile, double stamp);
+    LiveAc(const LiveAc&) = default;
+    LiveAc& operator=(const LiveAc&) = default;
+    // The track's deque may allocate when it moves; running out of memory there ends the program.
+    LiveAc(LiveAc&&) noexcept = default;
+    LiveAc& operator=(LiveAc&&) noexcept = default;
+    ~LiveAc() = default;
+
+    double lat = 0, lon = 0;
+    double pitch = 0, bank = 0, heading = 0;
+    double altitude = 0;
+    double vsFps = 0;
+    double tas = 0;
+    std::deque<PosReport> reports;  // the buffered track; the front is the point flown to
+    double lastStamp = 0;           // s, the newest report taken in
+    GeoPos lastCheckPos;            // position at the last check against the statics
+    std::int64_t parkedSince = 0;   // system clock, 100 ns units
+    std::int32_t holdCount = 0;
+    std::int32_t holdStartTick = 0;
+    MotionState motionState = MotionState::New;
+    MotionState prevMotionState = MotionState::New;
+    bool nearStand = false;
+    bool onGround = false;
+    bool planWritten = false;
+    bool heldForUser = false;
+    bool holding = false;
+    double stepLat = 0, stepLon = 0;
+    double stepPitch = 0, stepBank = 0, stepHeading = 0;
+    double stepAlt = 0;
+    double legVsFpm = 0;
+    double legTas = 0;
+    GroundCurve curve;
+    double curveT = 0;
+    double curveStep = 0;
+    double turnAngle = 0;
+    PosReport heldReport;
+    GeoPos lastSearchPos;
+    std::int32_t dueLeadLimit = 1000;
+    std::int32_t dueLagLimit = 1000;
+    std::int32_t countdown = 1;
+    std::int32_t pushbackStep = 0;
+    std::int32_t standChecks = 0;
+    double targetHeading = 0;
+    double agl = 2500;
+    double flareRefHeight = 0;
+    double touchdownHeading = 0;
+    double holdDistance = 0;
+    double standDist0 = 0, standDist = 0;
+    double curveAngle = 0;
+    std::optional<double> respawnHeading;
+    std::optional<bool> pushbackTurnRight;
+    std::optional<double> groundRef;
+    std::int32_t flareStage = 0;
+    bool approach = false;
+    bool landed = false;
+    bool towed = false;
+    bool climbConfigured = false;
+    bool departed = false;
+    bool highLights = false;
+    bool lowLights = false;
+    bool derotating = false;
+    bool rollOut = false;
+    bool leavingStand = false;
+    bool turning = false;
+
+    GeoPos pose() const { return {lat, lon}; }
+    // Stores the old state in prevMotionState first; nothing when the state stays.
+    void setMotionState(MotionState state);
+
+    // One tick of this aircraft (live_ac_update.cpp); returns removeFlag.
+    bool updateLiveAc();
+    // The intake of one report (traffic_intake.cpp).
+    void addPosReport(PosReport rep);
+    bool checkReport(PosReport& rep) const;
+    bool standCheck(PosReport& rep);
+    void leaveStand();
+    bool releaseHold(const PosReport& rep);
+    bool approachReport(PosReport& rep);
+    void removeSmallStop(const PosReport& rep);
+    void checkStops(std::size_t k, const PosReport& rep);
+    // Buffered aircraft and spawning (spawning.cpp).
+    void updateBufferAc();
+    void spawnLiveAc();
+    bool lookupLivery();
+    bool updateIdentity(const TrafficRecord& record);
+    void copyIdentity(const TrafficRecord& record);
+    void copyRoute(const TrafficRecord& record);
+    bool updateRoute(const TrafficRecord& record);
+    // The simulator's answers (sim_results.cpp).
+    bool onCreated(const SimResult& result);
+    void createFlightPlan();
+    void configureAfterCreation();
+    // Motion (motion.cpp).
+    void nextPosMain();
+    void integrate();
+    void liveryRespawn();
+    void startTakeoff();
+    void touchDown();
+    // The aircraft's track comes near the user aircraft's (spawning is held back). (Not computed
+    // yet: false.)
+    bool isNearUserTrack() const;
     // User airborne: removes this aircraft when it conflicts with the user aircraft; true when it
-    // did. (Placeholder: no conflicts are computed yet, false.)
+    // did. (No conflicts are computed yet: false.)
     bool checkUserCollisionAir();
     // True when the static has the same registration, or the same callsign or the callsign
     // without its last character plus '*' (the caller then removes it).
-    bool removeMatchingStatics(const SimAc& staticAc, const std::string& shortCallsign, std::uint8_t onGround) const;
+    bool removeMatchingStatics(const SimAc& staticAc, const std::string& shortCallsign, bool onGroundNow) const;
 };
+static_assert(std::is_nothrow_move_constructible_v<LiveAc>, "the live list moves its records without copies");
+static_assert(std::is_nothrow_move_assignable_v<LiveAc>, "the tick's sweep moves records without copies");
 
-// The live aircraft, buffered and in the simulator alike.
+// The live aircraft, buffered and in the simulator alike (reserved 512).
 extern std::vector<LiveAc> liveAcs;
-// The static parked aircraft.
+// The static parked aircraft (reserved 256).
 extern std::vector<SimAc> staticAcs;
+// Hexids of live aircraft made CreateQueued that still need their creation request.
+extern std::vector<std::uint32_t> spawnList;
+// Creation requests of live and static aircraft, first in, first out.
+extern std::deque<AiCreateRequest> liveCreates;
+extern std::deque<AiCreateRequest> staticCreates;
+// Object ids waiting for their removal from the simulator.
+extern std::deque<std::uint32_t> removals;
+// Copies of creation results waiting their 200 ticks before the aircraft is driven.
+extern std::vector<SimResult> postCreationList;
 // Hexids of newly spawned live aircraft, handled one per second by the main loop.
 extern std::deque<std::uint32_t> arrivalQueue;
-// Object ids waiting for their removal from the simulator.
-extern std::deque<std::uint32_t> removalDeque;
-// The livery title chosen per hexid.
-extern std::map<std::uint32_t, std::string> hexidTitles;
-// Callsigns of aircraft that left the simulator without a trace.
-extern std::vector<std::string> ghostCallsigns;
+// The livery title chosen per hexid, kept for the aircraft's later re-creations.
+extern std::unordered_map<std::uint32_t, TitleView> liveryCache;
+// Callsigns of ghost aircraft that were removed.
+extern std::vector<std::string> ghostList;
+
+// Queues one client event for the object under simConnectMutex.
+void gf_queueClientEvent(std::uint32_t objectId, ClientEventId event, std::uint32_t data);
+inline GeoPos gf_reportPos(const PosReport& report) {
+    return {report.lat, report.lon};
+}
+// Erases one record of its list: the last record moves into its place.
+template <typename Record>
+void gf_eraseSwappingLast(std::vector<Record>& list, Record* record) {
+    const auto index = static_cast<std::size_t>(record - list.data());
+    if (index + 1 != list.size())
+        list[index] = std::move(list.back());
+    list.pop_back();
+}
+// Takes the requests with this callsign out of the queue (the others keep their order) and
+// erases the first record with each one's hexid; true when one was taken.
+template <typename Record>
+bool gf_withdrawQueued(std::deque<AiCreateRequest>& queue, std::vector<Record>& list, const std::string& callsign) {
+    bool withdrawn = false;
+    std::deque<AiCreateRequest> kept;
+    for (AiCreateRequest& request : queue) {
+        if (request.callsign != callsign) {
+            kept.push_back(std::move(request));
+            continue;
+        }
+        withdrawn = true;
+        for (Record& r : list) {
+            if (r.hexid == request.hexid) {
+                gf_eraseSwappingLast(list, &r);
+                break;
+            }
+        }
+    }
+    queue = std::move(kept);
+    return withdrawn;
+}
+
+// The stand with that number is no longer held by a live aircraft (nothing for 0).
+void gf_freeStand(std::int32_t standNumber);
+// The first live aircraft with that hexid / object id, or nullptr.
+LiveAc* gf_findLiveByHexid(std::uint32_t hexid);
+LiveAc* gf_findLiveByObjectId(std::uint32_t objectId);
 
 }  // namespace zeb

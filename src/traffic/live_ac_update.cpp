@@ -5,21 +5,63 @@
 #include "base/config_params.h"
 #include "base/log.h"
 #include "base/window_status.h"
+#include "simlink/sim_queues.h"
+#include "traffic/ai_tick.h"
+#include "traffic/spawning.h"
 #include "traffic/traffic_reset.h"
 
 namespace zeb {
 
+bool LiveAc::updateLiveAc() {
+    try {
+        if (simState == SimState::InSim) {
+            if (reports.empty()) {
+                gf_logHighlighted(fmt::format("{} stream empty ? {}, hexid:{}, objectid:{}", "updateLiveAc", acText(),
+                                              hexid, objectId));
+                removeFromSim();
+                return removeFlag;
+            }
+            if (!gf_tickBefore(aiTick.load(), reports.front().dueTick)) {
+                nextPosMain();
+                vsFps = legVsFpm / 60;
+                tas = (!reports.empty() && reports.front().stopped) ? 0 : legTas;
+            }
+            if (simState == SimState::InSim) {
+                if (!reports.empty() && !reports.front().stopped)
+                    integrate();
+                if (objectId != 0) {
+                    gf_updateAircraft({lat, lon, pitch, bank, heading, altitude, vsFps, tas, objectId});
+                } else {
+                    gf_logHighlighted(fmt::format("{} objectid=0? hexid: {},cs:{}, reg:{}, aimo:{} sz:{}",
+                                                  "updateLiveAc", hexid, callsign, registration, oprTypeText(),
+                                                  reports.size()));
+                    removeFromSim();
+                }
+            }
+        } else if (simState == SimState::Buffered) {
+            updateBufferAc();
+        }
+    } catch (const std::exception& e) {
+        gf_logHighlighted(fmt::format("{}: {} {}, sz:{}", "updateLiveAc", e.what(), acText(), reports.size()));
+    }
+    return removeFlag;
+}
+
 void gf_removeAllLiveAc() {
+    std::vector<std::string> queued;
     for (LiveAc& ac : liveAcs) {
         if (ac.simState == SimState::InSim)
             ac.removeFromSim();
-        else if (ac.simState == SimState::CreateQueued && !gf_cancelQueuedLiveAc(ac.callsign))
-            ac.removeFlag = true;
+        else if (ac.simState == SimState::CreateQueued)
+            queued.push_back(ac.callsign);
     }
-}
-
-bool gf_cancelQueuedLiveAc(const std::string&) {
-    return false;
+    for (const std::string& callsign : queued) {
+        if (gf_cancelQueuedLiveAc(callsign))
+            continue;
+        for (LiveAc& ac : liveAcs)
+            if (ac.callsign == callsign && ac.simState == SimState::CreateQueued)
+                ac.removeWhenCreated = true;
+    }
 }
 
 void gf_applyMaxLive() {
@@ -40,10 +82,10 @@ void gf_applyMaxLive() {
 
 void gf_checkUserCollisionGnd() {}
 
-void gf_checkStaticCollision(LiveAc) {}
+void gf_checkStaticCollision(const LiveAc&) {}
 
 void gf_removeStaticTwin(const LiveAc& liveAc) {
-    if (liveAc.onGround == 0)
+    if (!liveAc.onGround)
         return;
     for (SimAc& s : staticAcs) {
         const bool twin = (!liveAc.callsign.empty() && s.callsign == liveAc.callsign + "*") ||

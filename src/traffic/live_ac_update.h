@@ -1,7 +1,7 @@
 #pragma once
-// Live aircraft update, systems and removal, as far as the shell calls them.
-// (First version: the operations work on the live aircraft list as it stands; the checks that
-// need the traffic manager's motion and stand data find nothing to do.)
+// Live aircraft update, systems and removal as the shell calls them. (The per-aircraft update
+// LiveAc::updateLiveAc and the settings are declared in aircraft_records.h; the conflict checks
+// with the user aircraft and the statics find nothing to do yet.)
 #include <cstdint>
 #include <string>
 
@@ -11,13 +11,9 @@
 namespace zeb {
 
 // Takes every live aircraft out of the simulator (on a lost RealTraffic link and at exit): those
-// in the simulator leave with removeFromSim, queued ones whose creation cannot be cancelled get
-// their removal flag.
+// in the simulator leave with removeFromSim; queued creations are withdrawn, and one already on
+// its way is removed as soon as its object exists.
 void gf_removeAllLiveAc();
-
-// Drops the queued creation requests of that callsign and their live aircraft; false when
-// nothing was queued. (First version: nothing is ever queued, false.)
-bool gf_cancelQueuedLiveAc(const std::string& callsign);
 
 // MAX_LIVE's value in force (-1: no limit): removes the farthest live aircraft in the simulator
 // until at most that many are left. (First version: the last ones of the list leave.)
@@ -27,7 +23,7 @@ void gf_applyMaxLive();
 void gf_checkUserCollisionGnd();
 // A moving live ground aircraft removes the first parked static too close to it. (First
 // version: none.)
-void gf_checkStaticCollision(LiveAc liveAc);
+void gf_checkStaticCollision(const LiveAc& liveAc);
 // A live aircraft on the ground removes the static aircraft with its callsign plus '*' or its
 // registration.
 void gf_removeStaticTwin(const LiveAc& liveAc);

@@ -1,10 +1,22 @@
 #pragma once
-// The traffic manager's intake of the traffic records that the traffic reader queues.
-// (First version: only the switch of the intake.)
+// The traffic manager's intake of the traffic records that the traffic reader queues: at most
+// two per tick, each offered to the live aircraft with its hexid (thinned, then taken into its
+// track) or made a new buffered aircraft. (The LiveAc steps are declared in aircraft_records.h.)
+#include "feed/traffic_record.h"
 
 namespace zeb {
 
 // Switches the intake on or off: sets acceptTrafficFlag under trafficQueueMutex.
 void gf_acceptTraffic(bool accept);
+// Takes at most two records from trafficQueue; each leaves the queue before it is handled, so a
+// failure costs that record only. A standard exception is logged "lf_handleUdpMessages: ..."
+// and thrown on.
+void lf_handleUdpMessages();
+// One record: to its aircraft, dropped as a copy of another, or a new aircraft.
+void lf_handleTrafficRecord(TrafficRecord& record);
+// An airborne report within 120 ft of the park airport's elevation is refused.
+bool lf_altitudeAcceptable(double altitudeFt);
+void lf_fillTypeAndCreate(TrafficRecord& record);
+void lf_createLiveAc(TrafficRecord& record);
 
 }  // namespace zeb

@@ -2,13 +2,17 @@
 
 #include <mutex>
 
+#include "airportdata/stand_list.h"
 #include "base/folders.h"
 #include "base/util/file_helpers.h"
+#include "feed/traffic_reader.h"
 #include "models/livery_failures.h"
 #include "models/livery_index.h"
 #include "models/livery_scan.h"
+#include "simlink/sim_queues.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/park_airport_list.h"
+#include "traffic/stand_services.h"
 
 namespace zeb {
 
@@ -19,16 +23,44 @@ void gf_reserveTrafficTables() {
     std::call_once(once, [] {
         liveAcs.reserve(512);
         staticAcs.reserve(256);
+        spawnList.reserve(64);
+        postCreationList.reserve(128);
+        ghostList.reserve(64);
+        {
+            std::lock_guard lock(standListMutex);
+            standList.reserve(512);
+        }
+        std::lock_guard lock(simResultsMutex);
+        simResults.reserve(256);
     });
     gf_removeFileIfExists(callsignObjectIdFile());
 }
 
 void gf_resetTraffic() {
-    liveAcs.clear();
+    {
+        std::lock_guard lock(simResultsMutex);
+        simResults.clear();
+    }
+    postCreationList.clear();
+    ghostList.clear();
+    liveryCache.clear();
+    spawnList.clear();
+    removals.clear();
+    liveCreates.clear();
+    staticCreates.clear();
     staticAcs.clear();
+    {
+        std::lock_guard lock(trafficQueueMutex);
+        trafficQueue.clear();
+    }
+    gf_removeFileIfExists(callsignObjectIdFile());
+    learnedSlots.clear();
     arrivalQueue.clear();
-    removalDeque.clear();
-    hexidTitles.clear();
+    liveAcs.clear();
+    {
+        std::lock_guard lock(standListMutex);
+        standList.clear();
+    }
     {
         std::lock_guard lock(parkAirportsMutex);
         parkAirports.clear();

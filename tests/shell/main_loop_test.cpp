@@ -57,6 +57,10 @@ class MainLoopTest : public dvtn_test::LoggedFolderTest {
         a.simState = state;
         a.objectId = hexid;
         a.onGround = 1;
+        PosReport standing;  // stands still, due long after the test: the tick keeps the aircraft
+        standing.stopped = true;
+        standing.dueTick = 1 << 30;
+        a.reports.push_back(standing);
         return a;
     }
 };
@@ -99,7 +103,7 @@ TEST_F(MainLoopTest, EachSecondRunsTheStepsOfItsCount) {
         twin.callsign = "DLH4*";
         twin.objectId = 77;
         staticAcs = {twin};
-        removalDeque.clear();
+        removals.clear();
         trafficStatus.store(FeedStatus::Receiving);
         const int idsBefore = logCount("Callsign2ObjectId.txt");
 
@@ -107,7 +111,7 @@ TEST_F(MainLoopTest, EachSecondRunsTheStepsOfItsCount) {
         EXPECT_EQ(secondCounter.load(), c.s == 86400 ? 0u : c.s);
         EXPECT_EQ(trafficReader.referencePos.load().lat == userAc.latitude, c.chain);
         EXPECT_EQ(mainWindow.minutesToRenewal.load(), c.minutes);
-        EXPECT_EQ(!removalDeque.empty(), c.twinRemoved);
+        EXPECT_EQ(!removals.empty(), c.twinRemoved);
         EXPECT_EQ(logCount("Callsign2ObjectId.txt") > idsBefore, c.objectIds);
         EXPECT_EQ(trafficStatus.load() == FeedStatus::Stalled, c.stalled);
     }
@@ -178,12 +182,12 @@ TEST_F(MainLoopTest, NewLiveAircraftAreHandledOnePerSecondAndAGoneOneLeavesTheQu
     arrivalQueue = {30000, 20001};  // the first one left before its second came
     EXPECT_TRUE(secondAt(1));
     EXPECT_EQ(arrivalQueue.size(), 1u);
-    EXPECT_TRUE(removalDeque.empty());
+    EXPECT_TRUE(removals.empty());
     EXPECT_TRUE(secondAt(2));
     EXPECT_TRUE(arrivalQueue.empty());
-    EXPECT_TRUE(liveAcs[0].coupledSearched);
-    ASSERT_EQ(removalDeque.size(), 1u);
-    EXPECT_EQ(removalDeque.front(), 90u);
+    EXPECT_TRUE(liveAcs[0].coupledCsSearched);
+    ASSERT_EQ(removals.size(), 1u);
+    EXPECT_EQ(removals.front(), 90u);
 }
 
 TEST_F(MainLoopTest, TheWindowsRequestsAreCarriedOutAndCleared) {
