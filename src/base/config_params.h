@@ -1,5 +1,5 @@
 #pragma once
-// Every setting of the program, one global object each (the classes are in shell/parameters.h,
+// Every setting of the program, one global object each (the classes are in base/parameters.h,
 // how to read and write a value from any thread is explained at its top).
 //
 // An object's `name` is its key in parameters.xml; the object is named by its key where the key
@@ -43,7 +43,7 @@ extern GuiNumParameter<int> LATERAL_RANGE;
 // manager on their threads. 40.0 and 74080 until the first load.
 extern AtomicValue<double> lateralRangeNm;
 extern AtomicValue<int> lateralRangeMetres;
-// name of a meta item (shell/xml_meta.h).
+// name of a meta item (base/xml_meta.h).
 extern StringParameter author;
 // name of a meta item.
 extern StringParameter date;
@@ -162,7 +162,7 @@ extern NumParameter<int> MAIN_WINDOW_X;
 // saved y position of the main window.
 extern NumParameter<int> MAIN_WINDOW_Y;
 // base address of the download server, ending in "/downloads/": https, or file:// for a local
-// mirror folder (shell/downloader.h). The default points nowhere.
+// mirror folder (base/downloader.h). The default points nowhere.
 extern StringParameter DOWNLOAD_SERVER;
 
 // The library folders lfolder0..lfolder9 in order.

@@ -1,6 +1,6 @@
 #pragma once
 // The parameter objects: every setting of the program is one global object of these classes
-// (the table is in shell/config_params.h). An object knows its key in parameters.xml (`name`),
+// (the table is in base/config_params.h). An object knows its key in parameters.xml (`name`),
 // its default, its limits and its current `value`; it reads itself from a loaded parameters.xml,
 // appends its default to a new document, saves its value into parameters.xml and writes itself
 // to Log.txt. The window-bound kinds also carry their control in the main window.

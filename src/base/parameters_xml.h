@@ -42,7 +42,7 @@ bool gf_appendIntParameter(pugi::xml_node node, std::string_view name, std::int3
 // Does not save.
 void gf_setLateralRange(int n);
 
-// The start-up's read of parameters.xml: the load lists of shell/config_params.h loaded by
+// The start-up's read of parameters.xml: the load lists of base/config_params.h loaded by
 // gf_loadParameters, then the version check (a program update forces a new scan of liveries
 // and airports and deletes the installer), then LATERAL_RANGE limited and the derived ranges
 // set. An installer that cannot be deleted is logged; the forced scans stay.

@@ -10,7 +10,7 @@
 //   copyright the copyright text
 //   MSFS      "2020" with MSFS_2020 on, else "2024"
 // The item names are the names of the settings author, version, date, copyright and MSFS
-// (shell/config_params.h). Readers check only that author, date and version exist.
+// (base/config_params.h). Readers check only that author, date and version exist.
 #include <ctime>
 #include <filesystem>
 #include <optional>
