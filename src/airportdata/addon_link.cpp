@@ -1,0 +1,116 @@
+#include "airportdata/addon_link.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "airportdata/apf_writer.h"
+#include "airportdata/publisher_detection.h"
+#include "airportdata/scan_log.h"
+#include "base/config_params.h"
+#include "base/folders.h"
+#include "base/util/file_helpers.h"
+#include "models/model_database.h"
+#include "models/publisher_queries.h"
+#include "platform/os/text_mode.h"
+
+namespace zeb {
+
+std::mutex linkMutex;
+std::atomic<bool> airportsLinkedFlag{false};
+
+namespace {
+
+// Writes the link file atomically; logs the failure line when it cannot.
+bool writeLinkFile(const std::filesystem::path& folder, const std::string& icao, const std::string& archivePath) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::filesystem::path file = folder / (icao + ".txt");
+    if (gf_writeFileAtomically(file, archivePath + std::string(os::textLineEnd)))
+        return true;
+    gf_addScanLogLine(fmt::format("{}Linking {} did not succeed", "===> ", file.string()));
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> lf_findParvolanArchive(const std::string& icao) {
+    if (parvolanAirports.contains(icao))
+        return "archive/parvolan/" + icao + ".xml";
+    gf_addScanLogLine(fmt::format("{} does not exist as parvolan", icao));
+    return std::nullopt;
+}
+
+bool lf_linkParvolanAirport(const std::string& icao) {
+    const auto path = lf_findParvolanArchive(icao);
+    if (!path || !writeLinkFile(myParvolanFolder(), icao, *path))
+        return false;
+    gf_addScanLogLine(fmt::format("{} airport {} linked to {}", "parvolan", icao, *path));
+    return true;
+}
+
+std::optional<std::string> lf_findThirdPartyArchive(const std::string& publisher, const std::string& icao,
+                                                    int& archivedCount) {
+    std::string escaped;
+    for (const char c : publisher)
+        escaped += c == ' ' ? std::string("%20") : std::string(1, c);
+    const std::string path = "archive/thirdparty/" + escaped + "/" + icao + ".xml";
+    const auto& lists = MSFS_2020.value ? thirdParties20 : thirdParties24;
+    for (const PublisherAirports& entry : lists) {
+        if (entry.publisher != publisher)
+            continue;
+        const gf_matchArptEntry matches(publisher, icao, archivedCount);
+        if (std::any_of(entry.airports.begin(), entry.airports.end(), matches))
+            return path;
+    }
+    gf_addScanLogLine(fmt::format("thirdparty {} {} does not exist", publisher, icao));
+    return std::nullopt;
+}
+
+bool lf_linkThirdPartyAirport(const std::string& publisher, const std::string& icao, int& archivedCount) {
+    const auto path = lf_findThirdPartyArchive(publisher, icao, archivedCount);
+    if (!path || !writeLinkFile(myThirdpartyFolder(), icao, *path))
+        return false;
+    gf_addScanLogLine(fmt::format("thirdparty airport {} linked to {}", icao, *path));
+    return true;
+}
+
+bool lf_linkAddonAirport(ApfData& apfData, int& archivedCount, const std::filesystem::path& bglPath) {
+    std::lock_guard lock(linkMutex);
+    archivedCount = 0;
+    apfData.bglPath = bglPath.string();
+    PublisherInfo info = gf_publisherOfPath(apfData.bglPath);
+    apfData.publisher = std::move(info.publisher);
+    apfData.manufacturer = std::move(info.manufacturer);
+    apfData.creator = std::move(info.creator);
+    apfData.title = std::move(info.title);
+    bool linked = false;
+    if (apfData.publisher == "parvolan")
+        linked = lf_linkParvolanAirport(apfData.icao);
+    else if (apfData.publisher != "unknown")
+        linked = lf_linkThirdPartyAirport(apfData.publisher, apfData.icao, archivedCount);
+    if (linked)
+        airportsLinkedFlag.store(true);
+    return linked;
+}
+
+void lf_generateAirportFile(ApfData& apfData, int helipadCount) {
+    std::lock_guard lock(linkMutex);
+    if (apfData.stands.empty())
+        return;
+    const std::filesystem::path folder = apfData.publisher == "parvolan" ? myParvolanFolder() : myThirdpartyFolder();
+    const std::size_t count = apfData.stands.size();
+    std::string line = fmt::format("Generated {}: {} position{}", apfData.icao + ".xml", count, count == 1 ? "" : "s");
+    if (helipadCount >= 1)
+        line += fmt::format(", of which {} helipad{}", helipadCount, helipadCount == 1 ? "" : "s");
+    gf_addScanLogLine(line);
+    std::sort(apfData.stands.begin(), apfData.stands.end(), [](const Stand& a, const Stand& b) { return a.id < b.id; });
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / (apfData.icao + ".xml");
+    if (gf_writeApf(apfData, file, 1))
+        airportsLinkedFlag.store(true);
+    else
+        gf_addScanLogLine(fmt::format("{}Generating {} did not succeed", "===> ", file.string()));
+}
+
+}  // namespace zeb

@@ -1,0 +1,35 @@
+#pragma once
+// The link step of the add-on airport scan and the park files it generates. An add-on airport
+// whose package the archive covers (the data package "parvolan", or a third party publisher's
+// list) gets a link file in airports/my_parvolan or airports/my_thirdparty naming the archived
+// file; otherwise, or when its scenery has more stands than the archived file, a park file is
+// generated there from the scenery's stands.
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "airportdata/apf_data.h"
+
+namespace zeb {
+
+// Serialises the link step and the writing of generated park files across scan tasks.
+extern std::mutex linkMutex;
+// Set when an airport is linked or a park file is written; the simulator switch clears it.
+extern std::atomic<bool> airportsLinkedFlag;
+
+// Fills the data's bglPath, publisher, manufacturer, creator and title and links the airport
+// when the archive covers it; archivedCount is the archived stand count a third party list
+// gives (0 otherwise). True when linked (the link file written).
+bool lf_linkAddonAirport(ApfData& apfData, int& archivedCount, const std::filesystem::path& bglPath);
+std::optional<std::string> lf_findParvolanArchive(const std::string& icao);
+bool lf_linkParvolanAirport(const std::string& icao);
+std::optional<std::string> lf_findThirdPartyArchive(const std::string& publisher, const std::string& icao,
+                                                    int& archivedCount);
+bool lf_linkThirdPartyAirport(const std::string& publisher, const std::string& icao, int& archivedCount);
+// Writes <ICAO>.xml of a scanned airport (nothing when it has no stands), its stands sorted by
+// id. Raises the file system's error when the folder cannot be created.
+void lf_generateAirportFile(ApfData& apfData, int helipadCount);
+
+}  // namespace zeb

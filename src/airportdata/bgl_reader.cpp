@@ -1,0 +1,352 @@
+#include "airportdata/bgl_reader.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "airportdata/addon_link.h"
+#include "airportdata/airport_table.h"
+#include "airportdata/duplicate_stands.h"
+#include "airportdata/scan_log.h"
+#include "airportdata/stand.h"
+#include "airportdata/unrecognised_airports.h"
+#include "base/config_params.h"
+#include "base/log.h"
+
+namespace zeb {
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+// Word i, or std::out_of_range when the file ends before it.
+std::uint32_t word(const BglWords& words, std::uint64_t i) {
+    if (i >= words.size())
+        throw std::out_of_range(fmt::format("scenery word {} of {}", i, words.size()));
+    return words[i];
+}
+
+float wordAsFloat(const BglWords& words, std::uint64_t i) {
+    const std::uint32_t w = word(words, i);
+    float f;
+    static_assert(sizeof f == sizeof w);
+    std::memcpy(&f, &w, sizeof f);
+    return f;
+}
+
+std::uint16_t recordId(const BglWords& words, std::uint64_t c) {
+    return static_cast<std::uint16_t>(word(words, c) & 0xFFFF);
+}
+
+// The signed size in bytes, bytes 2..5 of the record.
+std::int32_t recordSize(const BglWords& words, std::uint64_t c) {
+    const std::uint32_t low = word(words, c) >> 16;
+    const std::uint32_t high = word(words, c + 1) & 0xFFFF;
+    return static_cast<std::int32_t>(low | (high << 16));
+}
+
+// The words a record's size moves on (truncated toward zero, so negative for negative sizes).
+std::int64_t recordWords(const BglWords& words, std::uint64_t c) {
+    return recordSize(words, c) / 4;
+}
+
+GeoPos packedPosition(const BglWords& words, std::uint64_t latWord, std::uint64_t lonWord) {
+    return {lf_bglLatitude(word(words, latWord)), lf_bglLongitude(word(words, lonWord))};
+}
+
+bool isKeptParkingType(std::uint32_t type) {
+    return type != 0 && type != 12 && type != 13;
+}
+
+// The airport's elevation in feet from millimetres; 0 outside -20..10000 ft.
+std::int32_t altitudeFeet(std::int32_t millimetres) {
+    const double feet = std::round(millimetres * 3.2808399 / 1000);
+    return feet >= -20 && feet <= 10000 ? static_cast<std::int32_t>(feet) : 0;
+}
+
+// The name unique within the airport, or "" when six suffixes are taken already.
+std::string uniqueStandName(const std::string& name, AirportRecordState& state, bool& renamed) {
+    renamed = false;
+    if (state.usedStandNames.insert(name).second)
+        return name;
+    state.duplicatesFound = true;
+    for (const char suffix : std::string_view("abcdef")) {
+        std::string candidate = name + suffix;
+        if (state.usedStandNames.insert(candidate).second) {
+            renamed = true;
+            return candidate;
+        }
+    }
+    return {};
+}
+
+// One parking entry at word e; returns the word after it.
+std::uint64_t parseParkingEntry(std::uint64_t e, const BglWords& words, ApfData& apfData, AirportRecordState& state,
+                                const std::filesystem::path& bglPath) {
+    const std::uint32_t bits = word(words, e);
+    const std::uint64_t airlineCodes = bits >> 24;
+    const std::uint64_t next = e + 14 + airlineCodes;
+    word(words, next - 1);  // the whole entry lies inside the file
+    const double radius = wordAsFloat(words, e + 1);
+    if (!(radius > 1 && radius < 200)) {
+        gf_addScanLogLine(fmt::format("skipped position with radius {:.1F} meters, in {}", radius, bglPath.string()));
+        return next;
+    }
+    const std::string name = lf_parkingNamePrefix(bits & 0x3F) + std::to_string((bits >> 12) & 0xFFF);
+    const std::uint32_t type = (bits >> 8) & 0xF;
+    if (!isKeptParkingType(type))
+        return next;
+    const GeoPos pos = packedPosition(words, e + 8, e + 7);
+    if (!lf_isUsableBglPosition(pos)) {
+        gf_addScanLogLine(fmt::format("lat/lon: {}, incorrect (skipped) ", gf_posText(pos)));
+        return next;
+    }
+    const double degrees = wordAsFloat(words, e + 2);
+    if (!std::isfinite(degrees)) {
+        gf_addScanLogLine(fmt::format("skipped position {} with heading {}, in {}", name, degrees, bglPath.string()));
+        return next;
+    }
+    bool renamed = false;
+    const std::string unique = uniqueStandName(name, state, renamed);
+    if (unique.empty()) {
+        gf_addScanLogLine(fmt::format("{}Warning more then 6 the same ids {}, in {}", "===> ", name, bglPath.string()));
+        return next;
+    }
+    const double heading = degrees == 0.0 ? 2 * pi : degrees * 0.017453292519943295;
+    const bool ramp = (type >= 1 && type <= 7) || type == 14;
+    Stand& stand = apfData.stands.emplace_back(unique, std::vector<ParkPosOption>{},
+                                               StandPose{pos.lat, pos.lon, heading}, radius, type == 5, ramp, false);
+    stand.duplicateName = renamed;
+    return next;
+}
+
+// The record walk of one airport section from word c; false when a record 0x0113 ended the file.
+bool walkRecords(std::uint64_t c, const BglWords& words, const std::filesystem::path& bglPath) {
+    while (c < words.size()) {
+        const std::uint16_t id = recordId(words, c);
+        if (id == bglUnreadableAirportId && !MSFS_2020.value) {
+            lf_handleUnrecognisedAirport(bglPath);
+            return false;
+        }
+        const std::int64_t n = recordWords(words, c);
+        if (id == bglAirportRecordId) {
+            bool valid = false;
+            const std::string icao = lf_decodeIdentifierOrRegionCode(word(words, c + 10), valid);
+            if (valid)
+                lf_parseAirportRecord(c, words, n, icao, bglPath);
+        }
+        if (n <= 0)
+            break;
+        c += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+BglWords lf_bglWords(std::string_view bytes) {
+    BglWords words((bytes.size() + 3) / 4, 0);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        words[i / 4] |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * (i % 4));
+    return words;
+}
+
+void lf_parseBglWords(const BglWords& words, const std::filesystem::path& bglPath) {
+    if (words.size() < 2)
+        throw std::out_of_range("scenery file of fewer than 2 words");
+    if (words[1] != bglHeaderSize || words.size() < 15)
+        return;
+    const std::uint64_t sections = words[5];
+    for (std::uint64_t i = 0; i < sections; ++i) {
+        const std::uint64_t entry = 14 + 5 * i;
+        if (word(words, entry) != bglAirportSection)
+            continue;
+        const std::uint32_t sizeCode = word(words, entry + 1);
+        if ((((sizeCode & 0x10000) | 0x40000) >> 14) != 16)
+            continue;
+        const std::uint64_t subsection = word(words, entry + 3) / 4;
+        const std::uint64_t firstRecord = word(words, subsection + 2) / 4;
+        if (!walkRecords(firstRecord, words, bglPath))
+            return;
+    }
+}
+
+void lf_toParkingPositions(const std::filesystem::path& bglPath) {
+    try {
+        std::ifstream in(bglPath, std::ios::binary);
+        if (!in)
+            return;
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        lf_parseBglWords(lf_bglWords(bytes), bglPath);
+    } catch (...) {
+        gf_logHighlighted(fmt::format("Exception in lf_toParkingPositions: {}", bglPath.string()));
+        throw;
+    }
+}
+
+bool lf_hasAirportSection(std::string_view head, std::uint64_t fileSize) {
+    if (fileSize <= 14)
+        return false;
+    const BglWords header = lf_bglWords(head.substr(0, std::min<std::size_t>(head.size(), 56)));
+    const std::uint64_t k = header.size() > 5 ? header[5] : 0;
+    if (k == 0 || 56 + 20 * k >= fileSize)  // k < 2^32: no wrap in 64 bits
+        return false;
+    if (head.size() < 56 + 20 * k)
+        return false;
+    for (std::uint64_t i = 0; i < k; ++i) {
+        const std::size_t at = static_cast<std::size_t>(56 + 20 * i);
+        std::uint32_t type = 0;
+        for (int b = 0; b < 4; ++b)
+            type |= static_cast<std::uint32_t>(static_cast<unsigned char>(head[at + b])) << (8 * b);
+        if (type == bglAirportSection)
+            return true;
+    }
+    return false;
+}
+
+bool lf_hasAirportSection(const std::filesystem::path& bglPath) {
+    std::ifstream in(bglPath, std::ios::binary);
+    if (!in)
+        return false;
+    std::error_code error;
+    const std::uint64_t size = std::filesystem::file_size(bglPath, error);
+    if (error || size <= 14)
+        return false;
+    std::string head(56, '\0');
+    in.read(head.data(), 56);
+    const BglWords header = lf_bglWords(head);
+    const std::uint64_t k = header[5];
+    if (k == 0 || 56 + 20 * k >= size)
+        return false;
+    head.resize(static_cast<std::size_t>(56 + 20 * k));
+    in.read(head.data() + 56, static_cast<std::streamsize>(20 * k));
+    if (in.gcount() != static_cast<std::streamsize>(20 * k))
+        return false;
+    return lf_hasAirportSection(head, size);
+}
+
+void lf_parseAirportRecord(std::uint64_t c, const BglWords& words, std::int64_t n, const std::string& icao,
+                           const std::filesystem::path& bglPath) {
+    ApfData apfData;
+    apfData.icao = icao;
+    int archived = 0;
+    const bool linked = lf_linkAddonAirport(apfData, archived, bglPath);
+    if (linked && !MSFS_2020.value)
+        return;
+    apfData.altitude = altitudeFeet(static_cast<std::int32_t>(word(words, c + 5)));
+    AirportRecordState state;
+    if (const auto it = airportNames.find(icao); it != airportNames.end())
+        apfData.airportName = it->second;
+    const std::int64_t end = static_cast<std::int64_t>(c) + n;
+    std::int64_t s = static_cast<std::int64_t>(c) + 17;
+    while (s < end) {
+        const auto sub = static_cast<std::uint64_t>(s);
+        const std::uint16_t id = recordId(words, sub);
+        if (id == bglHelipadRecordId) {
+            lf_parseHelipad(sub, words, apfData, state);
+        } else if (id == bglTaxiwayParkingRecordId) {
+            lf_parseTaxiwayParking(sub, words, apfData, state, bglPath);
+            if (state.duplicatesFound)
+                lf_renameDuplicateStands(apfData);
+            break;
+        }
+        const std::int64_t step = recordWords(words, sub);
+        if (step <= 0)
+            break;
+        s += step;
+    }
+    const auto m = static_cast<int>(apfData.stands.size());
+    const bool more = m > archived && apfData.publisher != "parvolan";
+    if (more)
+        gf_addScanLogLine(fmt::format("{}{} has {} parkpos while archived one has {}", "===> ", icao, m, archived));
+    if (!linked || more)
+        lf_generateAirportFile(apfData, state.nextHelipadNumber - 1);
+}
+
+void lf_parseHelipad(std::uint64_t s, const BglWords& words, ApfData& apfData, AirportRecordState& state) {
+    const double width = wordAsFloat(words, s + 7);
+    const GeoPos pos = packedPosition(words, s + 4, s + 3);
+    if (!lf_isUsableBglPosition(pos)) {
+        gf_addScanLogLine("lat/lon helipad incorrect (skipped): " + gf_posText(pos));
+        return;
+    }
+    for (const GeoPos& p : state.helipadPositions)
+        if (p.lat == pos.lat && p.lon == pos.lon) {
+            gf_addScanLogLine("double helipad " + apfData.airportName + " (skipped) " + gf_posText(pos));
+            return;
+        }
+    if (!std::isfinite(width) || !(width > 0)) {
+        gf_addScanLogLine(fmt::format("helipad with width {} (skipped) {}", width, gf_posText(pos)));
+        return;
+    }
+    state.helipadPositions.push_back(pos);
+    apfData.stands.emplace_back(fmt::format("helipad{}", state.nextHelipadNumber), std::vector<ParkPosOption>{},
+                                StandPose{pos.lat, pos.lon, 0}, width / 2, false, false, true);
+    ++state.nextHelipadNumber;
+}
+
+void lf_parseTaxiwayParking(std::uint64_t s, const BglWords& words, ApfData& apfData, AirportRecordState& state,
+                            const std::filesystem::path& bglPath) {
+    const std::uint32_t count = word(words, s + 1) >> 16;
+    std::uint64_t e = s + 2;
+    for (std::uint32_t i = 0; i < count; ++i)
+        e = parseParkingEntry(e, words, apfData, state, bglPath);
+}
+
+std::string lf_decodeIdentifierOrRegionCode(std::uint32_t raw, bool& valid) {
+    valid = false;
+    try {
+        std::uint32_t v = raw >> 5;
+        if (v <= 37)
+            return {};
+        std::string reversed;
+        bool blank = false;
+        auto put = [&](std::uint32_t d) {
+            if (d == 0) {
+                blank = true;
+                reversed += ' ';
+            } else if (d >= 2 && d <= 11) {
+                reversed += static_cast<char>('0' + d - 2);
+            } else {
+                reversed += static_cast<char>(d + 53);
+            }
+        };
+        while (v > 37) {
+            put(v % 38);
+            v /= 38;
+        }
+        put(v);
+        std::string text(reversed.rbegin(), reversed.rend());
+        valid = text.size() == 4 && !blank;
+        return text;
+    } catch (const std::exception&) {
+        gf_log(fmt::format("! Exception in {}", "lf_decodeIdentifierOrRegionCode"));
+        return {};
+    }
+}
+
+std::string lf_parkingNamePrefix(std::uint32_t nameCode) {
+    static constexpr const char* named[] = {"", "r", "p", "np", "ep", "sep", "sp", "swp", "wp", "nwp", "g", ""};
+    if (nameCode < 12)
+        return named[nameCode];
+    if (nameCode <= 63)
+        return std::string(1, static_cast<char>(nameCode + 53));
+    return {};
+}
+
+double lf_bglLatitude(std::uint32_t raw) {
+    return 90 - raw * 3.3527612686157227e-07;
+}
+
+double lf_bglLongitude(std::uint32_t raw) {
+    return raw * 4.470348358154297e-07 - 180;
+}
+
+bool lf_isUsableBglPosition(const GeoPos& pos) {
+    return pos.lat >= -90 && pos.lat <= 90 && pos.lon >= -180 && pos.lon <= 180 && lf_hasPosition(pos);
+}
+
+}  // namespace zeb

@@ -1,0 +1,74 @@
+#pragma once
+// The airport records of the simulator's scenery files (.BGL), as far as the add-on scan reads
+// them.
+//
+// A file is read whole as little-endian 32-bit words (a final incomplete word padded with zero
+// bytes). The header gives the section table; each airport section (type 3) with 16-byte
+// subsection headers starts a record walk at its first record, which goes on from record to
+// record until it leaves the words or meets a size that does not advance. An airport record
+// (0x0056) with a valid packed ICAO code is linked or turned into stands: its helipads (0x0026)
+// and the parkings of its first taxiway-parkings sub-record (0x00E7). While MSFS_2020 is off, a
+// record 0x0113 sends the file to the unrecognised-airport step and ends it.
+//
+// Every word access is checked: a count, offset or size that points outside the file raises
+// std::out_of_range.
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "airportdata/apf_data.h"
+#include "base/util/geodesy.h"
+
+namespace zeb {
+
+using BglWords = std::vector<std::uint32_t>;
+
+inline constexpr std::uint32_t bglHeaderSize = 0x38;
+inline constexpr std::uint32_t bglAirportSection = 3;
+inline constexpr std::uint16_t bglAirportRecordId = 0x0056;
+inline constexpr std::uint16_t bglUnreadableAirportId = 0x0113;
+inline constexpr std::uint16_t bglHelipadRecordId = 0x0026;
+inline constexpr std::uint16_t bglTaxiwayParkingRecordId = 0x00E7;
+
+// The working state of one airport record.
+struct AirportRecordState {
+    std::vector<GeoPos> helipadPositions;  // helipads accepted so far
+    int nextHelipadNumber = 1;             // helipad count + 1
+    std::set<std::string> usedStandNames;  // parking names accepted so far
+    bool duplicatesFound = false;          // a parking had to be renamed to stay unique
+};
+
+// The bytes as words.
+BglWords lf_bglWords(std::string_view bytes);
+// The body of one scan task: reads the file and handles its airport records. A file that cannot
+// be opened, has 2 to 14 words or a header size other than 0x38 is passed over. Any exception
+// logs "Exception in lf_toParkingPositions: <path>" highlighted and is raised again.
+void lf_toParkingPositions(const std::filesystem::path& bglPath);
+// The same on words already read; raises std::out_of_range for a file pointing outside itself.
+void lf_parseBglWords(const BglWords& words, const std::filesystem::path& bglPath);
+// Whether the section table names an airport section; reads only the header and the table.
+bool lf_hasAirportSection(const std::filesystem::path& bglPath);
+// The same on the file's bytes (or its first bytes, with the whole file's size).
+bool lf_hasAirportSection(std::string_view head, std::uint64_t fileSize);
+
+void lf_parseAirportRecord(std::uint64_t recordWord, const BglWords& words, std::int64_t recordWordCount,
+                           const std::string& icao, const std::filesystem::path& bglPath);
+void lf_parseHelipad(std::uint64_t subRecordWord, const BglWords& words, ApfData& apfData, AirportRecordState& state);
+void lf_parseTaxiwayParking(std::uint64_t subRecordWord, const BglWords& words, ApfData& apfData,
+                            AirportRecordState& state, const std::filesystem::path& bglPath);
+
+// A packed identifier: base-38 digits above the low 5 bits, most significant first (0 blank,
+// 2..11 '0'..'9', others the character d + 53). valid: exactly 4 characters and no blank.
+std::string lf_decodeIdentifierOrRegionCode(std::uint32_t raw, bool& valid);
+// The prefix of a parking's name by its name code ("g" for 10, 'A'..'Z' for 12..37).
+std::string lf_parkingNamePrefix(std::uint32_t nameCode);
+// Packed coordinates, degrees.
+double lf_bglLatitude(std::uint32_t raw);
+double lf_bglLongitude(std::uint32_t raw);
+// Within the globe and not in the zero box.
+bool lf_isUsableBglPosition(const GeoPos& pos);
+
+}  // namespace zeb

@@ -1,0 +1,144 @@
+#include "airportdata/publisher_detection.h"
+
+#include <fstream>
+#include <iterator>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "airportdata/scan_log.h"
+#include "models/publisher_queries.h"
+
+namespace zeb {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A member as text: missing, null, {} and [] give ""; a string its text; anything else raises.
+std::string memberText(const nlohmann::json& json, const char* name) {
+    const auto it = json.find(name);
+    if (it == json.end() || it->is_null() || ((it->is_object() || it->is_array()) && it->empty()))
+        return {};
+    return it->get<std::string>();
+}
+
+// The manifest of the folder, logged as found; absent when there is none or it cannot be read.
+std::optional<ManifestInfo> manifestIn(const fs::path& folder, bool& found) {
+    found = false;
+    const fs::path manifest = lf_findManifest(folder);
+    if (manifest.empty())
+        return std::nullopt;
+    found = true;
+    gf_addScanLogLine(manifest.string() + " found");
+    return lf_readManifest(manifest);
+}
+
+// The package folder under "Community": the Community folder followed by the next component.
+std::optional<fs::path> communityPackage(const std::string& path) {
+    const std::size_t community = path.find("Community");
+    if (community == std::string::npos)
+        return std::nullopt;
+    const std::size_t first = path.find('/', community);
+    if (first == std::string::npos)
+        return std::nullopt;
+    const std::size_t second = path.find('/', first + 1);
+    if (second == std::string::npos)
+        return std::nullopt;
+    return fs::path(path.substr(0, second));
+}
+
+}  // namespace
+
+PublisherInfo gf_publisherOfPath(const std::string& path) {
+    gf_addScanLogLine(fmt::format("\nTry find publisher in: {}", path));
+    PublisherInfo info;
+    if (gf_publisherNameMatches(path, "microsoft-airport") || gf_publisherNameMatches(path, "asobo-airport")) {
+        info.publisher = "parvolan";
+        gf_addScanLogLine(fmt::format("from filename => publisher {}", info.publisher));
+        return info;
+    }
+    if (std::string p = gf_publisherOf(path); p != "unknown") {
+        gf_addScanLogLine(fmt::format("publisher \"{}\" found", p));
+        info.publisher = std::move(p);
+        return info;
+    }
+    const auto manifest = lf_searchManifest(path);
+    if (!manifest) {
+        gf_addScanLogLine(fmt::format("{}No publisher found", "===> "));
+        return info;
+    }
+    info.manufacturer = manifest->manufacturer;
+    info.creator = manifest->creator;
+    info.title = manifest->title;
+    if (!info.manufacturer.empty())
+        if (std::string p = gf_publisherOf(info.manufacturer); p != "unknown") {
+            gf_addScanLogLine(
+                fmt::format("from manifest.json: manufacturer \"{}\" => publisher \"{}\"", info.manufacturer, p));
+            info.publisher = std::move(p);
+            return info;
+        }
+    if (!info.creator.empty())
+        if (std::string p = gf_publisherOf(info.creator); p != "unknown") {
+            gf_addScanLogLine(fmt::format("from manifest.json creator \"{}\" => publisher \"{}\"", info.creator, p));
+            info.publisher = std::move(p);
+            return info;
+        }
+    gf_addScanLogLine(
+        fmt::format("no valid info found in manifest about publisher, manufacturer:\"{}\", creator:\"{}\" {}",
+                    info.manufacturer, info.creator, path));
+    return info;
+}
+
+std::optional<ManifestInfo> lf_searchManifest(const std::string& path) {
+    try {
+        if (const auto package = communityPackage(path)) {
+            std::error_code error;
+            if (fs::is_directory(*package, error)) {
+                bool found = false;
+                auto manifest = manifestIn(*package, found);
+                if (found)
+                    return manifest;
+            }
+        }
+        // The folders along the path, from the root down to the file's own folder.
+        fs::path folder;
+        for (const fs::path& component : fs::path(path).parent_path()) {
+            folder /= component;
+            bool found = false;
+            if (auto manifest = manifestIn(folder, found))
+                return manifest;
+        }
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        gf_addScanLogLine(fmt::format("exception in lf_searchManifest: {}", e.what()));
+        return std::nullopt;
+    }
+}
+
+fs::path lf_findManifest(const fs::path& folder) {
+    if (!fs::is_directory(folder))
+        return {};
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() == "manifest.json" && entry.is_regular_file() && !entry.is_symlink())
+            return entry.path();
+    return {};
+}
+
+std::optional<ManifestInfo> lf_readManifest(const fs::path& manifest) {
+    std::ifstream in(manifest, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (text.empty())
+        return std::nullopt;
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    return lf_parseManifest(text);
+}
+
+ManifestInfo lf_parseManifest(const std::string& text) {
+    const nlohmann::json json = nlohmann::json::parse(text);
+    return {memberText(json, "manufacturer"), memberText(json, "creator"), memberText(json, "title")};
+}
+
+}  // namespace zeb
