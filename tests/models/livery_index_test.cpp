@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/window_status.h"
 #include "models/liveries_internal.h"
 #include "models/livery_test_support.h"
 #include "platform/ui/window.h"
@@ -55,6 +56,7 @@ TEST_F(LiveryIndexTest, TablesSplitByAirlineTypeAndCargoWithViewsIntoTheIndex) {
     EXPECT_TRUE(logHas("2 models have a generic livery"));
     EXPECT_TRUE(logHas("  A320,C172"));
     EXPECT_TRUE(liveriesProcessedFlag);
+    EXPECT_EQ(mainWindow.liveryCount.load(), 7u);  // the window's "# liveries"
 }
 
 TEST_F(LiveryIndexTest, CategoryLinesCountLiveriesAndWriteTwentyTypesALine) {
