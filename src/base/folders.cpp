@@ -1,5 +1,6 @@
 #include "base/folders.h"
 
+#include "base/config_params.h"
 #include "base/util/shell_folder.h"
 #include "base/util/version.h"
 
@@ -45,6 +46,11 @@ const std::string& parametersPath() {
 std::mt19937& threadRng() {
     thread_local std::mt19937 engine{std::random_device{}()};
     return engine;
+}
+
+std::filesystem::path gf_installSubPath(const std::filesystem::path& sub) {
+    const std::string root = MSFS_2020.value ? MSFS_INSTALL_PATH.getValue() : MSFS_2024_INSTALL_PATH.getValue();
+    return std::filesystem::path(root) / sub;
 }
 
 }  // namespace zeb

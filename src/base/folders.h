@@ -63,4 +63,8 @@ inline constexpr char xpathClose[] = "]";
 // draw. Every random choice of the program draws from it, so threads never share random state.
 std::mt19937& threadRng();
 
+// The stored install path of the selected simulator (MSFS_INSTALL_PATH or
+// MSFS_2024_INSTALL_PATH, by MSFS_2020) joined with sub. Neither is tested for existence.
+std::filesystem::path gf_installSubPath(const std::filesystem::path& sub);
+
 }  // namespace zeb

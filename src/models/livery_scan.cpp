@@ -1,11 +1,228 @@
+// The livery scan driver: scans the installed AI liveries when SCAN_LIVERIES is on, writes
+// LiveriesScanned.xml and the reports, and once per process builds the livery index from the file.
 #include "models/livery_scan.h"
 
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include <fmt/format.h>
+
+#include "base/config_params.h"
+#include "base/errors.h"
+#include "base/exit_restart.h"
+#include "base/folders.h"
 #include "base/log.h"
+#include "base/message_line.h"
+#include "base/window_status.h"
+#include "models/aircraft_identity.h"
+#include "models/livery_scan_internal.h"
 
 namespace zeb {
 
+namespace fs = std::filesystem;
+
+namespace {
+
+// Counters of one scan.
+struct ScanCounters {
+    std::int32_t folderIndex = 0;
+    std::int64_t total = 0;
+    std::int64_t sizeBefore = 0;
+};
+
+bool lf_exitDuringScan() {
+    return exitingFlag.load() || userClosedFlag.load();
+}
+
+// The Community entries in name order (the listing order of the simulator's own file system).
+std::vector<fs::path> lf_communityEntries(const fs::path& community) {
+    std::vector<fs::path> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(community))
+        entries.push_back(entry.path());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// Appends the first Community entry whose path text holds one of the names (tried in order on
+// each entry) and logs it.
+void lf_findPackage(const fs::path& community, std::vector<std::string>& folders,
+                    std::initializer_list<const char*> names, const char* label) {
+    for (const fs::path& entry : lf_communityEntries(community)) {
+        const std::string text = entry.string();
+        if (text.find("_CVT_") != std::string::npos)
+            continue;
+        for (const char* name : names) {
+            if (text.find(name) != std::string::npos) {
+                gf_log(fmt::format("Automatic {} scan found folder: \"{}\"", label, text));
+                folders.push_back(text);
+                return;
+            }
+        }
+    }
+}
+
+void lf_scanLiveryFolder(ScanCounters& counters, const std::string& text) {
+    if (text.empty())
+        return;
+    const fs::path folder(text);
+    if (!fs::exists(folder)) {
+        gf_log(text + " does not exist, skipped!");
+        return;
+    }
+    if (!fs::is_directory(folder)) {
+        gf_log(text + " is not a folder name, skipped!");
+        return;
+    }
+    if (counters.folderIndex < 10)
+        ++counters.folderIndex;
+    if (lf_exitDuringScan())
+        return;
+    lf_scanLiveryFolderTree(counters.folderIndex, folder);
+    const auto n = static_cast<std::int64_t>(scannedLiveries.size());
+    const std::int64_t added = n - counters.sizeBefore;
+    if (n == 0)
+        gf_log("No liveries found in " + text);
+    else
+        gf_log(fmt::format("{} liverie{} found in {}", added, added == 1 ? "" : "s", text));
+    counters.total += added;
+    counters.sizeBefore = n;
+}
+
+// Keeps for each airline and type only the records of the lowest folder index that has any.
+void lf_prioritize() {
+    std::map<std::pair<std::string, std::string>, std::int32_t> lowest;
+    for (const LiveryData& livery : scannedLiveries) {
+        auto [it, isNew] = lowest.try_emplace({livery.airline, livery.type}, livery.folderIndex);
+        if (!isNew)
+            it->second = std::min(it->second, livery.folderIndex);
+    }
+    std::erase_if(scannedLiveries, [&](const LiveryData& livery) {
+        return livery.folderIndex > lowest.at({livery.airline, livery.type});
+    });
+}
+
+void lf_showLiveryCount(std::size_t n) {
+    mainWindow.liveryCount.store(n, std::memory_order_relaxed);
+    gf_invalidateRegion(WindowRegion::StatusBand);
+}
+
+// The folders of the automatic search, in the order AI_PACKAGE_ORDER gives.
+std::vector<std::string> lf_automaticFolders() {
+    std::vector<std::string> folders;
+    folders.reserve(10);
+    if (gf_installSubPath("").empty())  // no install path stored
+        return folders;
+    const fs::path community = gf_installSubPath("Community");
+    using Finder = void (*)(const fs::path&, std::vector<std::string>&);
+    const Finder vav = lf_findVavFolders, fsltl = lf_findFsltlFolders, jf = lf_findJfFolders;
+    static const std::array<std::array<int, 3>, 6> orders = {
+        {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}}};
+    const Finder finders[] = {vav, fsltl, jf};
+    const int order = AI_PACKAGE_ORDER.value;
+    if (order >= 1 && order <= 6) {
+        for (const int f : orders[static_cast<std::size_t>(order - 1)])
+            finders[f](community, folders);
+    }
+    lf_findUserAiTrafficFolders(community, folders);
+    return folders;
+}
+
+}  // namespace
+
+void lf_findVavFolders(const fs::path& community, std::vector<std::string>& folders) {
+    lf_findPackage(community, folders, {"vav-aitraffic-oci"}, "VAV");
+}
+
+void lf_findFsltlFolders(const fs::path& community, std::vector<std::string>& folders) {
+    lf_findPackage(community, folders, {"fsltl-traffic-base"}, "FSLTL");
+}
+
+void lf_findJfFolders(const fs::path& community, std::vector<std::string>& folders) {
+    lf_findPackage(community, folders, {"justflight-aircraft-traffic-fleet", "justflight-fstraffic-module"}, "JF");
+}
+
+void lf_findUserAiTrafficFolders(const fs::path& community, std::vector<std::string>& folders) {
+    lf_findPackage(community, folders, {"user-aitraffic"}, "user-aitraffic");
+}
+
+bool lf_scanAllLiveryFolders(const std::vector<std::string>& folders) {
+    scannedLiveries.clear();
+    lf_deleteScanReports();
+    lf_readDontUseTitles();
+    ScanCounters counters;
+    for (const std::string& folder : folders)
+        lf_scanLiveryFolder(counters, folder);
+    if (lf_exitDuringScan())
+        return true;
+    if (scannedLiveries.empty()) {
+        lf_showLiveryCount(0);
+        gf_resetLiveryScanState();
+        gf_clearMessage();
+        return false;
+    }
+    if (folders.size() > 1)
+        gf_log(fmt::format("{} in total", counters.total));
+    for (LiveryData& livery : scannedLiveries)
+        lf_correctLiveryFromDbase(livery);
+    if (LIG_PRIORITIZE.value)
+        lf_prioritize();
+    std::stable_sort(scannedLiveries.begin(), scannedLiveries.end());
+    scannedLiveries.erase(std::unique(scannedLiveries.begin(), scannedLiveries.end()), scannedLiveries.end());
+    gf_writeLiveriesScanned();
+    scannedLiveries.clear();
+    lf_writeScanReports();
+    gf_resetLiveryScanState();
+    gf_clearMessage();
+    return true;
+}
+
+void lf_processScannedLiveries() {
+    if (liveriesProcessedFlag) {
+        gf_log("Processing scanned liveries skipped; already done in previous start-up");
+    } else {
+        lf_readLiveriesScanned();
+        lf_buildLiveryIndex();
+    }
+    scannedLiveries.clear();
+    scannedLiveries.shrink_to_fit();
+}
+
 void gf_scanLiveries() {
-    gf_log("No livery scan in this build: the livery index stays empty");
+    if (SCAN_LIVERIES.value) {
+        const bool automatic = LIG_AUTOMATIC.value;
+        gf_showMessage(
+            fmt::format("Scanning {}for liveries ...", LIG_PRIORITIZE.value && !automatic ? "prioritized " : ""),
+            false);
+        gf_log(fmt::format("\n++++++++++++++++++++++++ liveries scan {} starts ++++++++++++++++++++++++++++++++",
+                           automatic ? "automatic" : "manual"));
+        std::vector<std::string> folders;
+        if (automatic) {
+            folders = lf_automaticFolders();
+        } else {
+            for (const StringParameter* folder : libraryFolders) {
+                if (!folder->getValue().empty())
+                    folders.push_back(folder->getValue());
+            }
+            if (folders.empty())
+                throw UserErrorException(48,
+                                         "Set lfolder parameter(-s) to your liveries first, see Manual 5.1 (or check "
+                                         "Liveries automatic)");
+        }
+        if (!lf_scanAllLiveryFolders(folders)) {
+            if (automatic)
+                throw UserErrorException(43,
+                                         "Automatic scan has not found any liveries, switch off automatic and set "
+                                         "lfolder parameter(-s), Manual 5.1");
+            throw UserErrorException(53, "no liveries found");
+        }
+        SCAN_LIVERIES.value = false;
+        SCAN_LIVERIES.save();
+        SCAN_LIVERIES.showValue();
+        gf_invalidateRegion(WindowRegion::SettingsArea);
+        gf_log("\n++++++++++++++++++++++++ liveries scan ends ++++++++++++++++++++++++++++++++\n");
+    }
+    lf_processScannedLiveries();
 }
 
 }  // namespace zeb

@@ -1,12 +1,13 @@
 #pragma once
-// The livery scan driver: scans the installed liveries when SCAN_LIVERIES is on, or loads
-// LiveriesScanned.xml, and builds the livery index from the result.
-// (First version: no scan runs and the index stays empty.)
+// The livery scan driver: scans the installed liveries when SCAN_LIVERIES is on (the AI packages
+// of the Community folder, or the lfolder folders), writes LiveriesScanned.xml and the scan's
+// reports, and once per process builds the livery index from that file.
 
 namespace zeb {
 
-// Scans or loads the liveries, then builds the livery index. (First version: logs that no scan
-// runs.)
+// The start-up's livery step. Raises UserErrorException 48 (manual without folders), 43
+// (automatic, nothing found), 53 (manual, nothing found) and the file's reader errors 51, 52,
+// 533.
 void gf_scanLiveries();
 
 }  // namespace zeb

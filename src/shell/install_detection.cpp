@@ -103,9 +103,4 @@ fs::path gf_detectPackagesRoot() {
     return r;
 }
 
-fs::path gf_installSubPath(const fs::path& sub) {
-    const std::string root = lf_is2020() ? MSFS_INSTALL_PATH.getValue() : MSFS_2024_INSTALL_PATH.getValue();
-    return fs::path(root) / sub;
-}
-
 }  // namespace zeb

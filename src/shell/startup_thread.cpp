@@ -46,8 +46,6 @@ namespace zeb {
 
 std::atomic<bool> isRestart{false};
 std::atomic<bool> dbaseLoaded{false};
-std::atomic<int> workerLimit{1};
-std::atomic<int> runningWorkers{0};
 
 namespace {
 
@@ -172,15 +170,6 @@ void lf_applyDestination() {
 }
 
 }  // namespace
-
-void gf_waitForWorkerSlot() {
-    while (runningWorkers.load() >= workerLimit.load())
-        std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::microseconds(10));
-}
-
-void gf_workerDone() {
-    runningWorkers.fetch_sub(1);
-}
 
 void lf_startUpInit() {
     gf_readParameters();

@@ -9,21 +9,14 @@
 #include <atomic>
 #include <chrono>
 
+#include "base/worker_slots.h"
+
 namespace zeb {
 
 // The work runs after a restart (set by the exit sequence); skips the once-per-process checks.
 extern std::atomic<bool> isRestart;
 // The model and airline database has been read in this process.
 extern std::atomic<bool> dbaseLoaded;
-
-// Worker slots of the scans: at most workerLimit workers run at once.
-extern std::atomic<int> workerLimit;
-extern std::atomic<int> runningWorkers;
-// Waits until runningWorkers < workerLimit, testing every 10 microseconds; the caller then takes
-// the slot by incrementing runningWorkers.
-void gf_waitForWorkerSlot();
-// A worker's last step: gives its slot back.
-void gf_workerDone();
 
 // The thread body; never raises (everything ends in gf_reportException "lf_startUpDVTN").
 void lf_startUpDVTN();

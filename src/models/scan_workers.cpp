@@ -1,0 +1,312 @@
+// The per-file scan workers and the per-folder search: the search walks a liveries folder, runs
+// one worker task per aircraft.cfg (at most workerLimit at once, on long-lived task threads of
+// the search) and appends the records in the order the walk met the files.
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <future>
+#include <thread>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/log.h"
+#include "base/util/string_helpers.h"
+#include "base/util/text_files.h"
+#include "base/worker_slots.h"
+#include "models/livery_scan_internal.h"
+
+namespace zeb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using WorkerResult = std::vector<LiveryData>;
+
+// The state of one file's section collection.
+struct SectionCollector {
+    std::int32_t folderIndex;
+    const std::string& type;
+    const fs::path& cfg;
+    fs::path folder;
+    bool ivao;
+    bool inSection = false;
+    std::vector<std::string> section;
+    WorkerResult result;
+};
+
+void lf_processSection(SectionCollector& c) {
+    if (c.ivao) {
+        LiveryData livery = lf_processIvaoFltSimSection(c.folderIndex, c.section, c.type, c.cfg, c.folder);
+        if (!livery.airline.empty())
+            c.result.push_back(std::move(livery));
+    } else {
+        for (LiveryData& livery : lf_procesFltSimSection(c.folderIndex, c.section, c.type, c.cfg, c.folder))
+            c.result.push_back(std::move(livery));
+    }
+    c.section.clear();
+}
+
+// otherHeaderEnd: how far into the line a '[' marks the header of some other section.
+void lf_collectLine(SectionCollector& c, const std::string& line, std::size_t otherHeaderEnd) {
+    if (!lf_fltsimNumber(line).empty()) {
+        c.inSection = true;
+        if (!c.section.empty())
+            lf_processSection(c);
+        c.section.push_back(line);
+        return;
+    }
+    if (line.find('[') < otherHeaderEnd) {
+        if (c.inSection) {
+            lf_processSection(c);
+            c.inSection = false;
+        }
+        return;
+    }
+    if (c.inSection)
+        c.section.push_back(line);
+}
+
+void lf_collectFltSimSections(SectionCollector& c, const std::string& line) {
+    lf_collectLine(c, line, 6);
+}
+
+void lf_collectIvaoSections(SectionCollector& c, const std::string& line) {
+    lf_collectLine(c, line, std::string::npos);
+}
+
+WorkerResult lf_collectLiveries(std::int32_t folderIndex, const fs::path& cfg, const std::string& type,
+                                const std::vector<std::string>& lines, bool ivao) {
+    SectionCollector c{folderIndex, type, cfg, cfg.parent_path(), ivao, false, {}, {}};
+    c.section.reserve(48);
+    for (const std::string& line : lines) {
+        if (ivao)
+            lf_collectIvaoSections(c, line);
+        else
+            lf_collectFltSimSections(c, line);
+    }
+    if (c.inSection)
+        lf_processSection(c);
+    return std::move(c.result);
+}
+
+// The lines of a file in its encoding; false when it cannot be read.
+bool lf_readCfgLines(const fs::path& cfg, std::vector<std::string>& lines, bool ivao) {
+    const TextEncoding encoding = gf_detectBom(cfg);
+    if (encoding == TextEncoding::OpenFailed) {
+        if (ivao)
+            gf_logHighlighted(fmt::format("no character set found for {}", cfg.string()));
+        return false;
+    }
+    lines.reserve(4048);
+    return gf_readTextLines(encoding, cfg, lines);
+}
+
+// A held worker slot, given back exactly once: when the task ends, or when a task that never
+// ran is dropped.
+class WorkerSlot {
+  public:
+    WorkerSlot() = default;
+    WorkerSlot(WorkerSlot&& other) noexcept : held_(std::exchange(other.held_, false)) {}
+    WorkerSlot& operator=(WorkerSlot&&) = delete;
+    ~WorkerSlot() { release(); }
+    void release() {
+        if (std::exchange(held_, false))
+            gf_workerDone();
+    }
+
+  private:
+    bool held_ = true;
+};
+
+// The threads that run the search's tasks, in the order they were handed over. Without any
+// thread (none could be started) a task runs on the caller's thread.
+class TaskThreads {
+  public:
+    explicit TaskThreads(int count) {
+        try {
+            for (int i = 0; i < count; ++i)
+                threads_.emplace_back([this] { runTasks(); });
+        } catch (const std::system_error& e) {
+            gf_logHighlighted(
+                fmt::format("liveries search: only {} task threads started: {}", threads_.size(), e.what()));
+        }
+    }
+    ~TaskThreads() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+    TaskThreads(const TaskThreads&) = delete;
+    TaskThreads& operator=(const TaskThreads&) = delete;
+
+    void run(std::packaged_task<WorkerResult()> task) {
+        if (threads_.empty()) {
+            task();
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        wake_.notify_one();
+    }
+
+  private:
+    void runTasks() {
+        for (;;) {
+            std::packaged_task<WorkerResult()> task;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+                if (tasks_.empty())
+                    return;
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<WorkerResult()>> tasks_;  // guarded by mutex_
+    bool stopping_ = false;                                 // guarded by mutex_
+    std::vector<std::thread> threads_;
+};
+
+bool lf_isPruned(const std::string& text) {
+    static constexpr const char* pruned[] = {"airport",   "lvfr",     "mkstudios", "simwings", "fsdreamteam",
+                                             "navigraph", "flytampa", "inibuilds", "_CVT_"};
+    if (text.size() > 249)
+        return true;
+    for (const char* word : pruned) {
+        if (text.find(word) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool lf_isAircraftCfg(const fs::directory_entry& entry) {
+    std::error_code error;
+    if (entry.is_symlink(error) || !entry.is_regular_file(error))
+        return false;
+    const fs::path& path = entry.path();
+    return gf_equalsUpper(".CFG", path.extension().string()) && gf_equalsUpper("AIRCRAFT", path.stem().string());
+}
+
+// Waits for the oldest pending result and appends its records; a worker's error is logged.
+void lf_takeOldest(std::deque<std::future<WorkerResult>>& pending, const char* which) {
+    std::future<WorkerResult> oldest = std::move(pending.front());
+    pending.pop_front();
+    try {
+        WorkerResult records = oldest.get();
+        scannedLiveries.insert(scannedLiveries.end(), std::make_move_iterator(records.begin()),
+                               std::make_move_iterator(records.end()));
+    } catch (const std::exception& e) {
+        gf_logHighlighted(fmt::format("liveries search aborted, futs {}, {}", which, e.what()));
+    } catch (...) {
+        gf_logHighlighted(fmt::format("liveries search aborted, futs {}, unknown error", which));
+    }
+}
+
+// Starts the worker task of one aircraft.cfg within a worker slot.
+void lf_startWorker(TaskThreads& threads, std::deque<std::future<WorkerResult>>& pending, std::int32_t folderIndex,
+                    const fs::path& cfg, int limit) {
+    gf_waitForWorkerSlot();
+    runningWorkers.fetch_add(1);
+    WorkerSlot slot;
+    const std::string text = cfg.string();
+    const bool ivao = text.find("ivao_x-csl") != std::string::npos || text.find("IVAO_MTL") != std::string::npos;
+    std::packaged_task<WorkerResult()> task([slot = std::move(slot), folderIndex, cfg, ivao]() mutable {
+        struct GiveBack {
+            WorkerSlot& slot;
+            ~GiveBack() { slot.release(); }
+        } giveBack{slot};
+        return ivao ? lf_searchIvaoLiveriesInFile(folderIndex, cfg) : lf_searchLiveriesinFile(folderIndex, cfg);
+    });
+    pending.push_back(task.get_future());
+    threads.run(std::move(task));
+    if (pending.size() > static_cast<std::size_t>(limit))
+        lf_takeOldest(pending, "inner");
+}
+
+}  // namespace
+
+WorkerResult lf_liveriesOfLines(std::int32_t folderIndex, const fs::path& cfg, const std::vector<std::string>& lines,
+                                bool ivao) {
+    if (ivao) {
+        const std::string type = lf_ivaoFolderModel(cfg);
+        if (type.empty() || !lf_checkFltsimNumbering(lines, cfg))
+            return {};
+        return lf_collectLiveries(folderIndex, cfg, type, lines, true);
+    }
+    if (!lf_checkFltsimNumbering(lines, cfg))
+        return {};
+    const std::string type = lf_modelOfCfg(cfg, lines);
+    if (type.empty())
+        return {};
+    return lf_collectLiveries(folderIndex, cfg, type, lines, false);
+}
+
+WorkerResult lf_searchLiveriesinFile(std::int32_t folderIndex, const fs::path& cfg) {
+    try {
+        std::error_code error;
+        if (!fs::exists(cfg, error))
+            return {};
+        std::vector<std::string> lines;
+        if (!lf_readCfgLines(cfg, lines, false))
+            return {};
+        return lf_liveriesOfLines(folderIndex, cfg, lines, false);
+    } catch (const std::exception& e) {
+        gf_log(fmt::format("exception in lf_searchLiveriesinFile {}: {}", cfg.string(), e.what()));
+        throw;
+    }
+}
+
+WorkerResult lf_searchIvaoLiveriesInFile(std::int32_t folderIndex, const fs::path& cfg) {
+    const std::string type = lf_ivaoFolderModel(cfg);
+    if (type.empty())
+        return {};
+    std::vector<std::string> lines;
+    if (!lf_readCfgLines(cfg, lines, true) || !lf_checkFltsimNumbering(lines, cfg))
+        return {};
+    return lf_collectLiveries(folderIndex, cfg, type, lines, true);
+}
+
+void lf_scanLiveryFolderTree(std::int32_t folderIndex, const fs::path& folder) {
+    const int limit = std::max(1, workerLimit.load());
+    std::deque<std::future<WorkerResult>> pending;
+    {
+        TaskThreads threads(limit);
+        std::error_code error;
+        fs::recursive_directory_iterator it(folder, error);
+        const fs::recursive_directory_iterator end;
+        while (!error && it != end) {
+            try {
+                const std::string text = it->path().string();
+                if (lf_isPruned(text))
+                    it.disable_recursion_pending();
+                if (lf_isAircraftCfg(*it))
+                    lf_startWorker(threads, pending, folderIndex, it->path(), limit);
+            } catch (const std::exception& e) {
+                gf_logHighlighted(
+                    fmt::format("liveries search in {} aborted, cause: {}", it->path().string(), e.what()));
+            }
+            it.increment(error);
+        }
+        if (error)
+            gf_logHighlighted(fmt::format("liveries search in folder {} aborted because of iterator problem: {}",
+                                          folder.string(), error.message()));
+        // Every pending result is collected, also after an iterator problem: the files were read.
+        while (!pending.empty())
+            lf_takeOldest(pending, "outer");
+    }
+}
+
+}  // namespace zeb
