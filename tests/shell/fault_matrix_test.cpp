@@ -48,6 +48,10 @@ class FaultMatrixTest : public dvtn_test::FolderTest {
         fs::copy_file(source / "data/input/airports_msfs.xml", "input/airports_msfs.xml");
         fs::create_directories("sim/Community");
         fs::create_directories("sim/Official");
+        // One AI livery, so the start-up's livery scan finds something and goes on.
+        folder.write("sim/Community/user-aitraffic/SimObjects/Airplanes/B738/aircraft.cfg",
+                     "[General]\nicao_type_designator=B738\n[fltsim.0]\ntitle=Boeing 737-800 KLM\n"
+                     "icao_airline=KLM\natc_id=PH-BXA\n");
         fs::create_directories(folder.appData() / "InsideSystems");
         weatherPort = lf_freePort(SOCK_DGRAM);
         trafficPort = lf_freePort(SOCK_DGRAM);
