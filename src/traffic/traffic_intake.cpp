@@ -29,6 +29,7 @@ constexpr double kFarFromStandNm = 0.10799136069114472;  // 200 m
 constexpr double kStandSlackNm = 0.0016198704103671706;  // 3 m
 constexpr double kStopMoveNm = 0.011879049676025918;     // 22 m
 constexpr std::int32_t kParkedHoldTicks = 60480000;      // one week
+constexpr double kMaxImpliedSpeedKt = 1500;
 
 double lf_trackDiffDeg(double a, double b) {
     return std::abs(gf_angleDiff(a * degToRad, b * degToRad)) * radToDeg;
@@ -59,6 +60,9 @@ bool lf_thinnedOut(const LiveAc& a, const TrafficRecord& r) {
     const PosReport& newest = a.reports.back();
     const double b = newest.groundSpeed;
     if ((b > 5 && g >= 10 * b) || (g > 5 && b >= 10 * g) || (b <= 5 && g >= 80) || (g <= 5 && b >= 80))
+        return true;
+    // A position no aircraft could have reached from the newest one in the time between.
+    if (gf_distanceNm(gf_reportPos(newest), gf_reportPos(r.pos)) / dt * 3600 > kMaxImpliedSpeedKt)
         return true;
     if (a.holdCount <= 0) {
         const double turn = lf_trackDiffDeg(r.pos.track, newest.track);
