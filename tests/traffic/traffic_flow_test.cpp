@@ -113,15 +113,17 @@ TEST_F(TrafficFlowTest, TheIntakeThinsAndFiltersRecords) {
         double stamp;
         double groundSpeed;
         double trackShift;
+        double lon;
         bool taken;
     };
     const Case cases[] = {
-        {"one second later", 101.0, 300, 5, false},
-        {"just over a second", 101.01, 300, 5, true},
-        {"ten times faster", 120, 3000, 5, false},
-        {"straight and close", 102, 300, 0, false},  // 2 s at 300 kt is under 450 m
-        {"straight and far enough", 104, 300, 0, true},
-        {"not a number", std::nan(""), 300, 5, false},
+        {"one second later", 101.0, 300, 5, 8.001, false},
+        {"just over a second", 101.01, 300, 5, 8.001, true},
+        {"ten times faster", 120, 3000, 5, 8.01, false},
+        {"straight and close", 102, 300, 0, 8.001, false},  // 2 s at 300 kt is under 450 m
+        {"straight and far enough", 104, 300, 0, 8.005, true},
+        {"farther than any aircraft flies", 104, 300, 5, 9.0, false},
+        {"not a number", std::nan(""), 300, 5, 8.001, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,7 +131,7 @@ TEST_F(TrafficFlowTest, TheIntakeThinsAndFiltersRecords) {
         TrafficRecord first = record(20001, "DLH1", 100, 50, 8);
         lf_handleTrafficRecord(first);
         ASSERT_EQ(liveAcs.size(), 1u);
-        TrafficRecord next = record(20001, "DLH1", c.stamp, 50, 8.02, 12000, c.groundSpeed, 3500);
+        TrafficRecord next = record(20001, "DLH1", c.stamp, 50, c.lon, 12000, c.groundSpeed, 3500);
         next.pos.track += c.trackShift;
         lf_handleTrafficRecord(next);
         EXPECT_EQ(liveAcs[0].reports.size(), c.taken ? 2u : 1u);
