@@ -84,6 +84,8 @@ std::optional<Airport> gf_findAirport(const std::string& code) {
 }
 
 bool lf_pathContainsCode(const std::string& path, const Airport& airport) {
+    if (airport.code.empty())
+        return false;
     std::string pattern = fmt::format("-{}-", airport.code);
     if (path.find(pattern) != std::string::npos)
         return true;

@@ -52,7 +52,8 @@ std::optional<Airport> gf_findAirport(const std::string& code);
 // in table order when the neighbour's park file has a stand strictly closer to the position
 // (whose file may be fetched from the server for that).
 std::optional<Airport> gf_closestAirport(const GeoPos& position);
-// Whether the path holds "-CODE-", as written or with the code's letters in lower case.
+// Whether the path holds "-CODE-", as written or with the code's letters in lower case; never
+// for an empty code.
 bool lf_pathContainsCode(const std::string& path, const Airport& airport);
 
 }  // namespace zeb
