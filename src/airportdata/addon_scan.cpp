@@ -1,13 +1,261 @@
 #include "airportdata/addon_scan.h"
 
+#include <array>
+#include <deque>
+#include <future>
+#include <string_view>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "airportdata/addon_link.h"
+#include "airportdata/airport_table.h"
+#include "airportdata/apf_queries.h"
+#include "airportdata/bgl_reader.h"
+#include "airportdata/scan_log.h"
+#include "airportdata/unrecognised_airports.h"
+#include "base/config_params.h"
+#include "base/exit_restart.h"
+#include "base/folders.h"
 #include "base/log.h"
+#include "base/message_line.h"
+#include "base/util/file_helpers.h"
+#include "base/util/text_files.h"
+#include "base/window_status.h"
+#include "base/worker_slots.h"
 
 namespace zeb {
 
-void gf_scanAddonAirports() {
-    gf_log("No add-on airport scan in this build");
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<std::string_view, 14> skippedWords = {
+    "fs-base",    "tutorials",       "aircraft",      "bushtrip",           "discovery", "point-of-interest",
+    "simobjects", "vcockpits",       "vav-aitraffic", "justflight-aicraft", "fsltl",     "gsx-pro",
+    "gsx-world",  "landingchallenge"};
+constexpr std::array<std::string_view, 3> skippedSceneryWords = {"statics", "AFCAD Updates", "_heliports"};
+
+bool containsAny(const std::string& text, auto words) {
+    for (const std::string_view w : words)
+        if (text.find(w) != std::string::npos)
+            return true;
+    return false;
 }
 
-void gf_resetAddonScanState() {}
+bool isSceneryFile(const fs::directory_entry& entry) {
+    const std::string path = entry.path().string();
+    return lf_isBglFile(entry.path().extension().string()) && !containsAny(path, skippedSceneryWords) &&
+           lf_hasAirportSection(entry.path());
+}
+
+// The task of one file; it gives its worker slot back exactly once, whatever its end.
+std::future<void> startTask(const fs::path& file) {
+    std::packaged_task<void()> task([file] {
+        try {
+            lf_toParkingPositions(file);
+        } catch (...) {
+            gf_workerDone();
+            throw;
+        }
+        gf_workerDone();
+    });
+    std::future<void> future = task.get_future();
+    runningWorkers.fetch_add(1);
+    try {
+        std::thread(std::move(task)).detach();
+    } catch (...) {
+        gf_workerDone();
+        throw;
+    }
+    return future;
+}
+
+// Waits for a future; false (with its line) when it is not valid.
+bool collect(std::future<void>& future) {
+    if (!future.valid()) {
+        gf_addScanLogLine(fmt::format("{}futs #1 not yet valid ? ...", "===> "));
+        return false;
+    }
+    future.get();
+    return true;
+}
+
+// The walk of one root; the futures of its tasks are left in the list.
+void walkRoot(const fs::path& root, std::deque<std::future<void>>& futures) {
+    const std::size_t limit = static_cast<std::size_t>(std::max(1, workerLimit.load()));
+    fs::recursive_directory_iterator it(root), end;
+    for (; it != end; ++it) {
+        std::string handed;
+        try {
+            const fs::directory_entry& entry = *it;
+            const std::string path = entry.path().string();
+            if (lf_isSkippedScanPath(path)) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (entry.is_symlink()) {  // linked folders and files lie outside the scanned tree
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (!entry.is_regular_file() || !isSceneryFile(entry))
+                continue;
+            if (exitingFlag.load() || userClosedFlag.load())
+                return;
+            gf_waitForWorkerSlot();
+            handed = path;
+            futures.push_back(startTask(entry.path()));
+        } catch (const std::exception& e) {
+            gf_addScanLogLine(
+                fmt::format("{} airports search in folder {} aborted, cause: {}", "===> ", root.string(), e.what()));
+            continue;
+        }
+        if (futures.size() > limit) {
+            try {
+                collect(futures.front());
+            } catch (const std::exception& e) {
+                gf_addScanLogLine(fmt::format("{} airports search aborted, futs inner, \n{}\n{}\n{}", "===> ", e.what(),
+                                              futures.size(), handed));
+            }
+            futures.pop_front();
+        }
+    }
+}
+
+// Copies the generated third party files worth learning off line into TBLO; the number copied.
+int copyToTblo(const std::vector<std::string>& codes) {
+    fs::create_directories(tbloFolder());
+    int copies = 0;
+    for (const std::string& code : codes) {
+        const fs::path file = myThirdpartyFolder() / (code + ".xml");
+        if (code == "KMCI" && gf_apfPublisher(file.string()) == "TropicalSim") {
+            fs::remove(file);
+            continue;
+        }
+        if (!gf_isStockApfSuitable(code) || !gf_checkApfMaker(file.string()).empty())
+            continue;
+        const fs::path target = tbloFolder() / (code + ".xml");
+        const fs::path temporary = tbloFolder() / (code + ".xml.copy.tmp");
+        if (fs::copy_file(file, temporary, fs::copy_options::overwrite_existing)) {
+            fs::rename(temporary, target);
+            gf_log(fmt::format("{} copied to {}", code, target.string()));
+            ++copies;
+            if (fs::exists(myThirdpartyFolder() / (code + ".txt")))
+                fs::remove(file);
+        } else {
+            gf_logHighlighted(fmt::format("\"{}\" failed to copy \"{}\"", file.string(), target.string()));
+        }
+    }
+    return copies;
+}
+
+void endOfScan() {
+    const fs::path logFile = outputInfoFolder() / "AirportsScanLog.txt";
+    const bool written = gf_writeLines(gf_scanLogLines(), logFile);
+    gf_log(logFile.string() + (written ? " written" : " could not be written"));
+    gf_clearMessage();
+    gf_clearScanLog();
+    const std::vector<std::string> codes = [] {
+        std::error_code error;
+        return fs::is_directory(myThirdpartyFolder(), error) ? gf_listIcaoFiles(".XML") : std::vector<std::string>{};
+    }();
+    const int copies = codes.empty() ? 0 : copyToTblo(codes);
+    if (copies > 0) {
+        tbloAirportCount.fetch_add(copies);
+        gf_log("\n");
+        const std::string address = SUPPORT_EMAIL.value;
+        gf_logHighlighted(fmt::format("Please zip the folder \"{}\" and mail it to {} for off line learning\\n",
+                                      fs::absolute(tbloFolder()).string(),
+                                      address.empty() ? std::string("the maker's support") : address));
+    } else {
+        gf_log("All your third party airports are done, no off line learning needed.");
+        if (tbloAirportCount.load() == 0)
+            fs::remove_all(tbloFolder());
+    }
+}
+
+}  // namespace
+
+bool lf_isSkippedScanPath(const std::string& path) {
+    return path.size() >= 250 || containsAny(path, skippedWords);
+}
+
+bool lf_isBglFile(const std::string& extension) {
+    return extension == ".BGL" || extension == ".bgl";
+}
+
+void lf_scanAirportFolder(const fs::path& root) {
+    gf_addScanLogLine("Scanning for addon airports in " + root.string());
+    std::deque<std::future<void>> futures;
+    try {
+        walkRoot(root, futures);
+    } catch (const std::exception& e) {
+        gf_addScanLogLine(fmt::format("{} airports search in folder {} aborted because of iterator problem: {}",
+                                      "===> ", root.string(), e.what()));
+    }
+    for (; !futures.empty(); futures.pop_front()) {
+        try {
+            collect(futures.front());
+        } catch (const std::exception& e) {
+            gf_addScanLogLine(fmt::format("{} airports search in {} aborted, futs outer error: {}", "===> ",
+                                          root.string(), e.what()));
+        }
+    }
+}
+
+void lf_scanRoot(const fs::path& root) {
+    if (root.empty())
+        return;
+    std::error_code error;
+    if (!fs::exists(root, error))
+        gf_showMessage(root.string() + " does not exist, skipped!", true);
+    else if (!fs::is_directory(root, error))
+        gf_showMessage(root.string() + " is not a folder name, skipped!", true);
+    else
+        lf_scanAirportFolder(root);
+}
+
+bool lf_scanAirportRoots(const std::vector<fs::path>& roots) {
+    const fs::path logFile = outputInfoFolder() / "AirportsScanLog.txt";
+    std::error_code error;
+    if (fs::exists(logFile, error) && !fs::remove(logFile, error))
+        gf_log("problems with removing previous files (maybe still open?)");
+    tbloAirportCount.store(0);
+    gf_clearScanLog();
+    fs::remove_all(tbloFolder());  // entries of this scan's unrecognised airports stay to the end
+    for (const fs::path& root : roots)
+        lf_scanRoot(root);
+    endOfScan();
+    const bool linked = airportsLinkedFlag.load();
+    if (linked)
+        gf_log("Airports scan successful");
+    return linked;
+}
+
+void gf_scanAddonAirports() {
+    gf_showMessage("Scanning for addon airports ...", false);
+    gf_log(fmt::format("\n++++++++++++++++++++++++ airports scan {} starts +++++++++++++++++++++++++++++", ""));
+    std::vector<fs::path> roots;
+    roots.reserve(10);
+    if (MSFS_2020.value)
+        roots.push_back(gf_installSubPath(officialFolderName));
+    roots.push_back(gf_installSubPath(communityFolderName));
+    gf_readAirportNames();
+    if (MSFS_2020.value)
+        gf_removeFolderFiles(myParvolanFolder());
+    gf_removeFolderFiles(myThirdpartyFolder());
+    if (!lf_scanAirportRoots(roots))
+        gf_showMessage("Warning: Scan has not found any add-on airports", true);
+    SCAN_AIRPORTS.value = false;
+    SCAN_AIRPORTS.save();
+    SCAN_AIRPORTS.showValue();
+    gf_invalidateRegion(WindowRegion::SettingsArea);
+    airportNames.clear();
+    gf_log("-------------------------- airports scan ends    ----------------------------\n");
+}
+
+void gf_resetAddonScanState() {
+    airportsLinkedFlag.store(false);
+}
 
 }  // namespace zeb

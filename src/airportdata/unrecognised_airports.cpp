@@ -12,11 +12,12 @@
 #include "airportdata/scan_log.h"
 #include "base/folders.h"
 #include "base/util/file_helpers.h"
+#include "base/window_status.h"
 #include "platform/os/text_mode.h"
 
 namespace zeb {
 
-std::atomic<int> tbloAirportCount{0};
+std::atomic<int>& tbloAirportCount = mainWindow.tbloAirportCount;
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 namespace zeb {
 
-// Airports placed in the TBLO folder by the current scan.
-extern std::atomic<int> tbloAirportCount;
+// Airports placed in the TBLO folder by the current scan: the count the main window shows.
+extern std::atomic<int>& tbloAirportCount;
 
 void lf_handleUnrecognisedAirport(const std::filesystem::path& bglPath);
 

@@ -58,6 +58,7 @@ GuiNumParameter<int> AI_PACKAGE_ORDER("AI_PACKAGE_ORDER", 1, 1, 6, 32800, 147);
 GuiBoolParameter SUPPRESS_STUB("SUPPRESS_STUB", true, 32801, 147);
 GuiBoolParameter ALWAYS_ON_TOP("ALWAYS_ON_TOP", false, 32771, 147);
 GuiBoolParameter SCAN_AIRPORTS("SCAN_AIRPORTS", true, 32802, 175);
+StringParameter SUPPORT_EMAIL("SUPPORT_EMAIL", "");
 GuiBoolParameter NAV_LIGHTS_WHILE_PARKED("NAV_LIGHTS_WHILE_PARKED", true, 32778, 175);
 GuiNumParameter<int> MATCHING_DEPTH("MATCHING_DEPTH", 4, 1, 4, 32808, 203);
 GuiBoolParameter LIGHT_AIRCRAFT("LIGHT_AIRCRAFT", true, 32809, 203);
@@ -120,6 +121,7 @@ ParameterLoadLists gf_parameterLoadLists() {
                          &AIRPORT_RANGE,  &AIRPORT_HEIGHT, &CUSTOM_MAX_PARK, &AI_PACKAGE_ORDER};
     lists.texts = {&PROGRAM_VERSION,
                    &MSFS_INSTALL_PATH,
+                   &SUPPORT_EMAIL,
                    &PORT_NUMBER,
                    &lfolder0,
                    &lfolder1,

@@ -115,6 +115,8 @@ extern GuiBoolParameter SUPPRESS_STUB;
 extern GuiBoolParameter ALWAYS_ON_TOP;
 // scan the add-on airports at the next start; turned off after a scan.
 extern GuiBoolParameter SCAN_AIRPORTS;
+// where the add-on airport scan asks the user to mail the zipped TBLO folder; "" names no address.
+extern StringParameter SUPPORT_EMAIL;
 // navigation lights of parked AI aircraft.
 extern GuiBoolParameter NAV_LIGHTS_WHILE_PARKED;
 // how far the livery matching steps may go, 4 being the most general.

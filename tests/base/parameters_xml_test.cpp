@@ -64,6 +64,7 @@ const std::vector<ParamElement> defaultFile = {
     {"AI_PACKAGE_ORDER", "1", true},
     {"PROGRAM_VERSION", "10.9.8", true},
     {"MSFS_INSTALL_PATH", "", true},
+    {"SUPPORT_EMAIL", "", true},
     {"PORT_NUMBER", "10747", true},
     {"PROGRAM_INSTALL_PATH", "", true},
     {"MYPARVOLAN24_VERSION", "", true},

@@ -1,0 +1,157 @@
+// The whole add-on airport scan on a simulator folder in a temporary folder: the walk through
+// its filters, the tasks within the worker limit, the links and generated files, the scan log
+// file and the end of the scan.
+#include "airportdata/addon_scan.h"
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "airportdata/addon_link.h"
+#include "airportdata/airport_table.h"
+#include "airportdata/apf_fixture.h"
+#include "airportdata/scan_log.h"
+#include "airportdata/unrecognised_airports.h"
+#include "base/config_params.h"
+#include "base/worker_slots.h"
+#include "models/model_database.h"
+#include "support/bgl_writer.h"
+
+using namespace zeb;
+using namespace dvtn_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class AddonScanTest : public ApfTest {
+  protected:
+    void SetUp() override {
+        ApfTest::SetUp();
+        fs::create_directories(outputInfoFolder());
+        fs::create_directories("server");
+        DOWNLOAD_SERVER.value = "file://" + (folder.path() / "server").string() + "/";
+        MSFS_2020.value = true;
+        MSFS_INSTALL_PATH.value = (folder.path() / "sim").string();
+        publisherGroups = {{"Sample Scenery", "samplesc"}};
+        thirdParties20 = {{"Sample Scenery", {"EGLL7"}}};
+        airportsLinkedFlag = false;
+        SCAN_AIRPORTS.value = true;
+        workerLimit = 2;
+    }
+    void TearDown() override {
+        publisherGroups.clear();
+        thirdParties20.clear();
+        workerLimit = 1;
+        ApfTest::TearDown();
+    }
+    void airport(const fs::path& relative, const std::string& icao, std::uint32_t stands = 3) {
+        std::vector<BglParking> list;
+        for (std::uint32_t n = 1; n <= stands; ++n) {
+            BglParking p;
+            p.number = n;
+            list.push_back(p);
+        }
+        folder.write(fs::path("sim") / relative, bglAirportFile({{icao, {}, 0, {bglParkingRecord(list)}, {}}}));
+    }
+    std::string scanLogFile() const { return TestFolder::read(outputInfoFolder() / "AirportsScanLog.txt"); }
+};
+
+TEST_F(AddonScanTest, WalksThroughTheFiltersLinksAndGenerates) {
+    airport("Community/unknown-eham/scenery/a.bgl", "EHAM");
+    airport("Community/samplesc-egll/scenery/a.BGL", "EGLL");
+    airport("Official/OneStore/asobo-airport-lfpg/scenery/a.bgl", "LFPG");
+    airport("Community/fsltl-traffic-base/scenery/a.bgl", "KJFK");
+    airport("Community/FSLTL/scenery/a.bgl", "KLAX");
+    airport("Community/x/statics/a.bgl", "KSFO");
+    airport("Community/x/AFCAD Updates/a.bgl", "KSEA");
+    airport("Community/x/scenery/a.Bgl", "KORD");
+    airport("Community/Aircraft/scenery/a.bgl", "KBOS");  // the filters are case-sensitive
+    // a path of exactly 249 bytes is walked, one of 250 skipped
+    const std::string base = (folder.path() / "sim/Community/long/").string();
+    airport(fs::path("Community/long") / std::string(249 - base.size() - 6, 'l') / "a.bgl", "KDEN");
+    airport(fs::path("Community/long2") / std::string(250 - base.size() - 7, 'l') / "a.bgl", "KMIA");
+    // a package reachable only through a link, and a linked file
+    airport("outside/pkg/scenery/a.bgl", "KATL");
+    fs::create_directory_symlink(folder.path() / "sim/outside/pkg", folder.path() / "sim/Community/linked");
+    fs::create_directories("sim/Community/y");
+    fs::create_symlink(folder.path() / "sim/outside/pkg/scenery/a.bgl", folder.path() / "sim/Community/y/b.bgl");
+    folder.write("sim/Community/broken/scenery/bad.bgl",
+                 bglFileOf({bglSection(3, 0, {bglAirportRecord({"KPHX", {}, 0, {}, {}})}, 0x7FFFFFF0)}));
+    folder.write(myThirdpartyFolder() / "OLD1.xml", "old");
+
+    std::atomic<bool> done{false};
+    std::atomic<int> most{0};
+    std::thread watch([&] {
+        while (!done.load()) {
+            most.store(std::max(most.load(), runningWorkers.load()));
+            std::this_thread::yield();
+        }
+    });
+    gf_scanAddonAirports();
+    done = true;
+    watch.join();
+
+    EXPECT_LE(most.load(), 2);
+    EXPECT_EQ(runningWorkers.load(), 0);
+    for (const char* code : {"EHAM", "LFPG", "KLAX", "KDEN", "KBOS"})
+        EXPECT_TRUE(fs::exists(myThirdpartyFolder() / (std::string(code) + ".xml")) ||
+                    fs::exists(myParvolanFolder() / (std::string(code) + ".xml")))
+            << code;
+    for (const char* code : {"EGLL", "KJFK", "KSFO", "KSEA", "KORD", "KMIA", "KATL", "KPHX", "OLD1"})
+        EXPECT_FALSE(fs::exists(myThirdpartyFolder() / (std::string(code) + ".xml"))) << code;
+    EXPECT_TRUE(fs::exists(myThirdpartyFolder() / "EGLL.txt"));
+    EXPECT_TRUE(fs::exists(myParvolanFolder() / "LFPG.xml"));  // not in the package: generated
+    const std::string log = scanLogFile();
+    EXPECT_NE(log.find("Scanning for addon airports in " + (folder.path() / "sim/Official").string()),
+              std::string::npos);
+    EXPECT_LT(log.find("sim/Official"), log.find("addon airports in " + (folder.path() / "sim/Community").string()));
+    EXPECT_NE(log.find("aborted, futs"), std::string::npos);
+    EXPECT_TRUE(logHas("Exception in lf_toParkingPositions: "));
+    EXPECT_TRUE(logHas("AirportsScanLog.txt written"));
+    EXPECT_TRUE(logHas("Airports scan successful"));
+    EXPECT_TRUE(logHas("All your third party airports are done, no off line learning needed."));
+    EXPECT_FALSE(fs::exists(tbloFolder()));
+    EXPECT_FALSE(SCAN_AIRPORTS.value);
+    EXPECT_TRUE(gf_scanLogLines().empty());
+    EXPECT_TRUE(airportNames.empty());
+}
+
+TEST_F(AddonScanTest, NothingFoundWarnsAndMissingRootsAreSkipped) {
+    MSFS_2020.value = false;
+    MSFS_2024_INSTALL_PATH.value = (folder.path() / "sim24").string();
+    folder.write(myParvolanFolder() / "KEEP.txt", "x");
+    folder.write("sim24/Community", "not a folder");
+    gf_scanAddonAirports();
+    EXPECT_TRUE(logHas("/sim24/Community is not a folder name, skipped!"));
+    EXPECT_TRUE(logHas("Warning: Scan has not found any add-on airports"));
+    EXPECT_TRUE(fs::exists(myParvolanFolder() / "KEEP.txt"));
+    EXPECT_FALSE(SCAN_AIRPORTS.value);
+    fs::remove("sim24/Community");
+    lf_scanRoot(folder.path() / "sim24/Community");
+    EXPECT_TRUE(logHas("/sim24/Community does not exist, skipped!"));
+}
+
+TEST_F(AddonScanTest, UnrecognisedAirportEntriesStayInTblo) {
+    MSFS_2020.value = false;
+    MSFS_2024_INSTALL_PATH.value = (folder.path() / "sim").string();
+    airportTable = {{"EHAM", "AMS", 52, 4, -11}};
+    folder.write("sim/Community/pkg/scenery/eham.bgl", bglFileOf({bglSection(3, 0, {bglRawRecord(0x0113, 16)})}));
+    gf_scanAddonAirports();
+    airportTable.clear();
+    EXPECT_TRUE(fs::exists(tbloFolder() / "EHAM.xml"));
+    EXPECT_EQ(tbloAirportCount.load(), 1);
+    EXPECT_NE(scanLogFile().find("==> TBLO entry EHAM.xml created "), std::string::npos);
+}
+
+TEST(AddonScanFilters, NamesAndExtensions) {
+    EXPECT_TRUE(lf_isBglFile(".BGL"));
+    EXPECT_TRUE(lf_isBglFile(".bgl"));
+    EXPECT_FALSE(lf_isBglFile(".Bgl"));
+    EXPECT_FALSE(lf_isBglFile(""));
+    EXPECT_TRUE(lf_isSkippedScanPath("/c/Community/vav-aitraffic-x"));
+    EXPECT_FALSE(lf_isSkippedScanPath("/c/Community/Aircraft"));
+    EXPECT_TRUE(lf_isSkippedScanPath(std::string(250, 'x')));
+    EXPECT_FALSE(lf_isSkippedScanPath(std::string(249, 'x')));
+}
+
+}  // namespace
