@@ -22,6 +22,7 @@
 #include "platform/os/utf_convert.h"
 #include "shell/controls.h"
 #include "shell/run_requests.h"
+#include "traffic/park_airport_choice.h"
 #include "traffic/park_airport_list.h"
 #include "traffic/traffic_reset.h"
 

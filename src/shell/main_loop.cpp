@@ -22,6 +22,7 @@
 #include "traffic/ai_tick.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/live_ac_update.h"
+#include "traffic/park_airport_choice.h"
 #include "traffic/park_airport_list.h"
 #include "traffic/park_airport_updates.h"
 #include "traffic/sim_results.h"
