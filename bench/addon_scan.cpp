@@ -36,7 +36,10 @@ struct Tree {
 const Tree& tree() {
     static const Tree made = [] {
         Tree t;
-        const fs::path root = fs::temp_directory_path() / "dvtn-bench-addon-scan";
+        // In memory where there is /dev/shm: every park file save is flushed to the disk, which
+        // would measure the disk rather than the scan.
+        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        const fs::path root = base / "dvtn-bench-addon-scan";
         fs::remove_all(root);
         fs::create_directories(root);
         fs::current_path(root);
@@ -49,7 +52,9 @@ const Tree& tree() {
         const std::string filler = bglFileOf({bglSection(101, 0, {bglRawRecord(0x11, 64 * 1024)})});
         for (int n = 0; n < 2000; ++n) {
             const fs::path folder = t.community / ("package-" + std::to_string(n / 10)) / "scenery";
-            fs::create_directories(folder);
+            if (fs::create_directories(folder))
+                std::ofstream(folder.parent_path() / "manifest.json")
+                    << R"({"content_type":"SCENERY","title":"Bench airport","manufacturer":"","creator":"Bench"})";
             const fs::path file = folder / ("file" + std::to_string(n) + ".bgl");
             std::string bytes;
             if (n % 10 == 0) {

@@ -1,6 +1,8 @@
 #include "airportdata/addon_link.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 
 #include <fmt/format.h>
 
@@ -20,6 +22,9 @@ std::mutex linkMutex;
 std::atomic<bool> airportsLinkedFlag{false};
 
 namespace {
+
+// Guards the writing of generated park files, by the airport's code.
+std::array<std::mutex, 64> fileMutexes;
 
 // Writes the link file atomically; logs the failure line when it cannot.
 bool writeLinkFile(const std::filesystem::path& folder, const std::string& icao, const std::string& archivePath) {
@@ -95,7 +100,6 @@ bool lf_linkAddonAirport(ApfData& apfData, int& archivedCount, const std::filesy
 }
 
 void lf_generateAirportFile(ApfData& apfData, int helipadCount) {
-    std::lock_guard lock(linkMutex);
     if (apfData.stands.empty())
         return;
     const std::filesystem::path folder = apfData.publisher == "parvolan" ? myParvolanFolder() : myThirdpartyFolder();
@@ -107,6 +111,9 @@ void lf_generateAirportFile(ApfData& apfData, int helipadCount) {
     std::sort(apfData.stands.begin(), apfData.stands.end(), [](const Stand& a, const Stand& b) { return a.id < b.id; });
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / (apfData.icao + ".xml");
+    // Two tasks never write one airport's file at once; files of other airports are written side
+    // by side (each save is flushed to the disk, which takes longer than reading the scenery).
+    std::lock_guard lock(fileMutexes[std::hash<std::string>{}(apfData.icao) % fileMutexes.size()]);
     if (gf_writeApf(apfData, file, 1))
         airportsLinkedFlag.store(true);
     else

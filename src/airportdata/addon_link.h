@@ -14,7 +14,8 @@
 
 namespace zeb {
 
-// Serialises the link step and the writing of generated park files across scan tasks.
+// Serialises the link step across scan tasks (generated park files are written under a lock of
+// their airport).
 extern std::mutex linkMutex;
 // Set when an airport is linked or a park file is written; the simulator switch clears it.
 extern std::atomic<bool> airportsLinkedFlag;
