@@ -7,6 +7,8 @@
 
 #include "airportdata/stand_list.h"
 #include "base/log.h"
+#include "base/window_status.h"
+#include "feed/traffic_reader.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/park_airport_list.h"
 #include "traffic/stand_services.h"
@@ -38,6 +40,8 @@ bool lf_setParkAirport(const std::string& icao) {
         std::lock_guard lock(parkAirportsMutex);
         parkAirport = *airport;
     }
+    trafficReader.setParkAirport(airport->code, airport->pos());
+    mainWindow.parkIcaoText = airport->icaoAndIata();
     gf_log(fmt::format("The park airport is {}", airport->icaoAndIata()));
     return true;
 }

@@ -37,4 +37,10 @@ void gf_unlockParkingControls() {
 
 void gf_clearReservedStand() {}
 
+void lf_initialStaticParking() {}
+
+bool gf_staticParkingPlanEmpty() {
+    return true;
+}
+
 }  // namespace zeb

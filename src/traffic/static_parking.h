@@ -15,5 +15,9 @@ void gf_lockParkingControls();
 void gf_unlockParkingControls();
 // Removes the aircraft standing on the park airport's reserved stand. (First version: none.)
 void gf_clearReservedStand();
+// Computes the static parking plan of the newly loaded park airport. (First version: no plan.)
+void lf_initialStaticParking();
+// Whether the static parking plan is empty. (First version: always.)
+bool gf_staticParkingPlanEmpty();
 
 }  // namespace zeb
