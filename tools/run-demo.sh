@@ -12,7 +12,7 @@ bash tools/install-deps.sh
 
 jobs=${DVTN_JOBS:-$(nproc)}
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j"$jobs" --target dorvantine rtstandin
+cmake --build build -j"$jobs" --target dorvantine rtstandin addonairports
 
 demo=$root/out/demo
 roaming=$demo/AppData/Roaming
@@ -32,6 +32,11 @@ for family in Microsoft.FlightSimulator_8wekyb3d8bbwe Microsoft.Limitless_8wekyb
     printf 'Version 1\r\nInstalledPackagesPath "%s"\r\n' "$packages" > "$cache/UserCfg.opt"
   fi
 done
+# Two add-on airports in the Community folder, for the start-up's add-on airport scan: one of a
+# publisher of the sample third party list, one of a publisher the program does not know.
+if [ ! -d "$packages/Community/northwind-airport-eham" ]; then
+  "$root/build/tools/addonairports/addonairports" "$packages/Community" >/dev/null
+fi
 # RealTraffic counts as installed on this PC when its RealTraffic.jar is there.
 touch "$roaming/InsideSystems/RealTraffic.jar"
 params=$roaming/Dorvantine/parameters.xml
