@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of fuzz/ with clang in build-fuzz and runs each for the given time
+# Builds the program, its tools and the fuzz targets of fuzz/ with clang in build-fuzz, and runs each target for the given time
 # (default 30 s), starting from its seeds in fuzz/corpus/<target>/. Fails at the first target
 # that crashes, leaks, gets a sanitizer report, takes too long on one input or too much memory;
 # the input that did it is kept as build-fuzz/artifacts/<target>-crash-... (or leak-, timeout-,
@@ -21,7 +21,8 @@ if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 echo "== build build-fuzz"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
   -DDVTN_BUILD_FUZZ=ON -DDVTN_BUILD_TESTS=OFF -DDVTN_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
-cmake --build build-fuzz -j"$jobs" --target dvtn_fuzz_all
+# The whole clang build (program and tools too, so CI sees it compile and link with clang).
+cmake --build build-fuzz -j"$jobs"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

@@ -217,7 +217,10 @@ void buildAirportTexts(const fs::path& sources, ServerTexts& server, ServerTexts
 
 int checkArchive(const ServerTexts& existing) {
     int problems = 0;
-    for (const auto& [name, text] : existing) {
+    for (const auto& entry : existing) {
+        // Named references, not a structured binding: clang 14 cannot capture one in a lambda.
+        const std::string& name = entry.first;
+        const std::string& text = entry.second;
         if (name.find("/archive/") == std::string::npos)
             continue;
         const auto problem = [&](const std::string& what) {

@@ -11,8 +11,9 @@
 namespace zeb {
 
 // One half hour of the week: day 1 (Monday) .. 7 (Sunday), 0 when unknown; slot 0..47 of the
-// day (0 is 00:00-00:29). Fits one 64-bit word, so it can be held in a lock-free atomic.
-struct DaySlot {
+// day (0 is 00:00-00:29). Fits one 64-bit word, so it can be held in a lock-free atomic; aligned
+// as one, so clang inlines its atomic loads and stores instead of calling libatomic.
+struct alignas(8) DaySlot {
     std::int32_t day = 0;
     std::int32_t slot = 0;
     friend bool operator==(const DaySlot&, const DaySlot&) = default;
