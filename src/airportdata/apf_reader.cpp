@@ -131,6 +131,7 @@ std::string lf_readLoadedApf(const pugi::xml_document& doc, const std::string& p
     {
         std::lock_guard lock(standListMutex);
         standList = std::move(stands);
+        ++standListVersion;
     }
 
     gf_log(fmt::format("Airport file read from \"{}\" for {}", apfHandmade ? apfLearnedPath.string() : path,

@@ -95,8 +95,6 @@ void gf_removeStaticTwin(const LiveAc& liveAc) {
     }
 }
 
-void lf_searchForCoupledCsAroundThisTime(DaySlot, LiveAc&) {}
-
 void gf_findCallsignObjectId() {
     const std::string callsign = CALLSIGN_2_OBJECTID.getValue();
     for (const LiveAc& ac : liveAcs) {

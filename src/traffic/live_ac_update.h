@@ -27,9 +27,6 @@ void gf_checkStaticCollision(const LiveAc& liveAc);
 // A live aircraft on the ground removes the static aircraft with its callsign plus '*' or its
 // registration.
 void gf_removeStaticTwin(const LiveAc& liveAc);
-// Stores the coupled callsigns of the stand option that matches the aircraft around this time.
-// (First version: no stand options are known yet.)
-void lf_searchForCoupledCsAroundThisTime(DaySlot slot, LiveAc& liveAc);
 // Shows the object id of the live aircraft with the callsign typed into CALLSIGN_2_OBJECTID.
 void gf_findCallsignObjectId();
 // Writes Callsign2ObjectId.txt. (First version: logs that it would.)

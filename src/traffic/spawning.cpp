@@ -189,7 +189,7 @@ void LiveAc::spawnLiveAc() {
                         searchPos = gf_reportPos(reports.back());
                     if (!searchPos) {
                         setMotionState(MotionState::Taxi);
-                    } else if (const auto stand = lf_findArrivalStand(*searchPos, kStandSearchNm, f.stopped)) {
+                    } else if (const auto stand = lf_findArrivalStand(*searchPos, *this, kStandSearchNm, f.stopped)) {
                         // A stand claim is made by the stand search; the reserved and the
                         // user's stand are left: the aircraft taxis from there.
                         (void)stand;

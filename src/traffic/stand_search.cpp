@@ -1,22 +1,159 @@
 #include "traffic/stand_search.h"
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "airportdata/park_file_state.h"
+#include "base/config_params.h"
+#include "base/folders.h"
+#include "base/window_status.h"
 #include "simlink/user_aircraft.h"
+#include "traffic/aircraft_records.h"
+#include "traffic/park_airport_updates.h"
+#include "traffic/stand_learning.h"
 
 namespace zeb {
 
 namespace {
-constexpr double standNearNm = 0.029697624190064796;  // 55 m
+
+constexpr double standNearNm = 55 * nmPerMetre;
+constexpr double fitToleranceNm = 1.8 * nmPerMetre;
+constexpr double closeStandNm = 20 * nmPerMetre;
+constexpr double optionStandNm = 85 * nmPerMetre;
+constexpr double radiusMarginNm = 1 * nmPerMetre;
+constexpr double startNearestNm = 900;
+constexpr std::uint32_t startScoreLimit = 100;
+constexpr std::uint32_t rotorcraft = 5;
+
+// The user-stand cache (under standListMutex).
 GeoPos cachedPos;
 std::string cachedId;
+std::uint64_t cachedVersion = 0;
+
+struct StandCandidate {
+    std::string id;
+    std::uint32_t score = 0;
+    std::int32_t match = 0;
+};
+
+bool lf_fits(const LiveAc& ac, const Stand& s) {
+    return ac.halfSpan - s.radius <= fitToleranceNm;
+}
+
+bool lf_hasAircraftsOption(const Stand& s, const LiveAc& ac) {
+    return std::any_of(s.options.begin(), s.options.end(),
+                       [&](const ParkPosOption& o) { return lf_isAircraftsOption(o, ac.callsign, ac.opr, ac.type); });
+}
+
+bool lf_inUseAt(const Stand& s, DaySlot t) {
+    if (t.slot < 0 || t.slot >= slotsPerDay)
+        return false;
+    return std::any_of(s.options.begin(), s.options.end(), [&](const ParkPosOption& o) {
+        return o.serial != 0 && o.day == static_cast<std::uint32_t>(t.day) &&
+               o.halfHours.test(static_cast<std::size_t>(t.slot));
+    });
+}
+
+// One learned change of the stands: counted, and shown when the window's count differs.
+void lf_countLearnedUpdate() {
+    ++learnedUpdates;
+    if (mainWindow.parkUpdates.load(std::memory_order_relaxed) != learnedUpdates) {
+        mainWindow.parkUpdates.store(learnedUpdates, std::memory_order_relaxed);
+        gf_invalidateRegion(WindowRegion::ParkBand);
+    }
+}
+
+enum class PassKind { Fit, AnySize };
+
+// Adds the stands of the class that pass, each not scoring above the ones added before it; true
+// when any was added.
+template <typename Class>
+bool lf_pass(PassKind kind, Class inClass, DaySlot t, const LiveAc& ac, std::vector<StandCandidate>& out) {
+    std::uint32_t limit = startScoreLimit;
+    bool added = false;
+    for (const Stand& s : standList) {
+        if (!inClass(s))
+            continue;
+        std::uint32_t score = 0;
+        if (kind == PassKind::Fit) {
+            if (!lf_fits(ac, s))
+                continue;
+            score = lf_fitScore(ac.halfSpan, s.radius);
+        } else {
+            const double diff = std::round(std::fabs(ac.halfSpan - s.radius));
+            score = diff >= 4e9 ? 4000000000U : static_cast<std::uint32_t>(diff);
+        }
+        if (score > limit || lf_inUseAt(s, t))
+            continue;
+        limit = score;
+        const std::int32_t match = !ac.callsign.empty() && lf_hasAircraftsOption(s, ac) ? 1 : 0;
+        out.push_back({s.id, score, match});
+        added = true;
+    }
+    return added;
+}
+
+template <typename Class>
+bool lf_fitThenAnySize(Class inClass, DaySlot t, const LiveAc& ac, std::vector<StandCandidate>& out) {
+    return lf_pass(PassKind::Fit, inClass, t, ac, out) || lf_pass(PassKind::AnySize, inClass, t, ac, out);
+}
+
+void lf_addCandidates(DaySlot t, const LiveAc& ac, std::vector<StandCandidate>& out) {
+    if (ac.category == static_cast<std::int32_t>(rotorcraft)) {
+        const auto heli = [](const Stand& s) { return s.heli; };
+        const auto ramp = [](const Stand& s) { return s.ramp; };
+        (void)(lf_pass(PassKind::Fit, heli, t, ac, out) || lf_pass(PassKind::Fit, ramp, t, ac, out) ||
+               lf_pass(PassKind::AnySize, heli, t, ac, out) || lf_pass(PassKind::AnySize, ramp, t, ac, out));
+    } else if (ac.cargo) {
+        (void)(lf_fitThenAnySize([](const Stand& s) { return s.cargo && !s.heli; }, t, ac, out) ||
+               lf_fitThenAnySize([](const Stand& s) { return !s.heli; }, t, ac, out));
+    } else if ((ac.category == 2 || ac.category == 3 || ac.category == 4) && ac.opr != "PVT") {
+        bool gatesFirst = !parkAirport.code.empty() && parkAirport.code.front() == 'K';
+        if (!gatesFirst)
+            gatesFirst = threadRng()() % 100 >= 10;
+        const auto airliner = [&](bool gates) {
+            return lf_fitThenAnySize([gates](const Stand& s) { return !s.cargo && !s.heli && s.ramp != gates; }, t, ac,
+                                     out);
+        };
+        (void)(airliner(gatesFirst) || airliner(!gatesFirst));
+    } else {
+        lf_fitThenAnySize([](const Stand& s) { return s.ramp && !s.cargo && !s.heli; }, t, ac, out);
+    }
+}
+
+DaySlot lf_nextHalfHour(DaySlot t) {
+    if (t.slot < slotsPerDay - 1)
+        return {t.day, t.slot + 1};
+    return {t.day % 7 + 1, 0};
+}
+
 }  // namespace
+
+std::uint32_t lf_fitScore(double halfSpanNm, double radiusNm) {
+    const double halfSpanM = halfSpanNm * metresPerNm;
+    const double stepM = halfSpanM <= 17.8 + 1e-9 ? 14 : 21;
+    const double steps = (radiusNm - halfSpanNm) * metresPerNm / stepM;
+    // Halves away from zero, with room for the rounding of the nautical-mile values.
+    const double rounded = std::copysign(std::floor(std::fabs(steps) + 0.5 + 1e-9), steps);
+    return rounded <= 0 ? 0 : static_cast<std::uint32_t>(std::min(rounded, 4e9));
+}
+
+Stand* lf_findStandByName(std::string_view name) {
+    for (Stand& s : standList)
+        if (s.id == name)
+            return &s;
+    return nullptr;
+}
 
 std::string gf_findStandNear(const GeoPos& pos) {
     std::lock_guard lock(standListMutex);
     if (standList.empty() || !userOnGround)
         return "";
-    if (pos.lat == cachedPos.lat && pos.lon == cachedPos.lon)
+    if (cachedVersion == standListVersion && pos.lat == cachedPos.lat && pos.lon == cachedPos.lon)
         return cachedId;
-    double nearest = 900;
+    double nearest = startNearestNm;
     std::string id;
     for (const Stand& s : standList) {
         const double d = gf_distanceNm(pos, s.pos());
@@ -27,7 +164,69 @@ std::string gf_findStandNear(const GeoPos& pos) {
     }
     cachedPos = pos;
     cachedId = id;
+    cachedVersion = standListVersion;
     return id;
+}
+
+Stand* lf_findArrivalStand(const GeoPos& pos, const LiveAc& ac, double searchNm, bool useOptions) {
+    double nearest = startNearestNm;
+    double optionNearest = startNearestNm;
+    Stand* chosen = nullptr;
+    Stand* optionStand = nullptr;
+    Stand* smallStand = nullptr;
+    for (Stand& s : standList) {
+        if (s.liveOccupied)
+            continue;
+        const double d = gf_distanceNm(pos, s.pos());
+        const bool fits = lf_fits(ac, s);
+        if (d <= searchNm && d < nearest) {
+            if (!fits) {
+                if (d > closeStandNm)
+                    continue;
+                smallStand = &s;
+            }
+            chosen = &s;
+            nearest = d;
+        } else if (useOptions && d <= optionStandNm && d < optionNearest && fits && !ac.callsign.empty() &&
+                   lf_hasAircraftsOption(s, ac)) {
+            optionStand = &s;
+            optionNearest = d;
+        }
+    }
+    if (!chosen)
+        chosen = optionStand;
+    if (!chosen)
+        return nullptr;
+    const bool heliAc = ac.category == static_cast<std::int32_t>(rotorcraft);
+    if (chosen->heli != heliAc)
+        return nullptr;
+    if (chosen == smallStand) {
+        chosen->radius = ac.halfSpan - radiusMarginNm;
+        chosen->radiusChanged = true;
+        lf_countLearnedUpdate();
+    }
+    return chosen;
+}
+
+Stand* lf_chooseStand(DaySlot time, const LiveAc& ac, bool tryNextHalfHour) {
+    std::vector<StandCandidate> candidates;
+    candidates.reserve(256);
+    lf_addCandidates(time, ac, candidates);
+    if (candidates.empty()) {
+        if (tryNextHalfHour && standList.size() <= 10)
+            return lf_chooseStand(lf_nextHalfHour(time), ac, false);
+        return nullptr;
+    }
+    if (candidates.size() >= 2) {
+        if (RANDOM.value)
+            std::shuffle(candidates.begin(), candidates.end(), threadRng());
+        std::stable_sort(candidates.begin(), candidates.end(), [](const StandCandidate& a, const StandCandidate& b) {
+            if (a.match != b.match)
+                return a.match > b.match;
+            return a.score < b.score;
+        });
+    }
+    return lf_findStandByName(candidates.front().id);
 }
 
 }  // namespace zeb

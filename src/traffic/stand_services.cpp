@@ -21,10 +21,6 @@ std::int64_t lf_systemClock100ns() {
 std::int64_t (*parkedClock)() = lf_systemClock100ns;
 DaySlot (*daySlotClock)() = gf_daySlotNow;
 
-std::optional<std::int32_t> lf_findArrivalStand(const GeoPos&, double, bool) {
-    return std::nullopt;
-}
-
 bool lf_addRealParkPosOption(std::int32_t, const LiveAc&, bool, DaySlot, bool) {
     return false;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // What the live traffic asks of the stand search, the stand claims, the learning of stand use,
-// the conflicts with the user aircraft and the window services. In this first form no arrival
-// stand is found, nothing is learned and no farther aircraft gives way; the stand names come
-// from the stand list.
+// the conflicts with the user aircraft and the window services. In this first form nothing is learned and no farther
+// aircraft gives way; the stand names come from the stand list.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,9 +25,6 @@ extern std::vector<LearnedSlot> learnedSlots;
 // (main loop thread).
 extern std::string activeReservedStand;
 
-// The number of a free stand for an arriving aircraft within radiusNm of pos, or nullopt.
-// (None is chosen yet.)
-std::optional<std::int32_t> lf_findArrivalStand(const GeoPos& pos, double radiusNm, bool useOptions);
 // Records the aircraft's use of the stand; true when it was recorded. (Nothing is learned yet.)
 bool lf_addRealParkPosOption(std::int32_t standNumber, const LiveAc& ac, bool track, DaySlot now, bool forget);
 // Keeps the parked aircraft within the park limits. (No limit is kept yet.)

@@ -60,6 +60,7 @@ void gf_resetTraffic() {
     {
         std::lock_guard lock(standListMutex);
         standList.clear();
+        ++standListVersion;
     }
     {
         std::lock_guard lock(parkAirportsMutex);
