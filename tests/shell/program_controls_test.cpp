@@ -130,7 +130,6 @@ TEST_F(ProgramControlsTest, EveryEnabledControlWorksOnTheScreen) {
         {zeb::MATCHING_DEPTH, "MATCHING_DEPTH", 217, 24, "3", "3"},
         {zeb::AI_PACKAGE_ORDER, "AI_PACKAGE_ORDER", 368, 24, "2", "2"},
         {zeb::AUTO_RANGE_ABOVE_HEIGHT, "AUTO_RANGE_ABOVE_HEIGHT", 455, 50, "30000", "30000"},
-        {zeb::CUSTOM_MAX_PARK, "CUSTOM_MAX_PARK", 353, 34, "12", "12"},
         {zeb::MAX_LIVE, "MAX_LIVE", 601, 34, "25", "25"},
         {zeb::AIRPORT_RANGE, "AIRPORT_RANGE", 353, 34, "25", "25"},
         {zeb::AIRPORT_HEIGHT, "AIRPORT_HEIGHT", 566, 50, "20000", "20000"},
@@ -149,7 +148,8 @@ TEST_F(ProgramControlsTest, EveryEnabledControlWorksOnTheScreen) {
     EXPECT_TRUE(ProgramRun::waitForLog("live aircraft with callsign \"ABC123\" will be blocked", 5s));
 
     // Check boxes that only save (and answer on the message line): the mark changes on the screen
-    // and the value in the file.
+    // and the value in the file. (The parking controls are left out: the park airport the user
+    // stands at locks them while its static parking is computed.)
     struct Box {
         zeb::GuiBoolParameter& box;
         const char* name;
@@ -172,10 +172,6 @@ TEST_F(ProgramControlsTest, EveryEnabledControlWorksOnTheScreen) {
         {zeb::COLLISION_USER_AIR, "COLLISION_USER_AIR", 323, "false"},
         {zeb::COLLISION_LIVE_PARKED_GND, "COLLISION_LIVE_PARKED_GND", 430, "true"},
         {zeb::STRAIGHT_PBS_ONLY, "STRAIGHT_PBS_ONLY", 652, "true"},
-        {zeb::PARK_FAKE, "PARK_FAKE", 5, "true"},
-        {zeb::WEEK, "WEEK", 71, "true"},
-        {zeb::PARK_SOFT, "PARK_SOFT", 151, "false"},
-        {zeb::INITIAL_LOAD_ONLY, "INITIAL_LOAD_ONLY", 430, "true"},
         {zeb::LIG_AUTOMATIC, "LIG_AUTOMATIC", 217, "false"},
         {zeb::AUTO_RANGE, "AUTO_RANGE", 323, "false"},
     };
