@@ -1,11 +1,15 @@
 // One live aircraft through the traffic manager's ticks (records, buffer, spawn, creation,
 // configuration, driving, removal) and the rules on the way: the intake's thinning and filters,
 // the simulator's answers, respawns, removal while created, and the run-ending livery error.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "airportdata/park_file_state.h"
+#include "airportdata/stand_list.h"
 #include "base/errors.h"
 #include "models/livery_failures.h"
+#include "simlink/flight_plan.h"
 #include "simlink/sim_vocabulary.h"
 #include "traffic/live_ac_update.h"
 #include "traffic/sim_results.h"
@@ -301,6 +305,39 @@ TEST_F(TrafficFlowTest, TheTwentiethRefusedLiveryEndsTheRunAfterTheWholeBatch) {
     gf_pushSimResult({99, 0, 0, SimResultKind::ObjectRemoved, 0, 0});
     EXPECT_THROW(gf_SimCommands(), UserErrorException);
     EXPECT_TRUE(liveAcs.empty());  // every refused record and the removed one are gone
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zeb;
+
+class ObjectRemovedTest : public dvtn_test::TrafficTest {};
+
+TEST_F(ObjectRemovedTest, ALeavingAircraftsPlanIsDeletedAndItsStandFreed) {
+    ASSERT_TRUE(gf_createFlightPlanFolder());
+    {
+        std::lock_guard lock(standListMutex);
+        standList.clear();
+        standList.emplace_back("V12", std::vector<ParkPosOption>{}, StandPose{50, 8, 0}, 30.0, false, false, false);
+        standList.back().number = 3;
+        standList.back().liveOccupied = true;
+    }
+    TrafficRecord r = record(20001, "DLH1", 100, 50, 8);
+    lf_handleTrafficRecord(r);
+    LiveAc& a = liveAcs[0];
+    a.simState = SimState::InSim;  // the simulator removed it by itself
+    a.objectId = 61;
+    a.standId = 3;
+    a.planWritten = true;
+    const auto plan = gf_flightPlanFolder() / gf_flightPlanFileName(61);
+    ASSERT_TRUE(gf_writeFlightPlan(plan, a));
+    lf_objectRemoved(61);
+    EXPECT_TRUE(liveAcs.empty());
+    EXPECT_FALSE(std::filesystem::exists(plan));
+    std::lock_guard lock(standListMutex);
+    EXPECT_FALSE(standList[0].liveOccupied);
 }
 
 }  // namespace
