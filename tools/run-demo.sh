@@ -25,6 +25,8 @@ cp "$root/data/input/airports_msfs.xml" "$root/data/input/airports_msfs_names.xm
 # saves it; the embedded simulator takes its AI titles from the same Community folder.
 packages=$demo/simulator
 mkdir -p "$packages/Community" "$packages/Official" "$packages/Official2024"
+# The AI livery packages the start-up scans, written anew at every run.
+python3 "$root/tools/simpackages/make_packages.py" "$packages"
 for family in Microsoft.FlightSimulator_8wekyb3d8bbwe Microsoft.Limitless_8wekyb3d8bbwe; do
   cache=$demo/AppData/Local/Packages/$family/LocalCache
   if [ ! -f "$cache/UserCfg.opt" ]; then
