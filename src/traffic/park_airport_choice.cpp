@@ -6,11 +6,13 @@
 #include <fmt/format.h>
 
 #include "airportdata/stand_list.h"
+#include "base/config_params.h"
 #include "base/log.h"
 #include "base/window_status.h"
 #include "feed/traffic_reader.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/park_airport_list.h"
+#include "traffic/park_airport_updates.h"
 #include "traffic/stand_services.h"
 #include "traffic/static_parking.h"
 
@@ -61,6 +63,11 @@ void gf_moveParkAirportToFront(const std::string& icao, GeoPos pos) {
 bool gf_checkParkAirportsAndStands(bool applyReservedStand, std::string& text) {
     if (!lf_readMyParkAirports())
         return false;
+    // The refill is in file order: sort again at the next step, and keep the destination first.
+    lastUserPos = {0, 0};
+    if (const std::string destination = DESTINATION.value.get(); !destination.empty())
+        if (const std::optional<Airport> airport = gf_findAirport(destination))
+            gf_moveParkAirportToFront(airport->code, airport->pos());
     text.clear();
     std::string newStand;
     {

@@ -1,7 +1,9 @@
 #include "traffic/park_airport_updates.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -42,6 +44,23 @@ std::set<std::string> recentLiveCallsigns;
 QualityFactors parkQualityFactors;
 
 namespace {
+
+// Airports found without a park file, and when: the availability probe may ask the download
+// server, so a negative answer is kept for five minutes instead of asking every 16 s.
+std::map<std::string, std::chrono::steady_clock::time_point> noApfSince;
+
+bool lf_apfAvailable(const std::string& icao) {
+    const auto now = std::chrono::steady_clock::now();
+    if (const auto it = noApfSince.find(icao); it != noApfSince.end()) {
+        if (now - it->second < std::chrono::minutes(5))
+            return false;
+        noApfSince.erase(it);
+    }
+    if (gf_isApfAvailable(icao))
+        return true;
+    noApfSince[icao] = now;
+    return false;
+}
 
 bool lf_inZeroBox(const GeoPos& p) {
     return p.lat >= 0 && p.lat <= 0.0009 && p.lon >= 0 && p.lon <= 0.05;
@@ -243,7 +262,7 @@ void lf_chooseParkAirport(const GeoPos& pos, bool showMessages) {
             gf_showMessage("User aircraft on the ground, no airport in sight", true);
             return;
         }
-        if (!gf_isApfAvailable(a->code)) {
+        if (!lf_apfAvailable(a->code)) {
             gf_showMessage(fmt::format("User aircraft on the ground at {}", a->code) + ", no airport file found", true);
             return;
         }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "airportdata/airport_table.h"
+#include "base/config_params.h"
 #include "base/folders.h"
 #include "support/logged_folder_test.h"
 #include "traffic/park_airport_choice.h"
@@ -211,6 +212,16 @@ TEST_F(ParkAirportListTest, RereadReportsOkayOrFails) {
     text.clear();
     EXPECT_FALSE(gf_checkParkAirportsAndStands(true, text));
     EXPECT_TRUE(text.empty());
+}
+
+TEST_F(ParkAirportListTest, RereadKeepsTheDestinationFirst) {
+    writeList("EDDF\r\nEHAM\r\n");
+    DESTINATION.value = "EHAM";
+    std::string text;
+    EXPECT_TRUE(gf_checkParkAirportsAndStands(true, text));
+    DESTINATION.value = "";
+    EXPECT_EQ(entries(), (std::vector<std::string>{"EHAM", "EDDF"}));
+    EXPECT_EQ(listText(), "EDDF\r\nEHAM\r\n");
 }
 
 }  // namespace
