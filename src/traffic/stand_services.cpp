@@ -27,10 +27,6 @@ bool lf_addRealParkPosOption(std::int32_t, const LiveAc&, bool, DaySlot, bool) {
 
 void lf_checkMaxPark(std::int32_t) {}
 
-bool lf_removeFarthestLive(double) {
-    return false;
-}
-
 std::string gf_standName(std::int32_t standNumber) {
     if (standNumber <= 0)
         return "";

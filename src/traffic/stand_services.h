@@ -9,6 +9,7 @@
 
 #include "base/util/clocks.h"
 #include "base/util/geodesy.h"
+#include "traffic/window_services.h"
 
 namespace zeb {
 
@@ -29,9 +30,6 @@ extern std::string activeReservedStand;
 bool lf_addRealParkPosOption(std::int32_t standNumber, const LiveAc& ac, bool track, DaySlot now, bool forget);
 // Keeps the parked aircraft within the park limits. (No limit is kept yet.)
 void lf_checkMaxPark(std::int32_t added);
-// Removes the farthest live aircraft when it is farther than distanceNm; true when one left.
-// (None leaves yet: false.)
-bool lf_removeFarthestLive(double distanceNm);
 // The stand id of the stand with that number, "" for 0 or an unknown number.
 std::string gf_standName(std::int32_t standNumber);
 // The soft learning may record this hexid now: false within 1.5 hours of its last record unless
