@@ -119,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             line.remove_prefix(2);
             zeb::SimResult r;
             const double kind = lf_number(line);
-            r.kind = static_cast<zeb::SimResultKind>(std::isfinite(kind) ? static_cast<std::int32_t>(kind) % 8 : 0);
+            r.kind = static_cast<zeb::SimResultKind>(
+                std::isfinite(kind) ? static_cast<int>(std::fmod(std::abs(kind), 8.0)) : 0);
             r.objectId = static_cast<std::uint32_t>(std::fmod(std::abs(lf_number(line)), 4e9));
             r.key = static_cast<std::uint32_t>(std::fmod(std::abs(lf_number(line)), 4e9));
             r.d1 = lf_number(line);
