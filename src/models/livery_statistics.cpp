@@ -103,6 +103,7 @@ void lf_categoryStatistics(std::int32_t category) {
             if (parameter.value) {
                 parameter.value = false;
                 parameter.save();
+                parameter.showValue();  // the box shows the setting it now has
                 gf_log(fmt::format("{} temporary switched off because you do not have {} installed", parameter.name,
                                    categorySwitch->what));
             }

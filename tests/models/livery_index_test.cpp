@@ -109,6 +109,7 @@ TEST_F(LiveryIndexTest, CategoryWithoutLiveriesSwitchesItsSettingOffAndDisablesI
     EXPECT_EQ(valueInFile("LIGHT_AIRCRAFT"), "false");
     EXPECT_TRUE(logHas("LIGHT_AIRCRAFT temporary switched off because you do not have light aircraft installed"));
     EXPECT_FALSE(LIGHT_AIRCRAFT.isEnabled());
+    EXPECT_FALSE(window->isChecked(LIGHT_AIRCRAFT.controlId)) << "the box still shows the setting on";
     // Already off: only the category line, nothing saved, the box disabled all the same.
     EXPECT_EQ(valueInFile("HIGH_PERF_AIRCRAFT"), "<missing>");
     EXPECT_EQ(count(logText(), "HIGH_PERF_AIRCRAFT temporary"), 0);

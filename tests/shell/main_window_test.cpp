@@ -495,6 +495,31 @@ TEST_F(MainWindowTest, ARepaintedAreaShowsWhatAFullRepaintShowsThere) {
     }
 }
 
+// A click on a check box repaints only its box and the settings area; what the window then shows
+// is what a full repaint shows, on every row of boxes (the kinds of aircraft on row 203 included).
+TEST_F(MainWindowTest, AClickedCheckBoxShowsWhatAFullRepaintShows) {
+    paint();
+    for (GuiBoolParameter* box : {&LOG, &LIGHT_AIRCRAFT, &HELICOPTERS, &HIGH_PERF_AIRCRAFT, &AEROWINX, &AUTO_RANGE}) {
+        SCOPED_TRACE(box->name);
+        ui::Control* control = box->hwnd.load();
+        ASSERT_NE(control, nullptr);
+        const bool was = window->isChecked(box->controlId);
+        const ui::Image before = paint();
+        ASSERT_TRUE(window->clickControl(box->controlId));
+        const ui::Image clicked = paint();
+        EXPECT_NE(window->isChecked(box->controlId), was);
+        window->invalidateAll();
+        const ui::Image full = paint();
+        EXPECT_TRUE(dvtn_test::repaintedArea(clicked, full, before, ui::Rect{0, 0, clientWidth, clientHeight}));
+        const ui::Rect r = control->rect();
+        bool changed = false;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                changed = changed || clicked.pixel(x, y) != before.pixel(x, y);
+        EXPECT_TRUE(changed) << "the mark did not change on the window";
+    }
+}
+
 // Reads one setting's value text from parameters.xml; "missing" when there is none.
 std::string lf_savedValue(const std::string& name) {
     pugi::xml_document doc;

@@ -1,6 +1,7 @@
 // The real program on a private X server, driven through XTest as a user would: every enabled
 // check box clicked, every enabled edit field typed into with Enter, each seen on the screen and
 // in parameters.xml, and a restart command starting the start-up again in the same window.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -181,10 +182,17 @@ TEST_F(ProgramControlsTest, EveryEnabledControlWorksOnTheScreen) {
         const std::vector<unsigned long> before = input.area(bx, by, 12, 12);
         input.click(bx + 6, by + 6);
         EXPECT_TRUE(dvtn_test::waitUntil([&] { return lf_saved(b.name) == b.after; }, 5s)) << lf_saved(b.name);
-        // The three boxes of the aircraft kinds (row 203) are left out of the screen check for now:
-        // their values change, but their marks are not repainted on the real window.
-        if (b.box.row != 203)
-            EXPECT_TRUE(dvtn_test::waitUntil([&] { return input.area(bx, by, 12, 12) != before; }, 5s));
+        if (&b.box == &zeb::LIGHT_AIRCRAFT || &b.box == &zeb::HELICOPTERS || &b.box == &zeb::HIGH_PERF_AIRCRAFT) {
+            // No liveries of the aircraft kinds are installed: the program switched these off and
+            // disabled their boxes, which show no mark, and a click changes nothing.
+            const std::vector<unsigned long> inside = input.area(bx + 1, by + 1, 10, 10);
+            EXPECT_TRUE(std::all_of(inside.begin(), inside.end(), [&](unsigned long p) { return p == inside[0]; }))
+                << "the box shows a mark";
+            std::this_thread::sleep_for(200ms);
+            EXPECT_EQ(input.area(bx, by, 12, 12), before);
+            continue;
+        }
+        EXPECT_TRUE(dvtn_test::waitUntil([&] { return input.area(bx, by, 12, 12) != before; }, 5s));
     }
     // LATERAL_RANGE is usable again once AUTO_RANGE is off.
     input.click(217 + 4, zeb::LATERAL_RANGE.row + 8);
