@@ -12,6 +12,7 @@
 #include "base/message_line.h"
 #include "base/parameters_xml.h"
 #include "base/util/version.h"
+#include "base/worker_slots.h"
 #include "feed/feed_state.h"
 #include "feed/feed_status.h"
 #include "feed/rt_server.h"
@@ -82,6 +83,15 @@ bool lf_waitForRun(ExitReason& reason) {
     gf_logHighlighted(fmt::format("FinalExit: the {} thread still runs after {} s, going on without it",
                                   startUpThreadName, runThreadBound.count() / 1000));
     return false;
+}
+
+// Waits for the scans' workers to give their slots back, at most runThreadBound: the process
+// does not end under a worker that still runs, unless it hangs.
+void lf_waitForWorkers() {
+    if (gf_waitForWorkersDone(runThreadBound))
+        return;
+    gf_logHighlighted(fmt::format("FinalExit: {} scan worker(s) still run after {} s, going on without them",
+                                  runningWorkers.load(), runThreadBound.count() / 1000));
 }
 
 // Every AI aircraft leaves the simulator at its next frame.
@@ -183,6 +193,7 @@ void FinalExit(ExitReason reason, int delaySeconds) {
         lf_stopReaders();
         lf_sleep(500ms);
         const bool runEnded = lf_waitForRun(reason);
+        lf_waitForWorkers();
         bool restart = lf_restarts(reason);
         // A reader the run started while the first stop was under way stops now.
         lf_stopReaders();

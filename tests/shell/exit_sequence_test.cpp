@@ -15,6 +15,7 @@
 
 #include "base/config_params.h"
 #include "base/thread_registry.h"
+#include "base/worker_slots.h"
 #include "shell/main_window.h"
 #include "shell/startup_thread.h"
 #include "shell/window_procedure.h"
@@ -149,6 +150,39 @@ TEST_F(ExitSequenceTest, ACloseWhileARestartWaitsForTheRunEndsTheProgramAndAHung
     }
     cv.notify_all();
     run.join();
+}
+
+TEST_F(ExitSequenceTest, TheEndWaitsForAScanWorkerHoldingASlotAndGoesOnAfterTheBound) {
+    // A worker that gives its slot back after a while: the quit message comes only after it.
+    std::atomic<bool> released{false};
+    bool releasedAtQuit = false;
+    window->setMessageHandler([&](unsigned code, std::uintptr_t, std::intptr_t) {
+        if (code == quitMessage)
+            releasedAtQuit = released.load();
+        posted.push_back(code);
+    });
+    runningWorkers.fetch_add(1);
+    std::thread worker([&] {
+        std::this_thread::sleep_for(300ms);
+        released.store(true);
+        gf_workerDone();
+    });
+    gf_requestExit(ExitReason::UserClosedSim, 0);
+    ASSERT_TRUE(waitForPosted(quitMessage));
+    worker.join();
+    EXPECT_TRUE(releasedAtQuit);
+    EXPECT_FALSE(logHas("still run after"));
+
+    // A worker that never ends: the end goes on after the bound and says so.
+    ASSERT_TRUE(gf_waitForThreads(10s).empty());
+    exitingFlag.store(false);
+    posted.clear();
+    runningWorkers.fetch_add(1);
+    gf_requestExit(ExitReason::UserClosedSim, 0);
+    ASSERT_TRUE(waitForPosted(quitMessage));
+    EXPECT_TRUE(logHas("FinalExit: 1 scan worker(s) still run after 3 s, going on without them"));
+    gf_workerDone();
+    EXPECT_EQ(runningWorkers.load(), 0);
 }
 
 }  // namespace
