@@ -27,6 +27,7 @@
 #include "traffic/park_airport_updates.h"
 #include "traffic/sim_results.h"
 #include "traffic/traffic_intake.h"
+#include "traffic/window_services.h"
 
 namespace zeb {
 

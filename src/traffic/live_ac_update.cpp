@@ -8,7 +8,6 @@
 #include "simlink/sim_queues.h"
 #include "traffic/ai_tick.h"
 #include "traffic/spawning.h"
-#include "traffic/traffic_reset.h"
 
 namespace zeb {
 
@@ -61,22 +60,6 @@ void gf_removeAllLiveAc() {
         for (LiveAc& ac : liveAcs)
             if (ac.callsign == callsign && ac.simState == SimState::CreateQueued)
                 ac.removeWhenCreated = true;
-    }
-}
-
-void gf_applyMaxLive() {
-    const int max = userMaxLive.load();
-    if (max < 0)
-        return;
-    int inSim = 0;
-    for (const LiveAc& ac : liveAcs)
-        if (ac.simState == SimState::InSim)
-            ++inSim;
-    for (auto it = liveAcs.rbegin(); it != liveAcs.rend() && inSim > max; ++it) {
-        if (it->simState != SimState::InSim)
-            continue;
-        it->removeFromSim();
-        --inSim;
     }
 }
 

@@ -15,10 +15,6 @@ namespace zeb {
 // its way is removed as soon as its object exists.
 void gf_removeAllLiveAc();
 
-// MAX_LIVE's value in force (-1: no limit): removes the farthest live aircraft in the simulator
-// until at most that many are left. (First version: the last ones of the list leave.)
-void gf_applyMaxLive();
-
 // User on the ground: removes live and static aircraft too close to it. (First version: none.)
 void gf_checkUserCollisionGnd();
 // A moving live ground aircraft removes the first parked static too close to it. (First

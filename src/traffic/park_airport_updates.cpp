@@ -33,6 +33,7 @@
 #include "traffic/stand_services.h"
 #include "traffic/static_parking.h"
 #include "traffic/traffic_reset.h"
+#include "traffic/window_services.h"
 
 namespace zeb {
 

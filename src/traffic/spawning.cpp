@@ -18,6 +18,7 @@
 #include "traffic/park_airport_choice.h"
 #include "traffic/stand_search.h"
 #include "traffic/stand_services.h"
+#include "traffic/window_services.h"
 
 namespace zeb {
 
@@ -35,12 +36,6 @@ bool lf_endsInGhostMark(const std::string& callsign) {
 
 GeoPos lf_userPos() {
     return {userAc.latitude, userAc.longitude};
-}
-
-std::size_t lf_inSimLiveCount() {
-    return static_cast<std::size_t>(std::count_if(liveAcs.begin(), liveAcs.end(), [](const LiveAc& a) {
-        return a.simState == SimState::InSim || a.simState == SimState::CreateQueued;
-    }));
 }
 
 }  // namespace
@@ -101,7 +96,7 @@ void LiveAc::updateBufferAc() {
         if (liveCreates.size() > 10 && motionState == MotionState::New)
             return pop();
         const int maxLive = MAX_LIVE.value;
-        if (maxLive != -1 && lf_inSimLiveCount() + spawnList.size() + liveCreates.size() >=
+        if (maxLive != -1 && lf_maxLiveCount() + spawnList.size() + liveCreates.size() >=
                                  static_cast<std::size_t>(std::max(0, maxLive))) {
             if (lf_removeFarthestLive(fromUser)) {
                 removeFlag = true;

@@ -4,8 +4,9 @@
 
 namespace zeb {
 
-// The MAX_LIVE in force: MAX_LIVE's value, or the value a park airport's learned file set.
-// Written on the start-up thread and by the window's MAX_LIVE field, read by the main loop.
+// The user's own MAX_LIVE, restored when a park airport is left (its learned file may set its
+// own value, which then is MAX_LIVE's value in force until then). Written on the start-up thread and by the window's
+// MAX_LIVE field, read by the main loop.
 extern std::atomic<int> userMaxLive;
 
 // Reserves the traffic tables once (live 512, static 256) and deletes Callsign2ObjectId.txt.

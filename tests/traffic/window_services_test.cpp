@@ -1,13 +1,16 @@
 // The MAX_LIVE rule of a spawn candidate: the farthest aircraft in the simulator gives way when
-// it is more than 0.1 nm farther than the candidate.
+// it is more than 0.1 nm farther than the candidate. Applying a lowered MAX_LIVE removes the
+// farthest aircraft in the simulator until the limit holds.
 #include "traffic/window_services.h"
 
 #include <mutex>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "simlink/user_aircraft.h"
 #include "traffic/aircraft_records.h"
+#include "traffic/traffic_reset.h"
 #include "traffic_test_support.h"
 
 namespace dvtn_test {
@@ -49,6 +52,46 @@ TEST_F(WindowServicesTest, FarthestGivesWayOnlyBeyondTheMargin) {
         EXPECT_EQ(lf_removeFarthestLive(10.0), c.candidateDropped);
         EXPECT_EQ(liveAcs[1].simState, c.candidateDropped ? SimState::InSim : SimState::Removing);
         EXPECT_EQ(liveAcs[0].simState, SimState::InSim);
+    }
+    liveAcs.clear();
+}
+
+// The limit in force is MAX_LIVE's value (a park airport's learned file may have set it), not the
+// user's own; the aircraft farthest from the user leave wherever they stand in the list, and a
+// creation already handed to the link counts against the limit.
+TEST_F(WindowServicesTest, ApplyingMaxLiveRemovesTheFarthest) {
+    struct Case {
+        int maxLive;
+        int inSim;
+        int queued;
+        int removed;
+    };
+    for (const Case c : {Case{40, 48, 0, 8}, Case{-1, 48, 0, 0}, Case{40, 38, 0, 0}, Case{10, 10, 3, 3},
+                         Case{0, 5, 0, 5}, Case{2, 3, 4, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.maxLive << " " << c.inSim << " " << c.queued);
+        liveAcs.clear();
+        liveAcs.reserve(static_cast<std::size_t>(c.inSim + c.queued));
+        // Distances 1..inSim nm, the farthest first in the list and the rest interleaved.
+        std::vector<double> distances;
+        for (int i = 0; i < c.inSim; ++i)
+            distances.push_back(i % 2 == 0 ? c.inSim - i / 2 : 1 + i / 2);
+        for (const double nm : distances)
+            addAt(nm);
+        for (int i = 0; i < c.queued; ++i)
+            addAt(0.5, SimState::CreateQueued);
+        userMaxLive.store(50);
+        MAX_LIVE.value = c.maxLive;
+
+        gf_applyMaxLive();
+
+        for (int i = 0; i < c.inSim; ++i) {
+            const double nm = distances[static_cast<std::size_t>(i)];
+            EXPECT_EQ(liveAcs[static_cast<std::size_t>(i)].simState,
+                      nm > c.inSim - c.removed ? SimState::Removing : SimState::InSim)
+                << nm << " nm";
+        }
+        for (int i = c.inSim; i < c.inSim + c.queued; ++i)
+            EXPECT_EQ(liveAcs[static_cast<std::size_t>(i)].simState, SimState::CreateQueued);
     }
     liveAcs.clear();
 }
