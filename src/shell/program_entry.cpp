@@ -18,9 +18,11 @@
 #include "base/thread_registry.h"
 #include "base/util/clocks.h"
 #include "base/util/version.h"
+#include "models/cfg_titles.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/stop_signals.h"
 #include "platform/os/utf_convert.h"
+#include "platform/sim/embedded_sim.h"
 #include "shell/exit_sequence.h"
 #include "shell/main_window.h"
 #include "shell/traffic_run.h"
@@ -114,6 +116,8 @@ int gf_programMain(int, char**) {
     os::StopSignals::block();
     try {
         gf_openLog();
+        // The embedded simulator knows every title the livery scan stores.
+        gf_setSimTitleReader(gf_addCfgTitles);
         return gf_runApplication();
     } catch (const std::exception& e) {
         return lf_entryFailed(e);

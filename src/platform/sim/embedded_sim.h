@@ -13,6 +13,7 @@
 // gf_loadSimScenario); tests configure and script it in-process.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -245,7 +246,14 @@ inline constexpr const char* simStateFile = "sim_state.txt";
 // throws std::runtime_error naming the file.
 EmbeddedSimConfig gf_loadSimScenario(const std::filesystem::path& file);
 
-// The titles of the [fltsim.N] sections of every aircraft.cfg below a folder.
+// The titles of the [fltsim.N] sections of every aircraft.cfg below a folder, each file read by
+// the installed title reader.
 std::set<std::string> gf_scanSimTitles(const std::filesystem::path& folder);
+
+// Adds the titles of one aircraft.cfg. The program installs the livery scan's reader at start-up,
+// so that every title the scan stores can be created; until then (and after an empty install) a
+// plain 8-bit reader runs that cuts a bare value at ';'.
+using SimTitleReader = std::function<void(const std::filesystem::path& cfg, std::set<std::string>& titles)>;
+void gf_setSimTitleReader(SimTitleReader reader);
 
 }  // namespace zeb

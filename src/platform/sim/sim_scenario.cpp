@@ -3,6 +3,7 @@
 #include <cctype>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <numbers>
 #include <stdexcept>
 #include <string_view>
@@ -76,8 +77,60 @@ EmbeddedSimConfig gf_loadSimScenario(const std::filesystem::path& file) {
     }
 }
 
+namespace {
+
+std::mutex titleReaderMutex;  // guards titleReader; any thread
+SimTitleReader titleReader;
+
+void lf_plainCfgTitles(const std::filesystem::path& cfg, std::set<std::string>& titles) {
+    std::ifstream in(cfg);
+    std::string line;
+    bool fltsim = false;
+    while (std::getline(in, line)) {
+        std::string t = trim(line);
+        if (t.empty() || t[0] == ';' || t.starts_with("//"))
+            continue;
+        if (t[0] == '[') {
+            std::string sec = t;
+            for (auto& ch : sec)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            fltsim = sec.starts_with("[fltsim.");
+            continue;
+        }
+        const auto eq = t.find('=');
+        if (!fltsim || eq == std::string::npos)
+            continue;
+        std::string key = trim(std::string_view(t).substr(0, eq));
+        for (auto& ch : key)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (key != "title")
+            continue;
+        std::string value = trim(std::string_view(t).substr(eq + 1));
+        if (!value.empty() && value[0] == '"') {
+            const auto end = value.find('"', 1);
+            value = value.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+        } else if (const auto semi = value.find(';'); semi != std::string::npos) {
+            value = trim(std::string_view(value).substr(0, semi));
+        }
+        if (!value.empty())
+            titles.insert(value);
+    }
+}
+
+}  // namespace
+
+void gf_setSimTitleReader(SimTitleReader reader) {
+    std::lock_guard lock(titleReaderMutex);
+    titleReader = std::move(reader);
+}
+
 std::set<std::string> gf_scanSimTitles(const std::filesystem::path& folder) {
     std::set<std::string> titles;
+    SimTitleReader reader;
+    {
+        std::lock_guard lock(titleReaderMutex);
+        reader = titleReader ? titleReader : SimTitleReader(lf_plainCfgTitles);
+    }
     std::error_code ec;
     if (folder.empty() || !std::filesystem::is_directory(folder, ec))
         return titles;
@@ -89,38 +142,7 @@ std::set<std::string> gf_scanSimTitles(const std::filesystem::path& folder) {
             ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         if (name != "aircraft.cfg" || !it->is_regular_file(ec))
             continue;
-        std::ifstream in(it->path());
-        std::string line;
-        bool fltsim = false;
-        while (std::getline(in, line)) {
-            std::string t = trim(line);
-            if (t.empty() || t[0] == ';' || t.starts_with("//"))
-                continue;
-            if (t[0] == '[') {
-                std::string sec = t;
-                for (auto& ch : sec)
-                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-                fltsim = sec.starts_with("[fltsim.");
-                continue;
-            }
-            const auto eq = t.find('=');
-            if (!fltsim || eq == std::string::npos)
-                continue;
-            std::string key = trim(std::string_view(t).substr(0, eq));
-            for (auto& ch : key)
-                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            if (key != "title")
-                continue;
-            std::string value = trim(std::string_view(t).substr(eq + 1));
-            if (!value.empty() && value[0] == '"') {
-                const auto end = value.find('"', 1);
-                value = value.substr(1, end == std::string::npos ? std::string::npos : end - 1);
-            } else if (const auto semi = value.find(';'); semi != std::string::npos) {
-                value = trim(std::string_view(value).substr(0, semi));
-            }
-            if (!value.empty())
-                titles.insert(value);
-        }
+        reader(it->path(), titles);
     }
     return titles;
 }
