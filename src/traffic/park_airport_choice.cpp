@@ -43,7 +43,7 @@ bool lf_setParkAirport(const std::string& icao) {
         parkAirport = *airport;
     }
     trafficReader.setParkAirport(airport->code, airport->pos());
-    mainWindow.parkIcaoText = airport->icaoAndIata();
+    gf_setWindowText(&MainWindow::parkIcaoText, airport->icaoAndIata(), WindowRegion::ParkBand);
     gf_log(fmt::format("The park airport is {}", airport->icaoAndIata()));
     return true;
 }

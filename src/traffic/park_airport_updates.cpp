@@ -131,8 +131,7 @@ void lf_showReservedStand() {
             mainWindow.reservedStandFound.store(true);
         }
     }
-    mainWindow.reservedStandText = activeReservedStand;
-    gf_invalidateRegion(WindowRegion::ParkBand);
+    gf_setWindowText(&MainWindow::reservedStandText, activeReservedStand, WindowRegion::ParkBand);
 }
 
 }  // namespace
@@ -187,7 +186,7 @@ std::string lf_readParkedFile() {
         }
         lf_showReservedStand();
     }
-    mainWindow.parkAirportName = apfHeader.airportName;
+    gf_setWindowText(&MainWindow::parkAirportName, apfHeader.airportName, WindowRegion::ParkBand);
     mainWindow.parkFileRead.store(err.empty());
     learnedUpdates = 0;
     gf_invalidateRegion(WindowRegion::ParkBand);
@@ -213,9 +212,13 @@ void lf_leaveParkAirport() {
     lf_clearStands();
     activeReservedStand.clear();
     mainWindow.parkFileRead.store(false);
-    mainWindow.parkAirportName.clear();
-    mainWindow.parkPublisher.clear();
-    mainWindow.parkIcaoText.clear();
+    {
+        std::lock_guard lock(mainWindow.messageMutex);
+        mainWindow.parkAirportName.clear();
+        mainWindow.parkPublisher.clear();
+        mainWindow.parkIcaoText.clear();
+        mainWindow.reservedStandText.clear();
+    }
     mainWindow.handmadeParkFile.store(false);
     gf_invalidateRegion(WindowRegion::ParkBand);
 }
