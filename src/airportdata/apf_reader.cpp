@@ -1,6 +1,7 @@
 #include "airportdata/apf_reader.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -94,6 +95,12 @@ ParkPosOption lf_readParkPosOption(pugi::xml_node opt, std::int32_t serial, std:
 
 namespace {
 
+// A quality factor is 0..100; a value outside that, from a damaged or hand-edited file, is none.
+std::int32_t lf_readQualityFactor(const pugi::xml_document& doc, const std::string& name) {
+    const std::int32_t value = lf_readIntParameter(doc, name).value_or(-1);
+    return value >= 0 && value <= 100 ? value : -1;
+}
+
 // The steps from the loaded document on; exceptions go to gf_readApf.
 std::string lf_readLoadedApf(const pugi::xml_document& doc, const std::string& path, ApfHeader& header,
                              QualityFactors& qualityFactors) {
@@ -111,8 +118,7 @@ std::string lf_readLoadedApf(const pugi::xml_document& doc, const std::string& p
     std::vector<Stand> stands;
     std::unordered_set<std::string> seen;
     lf_readParkpositions(doc, 1, stands, seen);
-    qualityFactors = {lf_readIntParameter(doc, "Qf_real").value_or(-1),
-                      lf_readIntParameter(doc, "Qf_soft").value_or(-1)};
+    qualityFactors = {lf_readQualityFactor(doc, "Qf_real"), lf_readQualityFactor(doc, "Qf_soft")};
 
     apfLearnedPath = lf_learnedApfPath(path, header.publisher);
     if (!apfLearnedPath.empty() && fs::exists(apfLearnedPath)) {

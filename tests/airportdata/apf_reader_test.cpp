@@ -106,6 +106,21 @@ TEST_F(ApfReaderTest, RefusalsAndErrors) {
     EXPECT_EQ(read("airports/my_thirdparty/EDDF.xml"), "gf_readApf no park airport set");
 }
 
+TEST_F(ApfReaderTest, QualityFactorsOutsideTheirRangeReadAsNone) {
+    const std::string stand = R"(<parkpos id="A1" latitude="50.04" longitude="8.56" radius="20"/>)";
+    const struct {
+        const char* real;
+        const char* soft;
+        QualityFactors expected;
+    } cases[] = {{"0", "100", {0, 100}}, {"101", "-2", {-1, -1}}, {"2147483647", "55", {-1, 55}}, {"x", "7", {0, 7}}};
+    for (const auto& c : cases) {
+        folder.write("airports/my_thirdparty/EDDF.xml",
+                     apfText(headerParams + param("Qf_real", c.real) + param("Qf_soft", c.soft), stand));
+        EXPECT_EQ(read("airports/my_thirdparty/EDDF.xml"), "");
+        EXPECT_EQ(factors, c.expected) << c.real << "/" << c.soft;
+    }
+}
+
 TEST(QualityTextTest, Forms) {
     EXPECT_EQ(lf_qualityText({-1, -1}), "  ");
     EXPECT_EQ(lf_qualityText({45, 3}), "45");
