@@ -36,6 +36,7 @@
 #include "traffic/live_ac_update.h"
 #include "traffic/park_airport_choice.h"
 #include "traffic/park_airport_updates.h"
+#include "traffic/stand_claims.h"
 #include "traffic/static_parking.h"
 #include "traffic/traffic_reset.h"
 

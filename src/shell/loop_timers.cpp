@@ -26,6 +26,7 @@
 #include "traffic/park_airport_choice.h"
 #include "traffic/park_airport_list.h"
 #include "traffic/parked_time_stats.h"
+#include "traffic/stand_claims.h"
 #include "traffic/static_parking.h"
 #include "traffic/traffic_intake.h"
 

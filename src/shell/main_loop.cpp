@@ -26,6 +26,7 @@
 #include "traffic/park_airport_list.h"
 #include "traffic/park_airport_updates.h"
 #include "traffic/sim_results.h"
+#include "traffic/stand_claims.h"
 #include "traffic/traffic_intake.h"
 #include "traffic/window_services.h"
 

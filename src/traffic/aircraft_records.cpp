@@ -118,18 +118,6 @@ void LiveAc::setMotionState(MotionState state) {
     motionState = state;
 }
 
-bool LiveAc::checkUserCollisionAir() {
-    return false;
-}
-
-bool LiveAc::removeMatchingStatics(const SimAc& staticAc, const std::string& shortCallsign, bool) const {
-    if (!registration.empty() && staticAc.registration == registration)
-        return true;
-    if (!callsign.empty() && staticAc.callsign == callsign)
-        return true;
-    return !shortCallsign.empty() && staticAc.callsign == shortCallsign + "*";
-}
-
 void gf_freeStand(std::int32_t standNumber) {
     if (standNumber == 0)
         return;

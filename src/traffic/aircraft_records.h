@@ -27,6 +27,8 @@
 
 namespace zeb {
 
+struct Stand;
+
 // Where an aircraft is in its simulator life.
 enum class SimState : std::int32_t { Buffered = 0, CreateQueued = 1, InSim = 2, Respawn = 3, Removing = 4 };
 
@@ -187,14 +189,26 @@ struct LiveAc : SimAc {
     void liveryRespawn();
     void startTakeoff();
     void touchDown();
-    // The aircraft's track comes near the user aircraft's (spawning is held back). (Not computed
-    // yet: false.)
+    // Stand arrival and claims (stand_arrival.cpp, stand_claims.cpp). A taxi track that ends
+    // near a free stand enters it (with landedSearch the search reaches 55 m, else 20 m).
+    void enterStand(bool landedSearch);
+    // Appends the roll onto the stand: a moving report at pos, then a stopped copy.
+    void appendStandPoint(GeoPos pos, double standHeadingRad);
+    // The EnteringStand track has ended: parks within 2 m of the stand, else taxis on.
+    void arriveAtStand();
+    // A cargo flight marks its stand as a cargo stand.
+    void markStandCargo();
+    // Clears a claimed stand of its static and the neighbour stands of statics within reach.
+    void checkStandOrExcludedIsOccupiedByStaticAndRemove(const Stand& stand);
+    // Conflicts with the user aircraft and the statics (user_conflicts.cpp,
+    // static_conflicts.cpp). The front report's track comes near the user aircraft (spawning is
+    // held back).
     bool isNearUserTrack() const;
     // User airborne: removes this aircraft when it conflicts with the user aircraft; true when it
-    // did. (No conflicts are computed yet: false.)
+    // did.
     bool checkUserCollisionAir();
-    // True when the static has the same registration, or the same callsign or the callsign
-    // without its last character plus '*' (the caller then removes it).
+    // True when the static has this aircraft's registration, or a first or coupled callsign that
+    // is this aircraft's (a ghost's without its '_'); the caller then removes it.
     bool removeMatchingStatics(const SimAc& staticAc, const std::string& shortCallsign, bool onGroundNow) const;
 };
 static_assert(std::is_nothrow_move_constructible_v<LiveAc>, "the live list moves its records without copies");

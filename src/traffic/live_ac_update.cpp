@@ -63,21 +63,6 @@ void gf_removeAllLiveAc() {
     }
 }
 
-void gf_checkUserCollisionGnd() {}
-
-void gf_checkStaticCollision(const LiveAc&) {}
-
-void gf_removeStaticTwin(const LiveAc& liveAc) {
-    if (!liveAc.onGround)
-        return;
-    for (SimAc& s : staticAcs) {
-        const bool twin = (!liveAc.callsign.empty() && s.callsign == liveAc.callsign + "*") ||
-                          (!liveAc.registration.empty() && s.registration == liveAc.registration);
-        if (twin && s.simState == SimState::InSim)
-            s.removeFromSim();
-    }
-}
-
 void gf_findCallsignObjectId() {
     const std::string callsign = CALLSIGN_2_OBJECTID.getValue();
     for (const LiveAc& ac : liveAcs) {

@@ -1,7 +1,7 @@
 #pragma once
 // Live aircraft update, systems and removal as the shell calls them. (The per-aircraft update
 // LiveAc::updateLiveAc and the settings are declared in aircraft_records.h; the conflict checks
-// with the user aircraft and the statics find nothing to do yet.)
+// with the user aircraft and the statics are in stand_claims.h.)
 #include <cstdint>
 #include <string>
 
@@ -15,14 +15,6 @@ namespace zeb {
 // its way is removed as soon as its object exists.
 void gf_removeAllLiveAc();
 
-// User on the ground: removes live and static aircraft too close to it. (First version: none.)
-void gf_checkUserCollisionGnd();
-// A moving live ground aircraft removes the first parked static too close to it. (First
-// version: none.)
-void gf_checkStaticCollision(const LiveAc& liveAc);
-// A live aircraft on the ground removes the static aircraft with its callsign plus '*' or its
-// registration.
-void gf_removeStaticTwin(const LiveAc& liveAc);
 // Shows the object id of the live aircraft with the callsign typed into CALLSIGN_2_OBJECTID.
 void gf_findCallsignObjectId();
 // Writes Callsign2ObjectId.txt. (First version: logs that it would.)

@@ -65,8 +65,4 @@ void LiveAc::touchDown() {
     setMotionState(MotionState::Taxi);
 }
 
-bool LiveAc::isNearUserTrack() const {
-    return false;
-}
-
 }  // namespace zeb

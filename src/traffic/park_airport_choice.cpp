@@ -13,6 +13,7 @@
 #include "simlink/user_aircraft.h"
 #include "traffic/park_airport_list.h"
 #include "traffic/park_airport_updates.h"
+#include "traffic/stand_claims.h"
 #include "traffic/stand_services.h"
 #include "traffic/static_parking.h"
 

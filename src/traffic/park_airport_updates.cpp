@@ -29,6 +29,7 @@
 #include "traffic/park_airport_list.h"
 #include "traffic/parked_time_stats.h"
 #include "traffic/spawning.h"
+#include "traffic/stand_claims.h"
 #include "traffic/stand_search.h"
 #include "traffic/stand_services.h"
 #include "traffic/static_parking.h"

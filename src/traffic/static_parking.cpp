@@ -7,11 +7,6 @@
 
 namespace zeb {
 
-void gf_removeAllStatics() {
-    for (SimAc& s : staticAcs)
-        s.removeFromSim();
-}
-
 void gf_adjustParking() {}
 
 namespace {
@@ -34,8 +29,6 @@ void gf_unlockParkingControls() {
     staticParkingBusy.store(false);
     lf_enableParkingControls(true);
 }
-
-void gf_clearReservedStand() {}
 
 void lf_initialStaticParking() {}
 

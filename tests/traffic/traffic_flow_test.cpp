@@ -14,6 +14,7 @@
 #include "traffic/live_ac_update.h"
 #include "traffic/sim_results.h"
 #include "traffic/spawning.h"
+#include "traffic/stand_claims.h"
 #include "traffic/traffic_intake.h"
 #include "traffic_test_support.h"
 
