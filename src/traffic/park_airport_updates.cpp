@@ -45,6 +45,14 @@ GeoPos lastUserPos{0, 0};
 std::set<std::string> recentLiveCallsigns;
 QualityFactors parkQualityFactors;
 
+void gf_countLearnedUpdate() {
+    ++learnedUpdates;
+    if (mainWindow.parkUpdates.load(std::memory_order_relaxed) != learnedUpdates) {
+        mainWindow.parkUpdates.store(learnedUpdates, std::memory_order_relaxed);
+        gf_invalidateRegion(WindowRegion::ParkBand);
+    }
+}
+
 namespace {
 
 // Airports found without a park file, and when: the availability probe may ask the download

@@ -13,8 +13,10 @@
 namespace zeb {
 
 // Main loop thread state of the park airport.
-extern bool parkAirportLoadRequested;              // chosen; its file is loaded at the next step
-extern int learnedUpdates;                         // learning updates since loaded or saved
+extern bool parkAirportLoadRequested;  // chosen; its file is loaded at the next step
+extern int learnedUpdates;             // learning updates since loaded or saved
+// One learned change of the stands: counted, and the window's count repainted when it differs.
+void gf_countLearnedUpdate();
 extern bool softLearningAllowed;                   // soft learning may run at this airport
 extern GeoPos lastUserPos;                         // the user position at the previous step
 extern std::set<std::string> recentLiveCallsigns;  // live callsigns collected while the plan was made

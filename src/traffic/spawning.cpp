@@ -16,6 +16,7 @@
 #include "traffic/ai_tick.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/park_airport_choice.h"
+#include "traffic/stand_claims.h"
 #include "traffic/stand_search.h"
 #include "traffic/stand_services.h"
 #include "traffic/window_services.h"
@@ -184,11 +185,15 @@ void LiveAc::spawnLiveAc() {
                         searchPos = gf_reportPos(reports.back());
                     if (!searchPos) {
                         setMotionState(MotionState::Taxi);
-                    } else if (const auto stand = lf_findArrivalStand(*searchPos, *this, kStandSearchNm, f.stopped)) {
-                        // A stand claim is made by the stand search; the reserved and the
-                        // user's stand are left: the aircraft taxis from there.
-                        (void)stand;
-                        setMotionState(MotionState::Taxi);
+                    } else if (Stand* stand = lf_findArrivalStand(*searchPos, *this, kStandSearchNm, f.stopped)) {
+                        // The reserved and the user's stand are left: the aircraft taxis from
+                        // there. Another stand is claimed, or the aircraft is dropped.
+                        if (gf_isUserOrReservedStand(*stand)) {
+                            setMotionState(MotionState::Taxi);
+                        } else if (!gf_claimStandAtSpawn(*this, *stand)) {
+                            removeFlag = true;
+                            return;
+                        }
                     } else if (reports.size() >= 2 && reports[1].stopped) {
                         reports.pop_front();
                         return;

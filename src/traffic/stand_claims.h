@@ -5,10 +5,11 @@
 // A live aircraft whose taxi track ends near a stand enters it (LiveAc::enterStand), parks there
 // (LiveAc::arriveAtStand) and claims it: statics on the stand make way, aircraft on neighbouring
 // stands that its wings could touch leave, and among live aircraft the callsigns and ghost marks
-// decide who keeps the stand. The LiveAc members are declared in aircraft_records.h.
+// decide who keeps the stand. The LiveAc members are declared in aircraft_records.h. Neighbours
+// are compared by 1.1 x the sum of the two types' half wing spans of the model database.
 //
-// Everything here runs on the main loop thread. The stand list is read here without changing its
-// structure (only flags of its stands), which the main loop thread alone does.
+// Everything here runs on the main loop thread, the only one that changes the stand list or the
+// flags of its stands; the list's structure is not changed here.
 #include <cstdint>
 #include <string>
 
@@ -22,10 +23,14 @@ std::string gf_callsignStem(const std::string& callsign);
 
 // The stand of the stand list with that number, or null (0 is no stand).
 Stand* gf_standByNumber(std::int32_t standNumber);
+// The stand is the park airport's reserved stand or the one the user aircraft stands on.
+bool gf_isUserOrReservedStand(const Stand& stand);
 
-// A live aircraft created at a stand claims it: true when it may take the stand (the holders it
-// beats are removed), false when it is to be dropped. Neighbours its wings could touch say no.
-bool gf_claimStandAtSpawn(const LiveAc& newAc, const Stand& stand);
+// A live aircraft created at a stand claims it: false when a live holder or a neighbour keeps it
+// (the new aircraft is then dropped by the caller). Else the holders it beats and the statics on
+// the stand and within reach on its neighbours leave, and the aircraft is parked at the stand
+// with one report there.
+bool gf_claimStandAtSpawn(LiveAc& newAc, Stand& stand);
 
 // User on the ground: removes the first live aircraft on the ground too close to it, else (once
 // per user position) the first static too close to it.

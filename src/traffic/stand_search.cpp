@@ -56,15 +56,6 @@ bool lf_inUseAt(const Stand& s, DaySlot t) {
     });
 }
 
-// One learned change of the stands: counted, and shown when the window's count differs.
-void lf_countLearnedUpdate() {
-    ++learnedUpdates;
-    if (mainWindow.parkUpdates.load(std::memory_order_relaxed) != learnedUpdates) {
-        mainWindow.parkUpdates.store(learnedUpdates, std::memory_order_relaxed);
-        gf_invalidateRegion(WindowRegion::ParkBand);
-    }
-}
-
 enum class PassKind { Fit, AnySize };
 
 // Adds the stands of the class that pass, each not scoring above the ones added before it; true
@@ -203,7 +194,7 @@ Stand* lf_findArrivalStand(const GeoPos& pos, const LiveAc& ac, double searchNm,
     if (chosen == smallStand) {
         chosen->radius = ac.halfSpan - radiusMarginNm;
         chosen->radiusChanged = true;
-        lf_countLearnedUpdate();
+        gf_countLearnedUpdate();
     }
     return chosen;
 }

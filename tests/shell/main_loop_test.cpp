@@ -57,6 +57,8 @@ class MainLoopTest : public dvtn_test::LoggedFolderTest {
         a.simState = state;
         a.objectId = hexid;
         a.onGround = 1;
+        a.lat = 10;  // far from the user aircraft: not in its way
+        a.lon = 10;
         PosReport standing;  // stands still, due long after the test: the tick keeps the aircraft
         standing.stopped = true;
         standing.dueTick = 1 << 30;
@@ -176,7 +178,8 @@ TEST_F(MainLoopTest, NewLiveAircraftAreHandledOnePerSecondAndAGoneOneLeavesTheQu
     liveAcs = {live(20001, "BAW12", SimState::InSim)};
     SimAc parked;
     parked.simState = SimState::InSim;
-    parked.callsign = "BAW1*";  // the callsign without its last character, starred
+    parked.callsign = "BAW12*";  // the static of the same flight
+    parked.callsign1 = "BAW12";
     parked.objectId = 90;
     staticAcs = {parked};
     arrivalQueue = {30000, 20001};  // the first one left before its second came
