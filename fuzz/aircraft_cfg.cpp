@@ -22,6 +22,7 @@ void lf_setUpDatabase() {
     zeb::icaoAirlines = {"DLH", "BAW", "KLM", "ZZZ", "PVT"};
     zeb::modelFixes = {{"B38M", "B738"}};
     zeb::dbaseRegcodes = {{"D-AIAB", {"DLH", "A320", "", false}}, {"N12", {"PVT", "C172", "", false}}};
+    zeb::gf_listShortPvtRegcodes();
 }
 
 void lf_checkRecords(const std::vector<zeb::LiveryData>& records, std::set<std::string>& titles) {

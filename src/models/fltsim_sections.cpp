@@ -24,7 +24,7 @@ void lf_dropTrailingComments(std::vector<std::string>& section) {
 }
 
 bool lf_isDontUseTitle(const std::string& title) {
-    return std::find(dontUseTitles.begin(), dontUseTitles.end(), title) != dontUseTitles.end();
+    return dontUseTitles.contains(title);
 }
 
 std::string lf_upperText(std::string text) {
@@ -77,6 +77,40 @@ void lf_checkCodeList(std::string& atcId, const std::string& title, bool ivao) {
     atcId = items.size() == 1 ? items.front() : std::string();
 }
 
+// What a key did with one line of a section.
+enum class KeyStep { Passed, Taken, Repeated };
+
+// The atc_parking_types key of both processors: the first line sets the types (a comma list,
+// upper-cased), a later one is a repetition.
+KeyStep lf_collectParkingTypes(const std::string& line, std::string& parking) {
+    if (!parking.empty())
+        return lf_hasParkingTypesKey(line) ? KeyStep::Repeated : KeyStep::Passed;
+    if (!lf_parseParkingTypes(line, parking))
+        return KeyStep::Passed;
+    gf_normaliseCommaList(parking);
+    parking = lf_upperText(std::move(parking));
+    return KeyStep::Taken;
+}
+
+// The atc_id key of both processors: the first line sets the checked code, a later one is a
+// repetition.
+KeyStep lf_collectAtcId(const std::string& line, std::string& atcId, const std::string& title, bool ivao) {
+    if (!atcId.empty())
+        return lf_hasAtcIdKey(line) ? KeyStep::Repeated : KeyStep::Passed;
+    if (!lf_parseAtcId(line, atcId))
+        return KeyStep::Passed;
+    lf_checkCodeList(atcId, title, ivao);
+    return KeyStep::Taken;
+}
+
+std::string lf_repeatedParkingTypes(const std::string& where, const std::string& header) {
+    return where + " " + header + " has more than one atc_parking_types key";
+}
+
+std::string lf_repeatedAtcId(const std::string& where, const std::string& header) {
+    return fmt::format("{}, {}, has more than one atc_id key", where, header);
+}
+
 // The standard processor's walk over the section's lines; sets title, airline, parking types
 // and atc id, or returns the reject line (nullopt: go on; "" : drop without report).
 std::optional<std::string> lf_readStandardKeys(const std::vector<std::string>& section, const std::string& where,
@@ -112,23 +146,13 @@ std::optional<std::string> lf_readStandardKeys(const std::vector<std::string>& s
         } else if (line.find("icao_airline") != std::string::npos) {
             return fmt::format("{} {} has more than one ", where, header) + "icao_airline" + " key";
         }
-        if (parking.empty()) {
-            if (lf_parseParkingTypes(line, parking)) {
-                gf_normaliseCommaList(parking);
-                parking = lf_upperText(std::move(parking));
-                continue;
-            }
-        } else if (lf_hasParkingTypesKey(line)) {
-            return fmt::format("{} {} has more than one atc_parking_types key", where, header);
+        if (const KeyStep step = lf_collectParkingTypes(line, parking); step != KeyStep::Passed) {
+            if (step == KeyStep::Repeated)
+                return lf_repeatedParkingTypes(where, header);
+            continue;
         }
-        if (atcId.empty()) {
-            if (lf_parseAtcId(line, atcId)) {
-                lf_checkCodeList(atcId, title, false);
-                continue;
-            }
-        } else if (lf_hasAtcIdKey(line)) {
-            return fmt::format("{}, {}, has more than one atc_id key", where, header);
-        }
+        if (lf_collectAtcId(line, atcId, title, false) == KeyStep::Repeated)
+            return lf_repeatedAtcId(where, header);
     }
     return std::nullopt;
 }
@@ -228,22 +252,15 @@ LiveryData lf_processIvaoFltSimSection(std::int32_t folderIndex, std::vector<std
         } else if (lf_parseTitle(line, scratch)) {
             return reject(where + " " + header + " has more than one title key");
         }
-        if (parking.empty()) {
-            if (lf_parseParkingTypes(line, parking)) {
-                gf_normaliseCommaList(parking);
-                parking = lf_upperText(std::move(parking));
-                continue;
-            }
-        } else if (lf_hasParkingTypesKey(line)) {
-            return reject(where + " " + header + " has more than one atc_parking_types key");
+        if (const KeyStep step = lf_collectParkingTypes(line, parking); step != KeyStep::Passed) {
+            if (step == KeyStep::Repeated)
+                return reject(lf_repeatedParkingTypes(where, header));
+            continue;
         }
-        if (atcId.empty()) {
-            if (lf_parseAtcId(line, atcId)) {
-                lf_checkCodeList(atcId, title, true);
-                continue;
-            }
-        } else if (lf_hasAtcIdKey(line)) {
-            return reject(fmt::format("{}, {}, has more than one atc_id key", where, header));
+        if (const KeyStep step = lf_collectAtcId(line, atcId, title, true); step != KeyStep::Passed) {
+            if (step == KeyStep::Repeated)
+                return reject(lf_repeatedAtcId(where, header));
+            continue;
         }
         if (!haveTexture)
             haveTexture = lf_parseTexture(line, texture);

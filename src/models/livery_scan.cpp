@@ -17,6 +17,7 @@
 #include "base/window_status.h"
 #include "models/aircraft_identity.h"
 #include "models/livery_scan_internal.h"
+#include "models/model_database.h"
 
 namespace zeb {
 
@@ -150,6 +151,7 @@ bool lf_scanAllLiveryFolders(const std::vector<std::string>& folders) {
     scannedLiveries.clear();
     lf_deleteScanReports();
     lf_readDontUseTitles();
+    gf_listShortPvtRegcodes();
     ScanCounters counters;
     for (const std::string& folder : folders)
         lf_scanLiveryFolder(counters, folder);

@@ -37,6 +37,7 @@ std::set<std::string> parvolanAirports;
 std::vector<PublisherAirports> thirdParties20;
 std::vector<PublisherAirports> thirdParties24;
 std::unordered_map<std::string, RegcodeData> dbaseRegcodes;
+std::vector<std::string> shortPvtRegcodes;
 
 namespace {
 
@@ -54,6 +55,7 @@ void lf_clearTables() {
     thirdParties20.clear();
     thirdParties24.clear();
     dbaseRegcodes.clear();
+    shortPvtRegcodes.clear();
 }
 
 // Calls f for every child named element of the first top-level element named section.
@@ -199,6 +201,7 @@ void lf_readRegistrations(const pugi::xml_document& doc) {
         }
         dbaseRegcodes.emplace(std::move(key), std::move(record));
     });
+    gf_listShortPvtRegcodes();
 }
 
 }  // namespace
@@ -327,11 +330,18 @@ std::string gf_modelOfRegcode(const std::string& registration) {
     return record ? record->type : std::string();
 }
 
-std::string gf_pvtRegcodeInTitle(const std::string& title) {
+void gf_listShortPvtRegcodes() {
+    shortPvtRegcodes.clear();
     for (const auto& [registration, record] : dbaseRegcodes) {
-        if (record.airline == "PVT" && registration.size() <= 4 && title.find(registration) != std::string::npos) {
+        if (record.airline == "PVT" && registration.size() <= 4)
+            shortPvtRegcodes.push_back(registration);
+    }
+}
+
+std::string gf_pvtRegcodeInTitle(const std::string& title) {
+    for (const std::string& registration : shortPvtRegcodes) {
+        if (title.find(registration) != std::string::npos)
             return registration;
-        }
     }
     return {};
 }

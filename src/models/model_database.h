@@ -64,6 +64,10 @@ extern std::set<std::string> parvolanAirports;                   // airports of 
 extern std::vector<PublisherAirports> thirdParties20;
 extern std::vector<PublisherAirports> thirdParties24;
 extern std::unordered_map<std::string, RegcodeData> dbaseRegcodes;
+// The registrations of dbaseRegcodes owned by "PVT" with at most 4 characters, in the map's
+// iteration order: listed by the database read and by gf_listShortPvtRegcodes, read by
+// gf_pvtRegcodeInTitle (the scan's workers, without a lock, while nobody writes it).
+extern std::vector<std::string> shortPvtRegcodes;
 
 // input/temp2.xml: where the downloaded database is unpacked.
 std::filesystem::path gf_dbaseTempPath();
@@ -91,7 +95,10 @@ std::optional<RegcodeData> gf_findRegcodeData(const std::string& registration);
 std::string gf_operatorOfRegcode(const std::string& registration);
 std::string gf_airlineOfRegcode(const std::string& registration);
 std::string gf_modelOfRegcode(const std::string& registration);
-// The first "PVT" registration of at most 4 characters that occurs in the title, or "".
+// Lists shortPvtRegcodes anew from dbaseRegcodes (after the database changed).
+void gf_listShortPvtRegcodes();
+// The first "PVT" registration of at most 4 characters (of shortPvtRegcodes) that occurs in the
+// title, or "".
 std::string gf_pvtRegcodeInTitle(const std::string& title);
 // The named attribute as a double (C library conversion); 0 when missing or not a number.
 double gf_attrAsDouble(const pugi::xml_node& node, const char* name);

@@ -18,7 +18,7 @@ namespace zeb {
 std::unordered_map<std::string, TitleView, TextHash, TextEqual> regcodeMap;
 std::vector<TitleView> specialLiveries;
 std::unordered_set<TitleView> specialTitleSet;
-std::vector<std::string> dontUseTitles;
+std::unordered_set<std::string> dontUseTitles;
 std::vector<std::string> offlineRegcodeReport;
 
 namespace {
@@ -86,7 +86,7 @@ std::size_t lf_appendDontUse(const std::vector<RegcodeEntry>& entries) {
     std::size_t n = 0;
     for (const RegcodeEntry& entry : entries) {
         if (entry.codes.empty()) {
-            dontUseTitles.push_back(entry.title);
+            dontUseTitles.insert(entry.title);
             ++n;
         }
     }

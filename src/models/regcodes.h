@@ -23,8 +23,9 @@ extern std::unordered_map<std::string, TitleView, TextHash, TextEqual> regcodeMa
 extern std::vector<TitleView> specialLiveries;
 // The texts of specialLiveries, for the matcher's membership test.
 extern std::unordered_set<TitleView> specialTitleSet;
-// Titles the livery scan leaves out: filled before a scan, emptied when it ends.
-extern std::vector<std::string> dontUseTitles;
+// Titles the livery scan leaves out (whole text, case and all): filled before a scan, emptied when
+// it ends; the scan's workers look titles up in it without a lock.
+extern std::unordered_set<std::string> dontUseTitles;
 // The lines of output/info/OfflineRegcodes.txt, made anew by each offline processing.
 extern std::vector<std::string> offlineRegcodeReport;
 

@@ -19,6 +19,7 @@ class LiveryScanTest : public LiveryTest {
                               {"G-EUUA", {"BAW", "A319", "EZY", true}},
                               {"D-EFGH", {"", "C172", "", false}},
                               {"N12", {"PVT", "C172", "", false}}};
+        zeb::gf_listShortPvtRegcodes();
         zeb::modelFixes.clear();
         zeb::SUPPRESS_STUB.value = true;
         zeb::gf_resetLiveryScanState();

@@ -206,7 +206,7 @@ TEST_F(RegcodesTest, DontUseTitlesComeFromBothSources) {
     serveVav(vavLivery("Server skip", {}) + vavLivery("Has codes", {"PH-BXA"}));
     folder.write("input/my_regcodes/mine.txt", "User skip\nUser codes;D-AIZA\n");
     lf_readDontUseTitles();
-    EXPECT_EQ(dontUseTitles, (std::vector<std::string>{"Server skip", "User skip"}));
+    EXPECT_EQ(dontUseTitles, (std::unordered_set<std::string>{"Server skip", "User skip"}));
     EXPECT_TRUE(logHas("1 don't use title read"));
     EXPECT_TRUE(logHas("1 don't use title read from files in input/my_regcodes"));
     EXPECT_FALSE(fs::exists("input/VAV-regcodes.xml"));
