@@ -26,6 +26,7 @@
 #include "traffic/park_airport_choice.h"
 #include "traffic/park_airport_list.h"
 #include "traffic/parked_time_stats.h"
+#include "traffic/parking_controls.h"
 #include "traffic/stand_claims.h"
 #include "traffic/static_parking.h"
 #include "traffic/traffic_intake.h"
@@ -175,7 +176,7 @@ void lf_every15Seconds() {
                     gf_adjustParking();
                 // The controls come back once the renewal is over, also when nothing was renewed.
                 if (staticParkingBusy.load())
-                    gf_unlockParkingControls();
+                    lf_unlockParkingControls();
                 parkingRefreshRequest.store(false);
             }
         }

@@ -9,8 +9,11 @@
 
 #include "airportdata/stand_list.h"
 #include "base/config_params.h"
+#include "base/edit_fields.h"
 #include "base/log.h"
+#include "base/window_status.h"
 #include "simlink/sim_vocabulary.h"
+#include "traffic/live_ac_update.h"
 
 namespace zeb {
 
@@ -63,6 +66,15 @@ void SimAc::removeFromSim() {
     }
     gf_freeStand(standId);
     simState = SimState::Removing;
+    if (objectId != 0 && static_cast<std::int32_t>(objectId) == shownObjectId) {
+        // The object id shown beside CALLSIGN_2_OBJECTID goes with its aircraft.
+        shownObjectId = 0;
+        gf_setWindowText(&MainWindow::objectIdText, "", WindowRegion::SettingsArea);
+        if (!CALLSIGN_2_OBJECTID.getValue().empty()) {
+            CALLSIGN_2_OBJECTID.value = "";
+            gf_refreshStringEdit(CALLSIGN_2_OBJECTID);
+        }
+    }
     if (objectId != 0)
         removals.push_back(objectId);
     else

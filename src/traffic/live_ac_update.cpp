@@ -4,6 +4,7 @@
 
 #include "base/config_params.h"
 #include "base/log.h"
+#include "base/message_line.h"
 #include "base/window_status.h"
 #include "simlink/sim_queues.h"
 #include "traffic/ai_tick.h"
@@ -63,15 +64,19 @@ void gf_removeAllLiveAc() {
     }
 }
 
+std::int32_t shownObjectId = 0;
+
 void gf_findCallsignObjectId() {
     const std::string callsign = CALLSIGN_2_OBJECTID.getValue();
     for (const LiveAc& ac : liveAcs) {
         if (ac.callsign == callsign && ac.simState == SimState::InSim) {
-            gf_setWindowText(&MainWindow::objectIdText, fmt::format("{}", ac.objectId), WindowRegion::SettingsArea);
+            shownObjectId = static_cast<std::int32_t>(ac.objectId);
+            gf_setWindowText(&MainWindow::objectIdText, fmt::format("= {}", ac.objectId), WindowRegion::SettingsArea);
             return;
         }
     }
-    gf_setWindowText(&MainWindow::objectIdText, "?", WindowRegion::SettingsArea);
+    gf_setWindowText(&MainWindow::objectIdText, "", WindowRegion::SettingsArea);
+    gf_showMessage(fmt::format("callsign \"{}\" is unknown", callsign), true);
 }
 
 void gf_writeCallsignObjectIds() {

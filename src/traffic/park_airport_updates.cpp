@@ -28,6 +28,7 @@
 #include "traffic/park_airport_choice.h"
 #include "traffic/park_airport_list.h"
 #include "traffic/parked_time_stats.h"
+#include "traffic/parking_controls.h"
 #include "traffic/spawning.h"
 #include "traffic/stand_claims.h"
 #include "traffic/stand_search.h"
@@ -331,7 +332,7 @@ void lf_checkParkAirportInSight(const GeoPos& pos) {
 void gf_checkForParkAirportUpdates(bool showMessages) {
     try {
         if (staticParkingBusy.load() && gf_staticParkingPlanEmpty()) {
-            gf_unlockParkingControls();
+            lf_unlockParkingControls();
             gf_clearMessage();
             gf_countStatics(true);
             gf_countLiveParked(true);

@@ -7,10 +7,6 @@ namespace zeb {
 
 // The periodic renewal of the static parking. (First version: nothing to renew.)
 void gf_adjustParking();
-// Disable and enable the parking controls while the static parking is computed; locking also
-// clears the message line.
-void gf_lockParkingControls();
-void gf_unlockParkingControls();
 // Computes the static parking plan of the newly loaded park airport. (First version: no plan.)
 void lf_initialStaticParking();
 // Whether the static parking plan is empty. (First version: always.)

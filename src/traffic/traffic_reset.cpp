@@ -5,12 +5,15 @@
 #include "airportdata/stand_list.h"
 #include "base/folders.h"
 #include "base/util/file_helpers.h"
+#include "base/window_status.h"
 #include "feed/traffic_reader.h"
 #include "models/livery_failures.h"
 #include "models/livery_index.h"
 #include "models/livery_scan.h"
 #include "simlink/sim_queues.h"
 #include "traffic/aircraft_records.h"
+#include "traffic/live_ac_update.h"
+#include "traffic/park_airport_choice.h"
 #include "traffic/park_airport_list.h"
 #include "traffic/stand_services.h"
 
@@ -54,8 +57,11 @@ void gf_resetTraffic() {
         trafficQueue.clear();
     }
     gf_removeFileIfExists(callsignObjectIdFile());
+    staticParkingBusy.exchange(false);
+    gf_invalidateRegion(WindowRegion::SettingsArea);
     learnedSlots.clear();
     arrivalQueue.clear();
+    shownObjectId = 0;
     liveAcs.clear();
     {
         std::lock_guard lock(standListMutex);

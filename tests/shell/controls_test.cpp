@@ -25,7 +25,9 @@
 #include "shell/edit_commands.h"
 #include "shell/run_requests.h"
 #include "support/settings_fixture.h"
+#include "traffic/park_airport_choice.h"
 #include "traffic/park_airport_list.h"
+#include "traffic/parking_controls.h"
 #include "traffic/traffic_reset.h"
 
 namespace fs = std::filesystem;
@@ -231,6 +233,28 @@ TEST_F(ControlsTest, ParkingChangesRespondAtTheNextFifteenSecondStep) {
     }
     EXPECT_TRUE(parkingRefreshRequest.load());
     EXPECT_TRUE(apfSettingsChanged.load());
+}
+
+TEST_F(ControlsTest, TheNineParkingControlsAreLockedWhileTheStaticParkingIsComputed) {
+    for (const GuiControl* c : gf_parkingControls())
+        c->enable(true);
+    LIGHT_AIRCRAFT.enable(true);
+    gf_showMessage("before the lock", false);
+    mainWindow.minutesToRenewal.store(4);
+    gf_lockParkingControls();
+    EXPECT_TRUE(staticParkingBusy.load());
+    EXPECT_EQ(message(), "");
+    for (const GuiControl* c : gf_parkingControls())
+        EXPECT_FALSE(c->isEnabled()) << c->controlId;
+    EXPECT_TRUE(LIGHT_AIRCRAFT.isEnabled()) << "only the parking controls";
+
+    gf_showMessage("while computing", false);
+    lf_unlockParkingControls();
+    EXPECT_FALSE(staticParkingBusy.load());
+    EXPECT_EQ(message(), "");
+    EXPECT_EQ(mainWindow.minutesToRenewal.load(), 19);
+    for (const GuiControl* c : gf_parkingControls())
+        EXPECT_TRUE(c->isEnabled()) << c->controlId;
 }
 
 TEST_F(ControlsTest, AutoRangeOffRestoresTheRangeTypedBefore) {

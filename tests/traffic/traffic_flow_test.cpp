@@ -7,7 +7,9 @@
 
 #include "airportdata/park_file_state.h"
 #include "airportdata/stand_list.h"
+#include "base/config_params.h"
 #include "base/errors.h"
+#include "base/window_status.h"
 #include "models/livery_failures.h"
 #include "simlink/flight_plan.h"
 #include "simlink/sim_vocabulary.h"
@@ -291,6 +293,30 @@ TEST_F(TrafficFlowTest, SimulatorResultsSetGroundDataAndStaticValues) {
     gf_pushSimResult({44, 1, 0, SimResultKind::GroundData, 300, 0});
     gf_SimCommands();
     EXPECT_TRUE(liveAcs[0].onGround);
+}
+
+TEST_F(TrafficFlowTest, TheObjectIdShownForACallsignGoesWithItsAircraft) {
+    LiveAc other = inSim(40001, 77);
+    other.hexid = 40002;
+    other.objectId = 78;
+    other.callsign = "BAW2";
+    liveAcs.push_back(std::move(other));
+    CALLSIGN_2_OBJECTID.value = "BAW9";
+    gf_findCallsignObjectId();
+    EXPECT_EQ(gf_windowText(&MainWindow::objectIdText), "");
+    EXPECT_EQ(gf_windowText(&MainWindow::messageText), "callsign \"BAW9\" is unknown");
+
+    CALLSIGN_2_OBJECTID.value = "DLH1";
+    gf_findCallsignObjectId();
+    EXPECT_EQ(shownObjectId, 77);
+    EXPECT_EQ(gf_windowText(&MainWindow::objectIdText), "= 77");
+    gf_findLiveByObjectId(78)->removeFromSim();  // another aircraft leaves: the id stays
+    EXPECT_EQ(shownObjectId, 77);
+    EXPECT_EQ(CALLSIGN_2_OBJECTID.getValue(), "DLH1");
+    gf_findLiveByObjectId(77)->removeFromSim();
+    EXPECT_EQ(shownObjectId, 0);
+    EXPECT_EQ(gf_windowText(&MainWindow::objectIdText), "");
+    EXPECT_EQ(CALLSIGN_2_OBJECTID.getValue(), "");
 }
 
 TEST_F(TrafficFlowTest, TheTwentiethRefusedLiveryEndsTheRunAfterTheWholeBatch) {
