@@ -65,6 +65,15 @@ struct ReplayTrack {
     std::int32_t lastDue = -1;   // due tick of its last report taken
     bool removed = false;        // had an object, then none
     zeb::GeoPos lastPos;
+    // The road into the simulator of its latest object: buffered, queued, the object id known,
+    // the light toggles seen on the object, then configured (InSim).
+    std::int32_t firstBuffered = -1;
+    std::uint32_t objectId = 0;
+    std::int32_t objectTick = -1;
+    std::int64_t lights = 0;
+    std::vector<std::int32_t> lightToggles;
+    bool configured = false;
+    int configuredCount = 0;  // creations that reached InSim
 };
 
 class TrafficReplay {
@@ -238,8 +247,10 @@ class TrafficReplay {
         const std::vector<EmbeddedObject> objects = gf_embeddedSim().aiObjects();
         maxObjects_ = std::max(maxObjects_, objects.size());
         std::set<std::uint32_t> present;
+        std::map<std::uint32_t, std::int64_t> lights;
         for (const EmbeddedObject& o : objects) {
             present.insert(o.objectId);
+            lights[o.objectId] = o.lightStates;
             const LiveAc* ac = gf_findLiveByObjectId(o.objectId);
             if (!ac) {
                 // Made for a record that has no object id yet, or left its record already.
@@ -266,8 +277,11 @@ class TrafficReplay {
             if (!hexids.insert(ac.hexid).second)
                 failures.push_back(fmt(tick_, "two records for hexid " + std::to_string(ac.hexid)));
             ReplayTrack& t = tracks_[ac.hexid];
+            if (ac.simState == SimState::Buffered && t.firstBuffered < 0)
+                t.firstBuffered = tick_;
             if (ac.simState == SimState::CreateQueued && t.firstCreateQueued < 0)
                 t.firstCreateQueued = tick_;
+            checkCreationRoad(ac, t, lights);
             if (ac.simState == SimState::InSim) {
                 if (t.firstInSim < 0) {
                     t.firstInSim = tick_;
@@ -285,6 +299,42 @@ class TrafficReplay {
         for (auto& [hexid, t] : tracks_)
             if (t.lastSeen >= 0 && t.lastSeen < tick_ && !t.removed)
                 t.removed = true;
+    }
+
+    // A new object gets its two light toggles at the 50th and 100th tick of its wait (the tick its
+    // record learnt the object id is the first) and is configured and driven at the 201st.
+    void checkCreationRoad(const zeb::LiveAc& ac, ReplayTrack& t, const std::map<std::uint32_t, std::int64_t>& lights) {
+        using namespace zeb;
+        if (ac.objectId != 0 && ac.objectId != t.objectId) {
+            t.objectId = ac.objectId;
+            t.objectTick = tick_;
+            t.lightToggles.clear();
+            t.configured = false;
+            const auto it = lights.find(ac.objectId);
+            t.lights = it == lights.end() ? 0 : it->second;
+            if (t.firstBuffered < 0 || t.firstCreateQueued < t.firstBuffered)
+                failures.push_back(fmt(tick_, ac.callsign + " got an object without being buffered and queued first"));
+        }
+        if (t.objectTick < 0)
+            return;
+        if (ac.simState == SimState::CreateQueued) {
+            const auto it = lights.find(ac.objectId);
+            if (it != lights.end() && it->second != t.lights) {
+                t.lightToggles.push_back(tick_);
+                t.lights = it->second;
+            }
+        }
+        if (ac.simState == SimState::InSim && !t.configured) {
+            t.configured = true;
+            ++t.configuredCount;
+            const std::vector<std::int32_t> wanted{t.objectTick + 49, t.objectTick + 99};
+            if (t.lightToggles != wanted)
+                failures.push_back(fmt(tick_, ac.callsign + " lights toggled " + std::to_string(t.lightToggles.size()) +
+                                                  " times, not at ticks 50 and 100 of its wait"));
+            if (tick_ != t.objectTick + 200)
+                failures.push_back(fmt(tick_, ac.callsign + " configured " + std::to_string(tick_ - t.objectTick) +
+                                                  " ticks after its object, not 200"));
+        }
     }
 
     inline static double replayNow = 0;

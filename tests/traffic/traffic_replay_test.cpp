@@ -34,6 +34,7 @@ TEST_F(TrafficReplayTest, TheSampleCreatesItsAircraftAndRemovesThemAfterTheirTra
         if (t.firstInSim < 0)
             continue;
         ++created;
+        EXPECT_GE(t.configuredCount, 1) << hexid << " never checked on its way in";
         if (t.removed) {
             ++removedAfterTrack;
             EXPECT_GE(t.lastSeen + 20, t.lastDue) << hexid << " left before its track ended";
