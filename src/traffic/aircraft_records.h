@@ -187,8 +187,26 @@ struct LiveAc : SimAc {
     void nextPosMain();
     void integrate();
     void liveryRespawn();
+    // Ground motion (ground_motion.cpp): the ground step and setup of a leg, its turn rate and
+    // due tick, the corner curves and half-way reports, leaving the stand.
+    void nextPosGround();
+    void setupGround();
+    void setGroundDueTick();
+    void setupCurve();
+    void setupStraight();
+    void insertMidpoint();
+    void pullOut();
+    void pushback();
+    // Takeoff, flare and touch-down (takeoff_landing.cpp).
     void startTakeoff();
+    void startRotation();
+    // The last step of setupGround: a departing aircraft fast enough rotates.
+    void takeoffTrigger();
+    bool allAirborneAhead() const;
+    bool allAtTakeoffSpeedAhead() const;
+    void flare();
     void touchDown();
+    void rollOutStep();
     // Stand arrival and claims (stand_arrival.cpp, stand_claims.cpp). A taxi track that ends
     // near a free stand enters it (with landedSearch the search reaches 55 m, else 20 m).
     void enterStand(bool landedSearch);

@@ -54,15 +54,4 @@ void LiveAc::liveryRespawn() {
         removals.push_back(objectId);
 }
 
-void LiveAc::startTakeoff() {
-    departed = true;
-    setMotionState(MotionState::TakeoffRoll);
-}
-
-void LiveAc::touchDown() {
-    onGround = true;
-    landed = true;
-    setMotionState(MotionState::Taxi);
-}
-
 }  // namespace zeb
