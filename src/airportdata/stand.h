@@ -71,6 +71,11 @@ struct Stand {
           bool ramp, bool heli);
 
     GeoPos pos() const { return {latitude, longitude}; }
+    // Sets the slot's bit in the option with that serial (0 matches none) and takes the callsign
+    // (without a trailing "_") as its first, else as its second callsign; false when there is no
+    // such option or the slot lies outside 0..47 (logged "Update Option exception {} {}").
+    // Defined with the stand-use learning (traffic/stand_learning.cpp), its one user.
+    bool markOptionSlot(DaySlot t, std::int32_t serial, std::string_view callsign);
 
     std::vector<ParkPosOption> options;                              // in order of serial
     std::unordered_map<std::uint32_t, StandSighting> realSightings;  // by hexid

@@ -30,6 +30,7 @@
 #include "traffic/stand_claims.h"
 #include "traffic/static_parking.h"
 #include "traffic/traffic_intake.h"
+#include "traffic/window_services.h"
 
 namespace zeb {
 

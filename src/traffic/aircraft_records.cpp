@@ -14,6 +14,7 @@
 #include "base/window_status.h"
 #include "simlink/sim_vocabulary.h"
 #include "traffic/live_ac_update.h"
+#include "traffic/window_services.h"
 
 namespace zeb {
 

@@ -64,23 +64,4 @@ void gf_removeAllLiveAc() {
     }
 }
 
-std::int32_t shownObjectId = 0;
-
-void gf_findCallsignObjectId() {
-    const std::string callsign = CALLSIGN_2_OBJECTID.getValue();
-    for (const LiveAc& ac : liveAcs) {
-        if (ac.callsign == callsign && ac.simState == SimState::InSim) {
-            shownObjectId = static_cast<std::int32_t>(ac.objectId);
-            gf_setWindowText(&MainWindow::objectIdText, fmt::format("= {}", ac.objectId), WindowRegion::SettingsArea);
-            return;
-        }
-    }
-    gf_setWindowText(&MainWindow::objectIdText, "", WindowRegion::SettingsArea);
-    gf_showMessage(fmt::format("callsign \"{}\" is unknown", callsign), true);
-}
-
-void gf_writeCallsignObjectIds() {
-    gf_log(fmt::format("Callsign2ObjectId.txt: {} live aircraft", liveAcs.size()));
-}
-
 }  // namespace zeb

@@ -15,13 +15,4 @@ namespace zeb {
 // its way is removed as soon as its object exists.
 void gf_removeAllLiveAc();
 
-// The object id last found for the callsign typed into CALLSIGN_2_OBJECTID (0: none); the window
-// shows it beside the field until that aircraft leaves the simulator (main loop thread).
-extern std::int32_t shownObjectId;
-// Shows "= id" beside CALLSIGN_2_OBJECTID for the first live aircraft in the simulator with the
-// typed callsign; without one, the text goes and the message line says the callsign is unknown.
-void gf_findCallsignObjectId();
-// Writes Callsign2ObjectId.txt. (First version: logs that it would.)
-void gf_writeCallsignObjectIds();
-
 }  // namespace zeb

@@ -20,6 +20,7 @@
 namespace zeb {
 
 std::atomic<bool> staticParkingBusy{false};
+std::string activeReservedStand;
 
 namespace {
 

@@ -13,6 +13,9 @@ namespace zeb {
 // The static parking is being computed or created; while it is set the window's parking
 // controls are disabled and its parking label reads "Airport parking active".
 extern std::atomic<bool> staticParkingBusy;
+// The stand id reserved for the user aircraft at the current park airport, "" when none or when
+// the park file has no such stand (main loop thread).
+extern std::string activeReservedStand;
 
 // Makes the airport with this code the park airport (under parkAirportsMutex) and gives the
 // traffic reader its code; false when the airport table has no such code. Main loop thread.

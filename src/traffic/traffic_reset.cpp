@@ -16,6 +16,7 @@
 #include "traffic/park_airport_choice.h"
 #include "traffic/park_airport_list.h"
 #include "traffic/stand_services.h"
+#include "traffic/window_services.h"
 
 namespace zeb {
 

@@ -18,6 +18,7 @@
 #include "traffic/spawning.h"
 #include "traffic/stand_claims.h"
 #include "traffic/traffic_intake.h"
+#include "traffic/window_services.h"
 #include "traffic_test_support.h"
 
 namespace {
