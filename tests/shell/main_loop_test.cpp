@@ -3,12 +3,14 @@
 #include "shell/main_loop.h"
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "base/config_params.h"
 #include "base/exit_restart.h"
+#include "base/folders.h"
 #include "base/log.h"
 #include "feed/feed_state.h"
 #include "feed/traffic_reader.h"
@@ -107,14 +109,14 @@ TEST_F(MainLoopTest, EachSecondRunsTheStepsOfItsCount) {
         staticAcs = {twin};
         removals.clear();
         trafficStatus.store(FeedStatus::Receiving);
-        const int idsBefore = logCount("Callsign2ObjectId.txt");
+        std::filesystem::remove(callsignObjectIdFile());
 
         EXPECT_TRUE(secondAt(c.s));
         EXPECT_EQ(secondCounter.load(), c.s == 86400 ? 0u : c.s);
         EXPECT_EQ(trafficReader.referencePos.load().lat == userAc.latitude, c.chain);
         EXPECT_EQ(mainWindow.minutesToRenewal.load(), c.minutes);
         EXPECT_EQ(!removals.empty(), c.twinRemoved);
-        EXPECT_EQ(logCount("Callsign2ObjectId.txt") > idsBefore, c.objectIds);
+        EXPECT_EQ(std::filesystem::exists(callsignObjectIdFile()), c.objectIds);
         EXPECT_EQ(trafficStatus.load() == FeedStatus::Stalled, c.stalled);
     }
     // Every 20 minutes the aircraft without a livery are written, and a loaded park airport asks
