@@ -14,6 +14,7 @@
 #include "simlink/sim_connection.h"
 #include "simlink/sim_vocabulary.h"
 #include "traffic/aircraft_records.h"
+#include "traffic/record_index.h"
 #include "traffic/stand_services.h"
 
 namespace zeb {
@@ -22,24 +23,112 @@ namespace {
 
 constexpr double kDefaultStaticPitch = 0.012217304763960306;  // 0.7 degrees
 
+// The records the results name, found by id. A batch's first few look-ups scan the lists; a
+// batch with more builds indexes, so that a batch with an answer for every aircraft costs in
+// proportion to the traffic, not to its square. Outside gf_SimCommands every look-up scans.
+template <typename Record>
+std::uint32_t lf_hexidOf(const Record& r) {
+    return r.hexid;
+}
+template <typename Record>
+std::uint32_t lf_objectIdOf(const Record& r) {
+    return r.objectId;
+}
+template <typename Record>
+using IdIndex = RecordIndex<Record, std::uint32_t (*)(const Record&)>;
+
+struct ResultLookups {
+    static constexpr int kScannedLookups = 8;
+    IdIndex<LiveAc> liveByHexid{liveAcs, &lf_hexidOf<LiveAc>};
+    IdIndex<LiveAc> liveByObjectId{liveAcs, &lf_objectIdOf<LiveAc>};
+    IdIndex<SimAc> staticByHexid{staticAcs, &lf_hexidOf<SimAc>};
+    IdIndex<SimAc> staticByObjectId{staticAcs, &lf_objectIdOf<SimAc>};
+    bool inBatch = false;
+    int lookups = 0;
+
+    bool indexed() { return inBatch && ++lookups > kScannedLookups; }
+    void reset() {
+        liveByHexid.reset();
+        liveByObjectId.reset();
+        staticByHexid.reset();
+        staticByObjectId.reset();
+        lookups = 0;
+    }
+};
+ResultLookups lookups;
+
+template <typename Record>
+Record* lf_scan(std::vector<Record>& list, std::uint32_t (*key)(const Record&), std::uint32_t id) {
+    if (id == 0)
+        return nullptr;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const Record& r) { return key(r) == id; });
+    return it == list.end() ? nullptr : &*it;
+}
+
+LiveAc* lf_liveByHexid(std::uint32_t hexid) {
+    return lookups.indexed() ? lookups.liveByHexid.find(hexid) : lf_scan(liveAcs, &lf_hexidOf<LiveAc>, hexid);
+}
+LiveAc* lf_liveByObjectId(std::uint32_t objectId) {
+    return lookups.indexed() ? lookups.liveByObjectId.find(objectId)
+                             : lf_scan(liveAcs, &lf_objectIdOf<LiveAc>, objectId);
+}
+SimAc* lf_staticByHexid(std::uint32_t hexid) {
+    return lookups.indexed() ? lookups.staticByHexid.find(hexid) : lf_scan(staticAcs, &lf_hexidOf<SimAc>, hexid);
+}
+SimAc* lf_staticByObjectId(std::uint32_t objectId) {
+    return lookups.indexed() ? lookups.staticByObjectId.find(objectId)
+                             : lf_scan(staticAcs, &lf_objectIdOf<SimAc>, objectId);
+}
+void lf_liveObjectIdSet(LiveAc& ac, std::uint32_t objectId) {
+    const std::uint32_t old = ac.objectId;
+    ac.objectId = objectId;
+    lookups.liveByObjectId.idChanged(ac, old);
+}
+void lf_eraseLive(LiveAc* ac) {
+    lookups.liveByHexid.erasing(*ac);
+    lookups.liveByObjectId.erasing(*ac);
+    gf_eraseSwappingLast(liveAcs, ac);
+}
+void lf_eraseStatic(SimAc* ac) {
+    lookups.staticByHexid.erasing(*ac);
+    lookups.staticByObjectId.erasing(*ac);
+    gf_eraseSwappingLast(staticAcs, ac);
+}
+
+// Indexes for one gf_SimCommands call: the lists change between ticks in ways no index follows.
+class BatchScope {
+  public:
+    BatchScope() {
+        lookups.reset();
+        lookups.inBatch = true;
+    }
+    ~BatchScope() {
+        lookups.inBatch = false;
+        lookups.reset();
+    }
+    BatchScope(const BatchScope&) = delete;
+    BatchScope& operator=(const BatchScope&) = delete;
+};
+
 void lf_createFailed(std::uint32_t hexid) {
     if (hexid > 10000) {
-        if (LiveAc* ac = gf_findLiveByHexid(hexid)) {
+        if (LiveAc* ac = lf_liveByHexid(hexid)) {
             ac->liveryNotCreated();
-            gf_eraseSwappingLast(liveAcs, ac);
+            lf_eraseLive(ac);
         }
         return;
     }
-    const auto it = std::find_if(staticAcs.begin(), staticAcs.end(), [&](const SimAc& s) { return s.hexid == hexid; });
-    if (it == staticAcs.end())
+    SimAc* s = lf_staticByHexid(hexid);
+    if (!s)
         return;
-    it->liveryNotCreated();
-    gf_eraseSwappingLast(staticAcs, &*it);
+    s->liveryNotCreated();
+    lf_eraseStatic(s);
 }
 
 }  // namespace
 
 void gf_SimCommands() {
+    const BatchScope scope;
     std::vector<SimResult> batch;
     {
         std::lock_guard lock(simResultsMutex);
@@ -74,7 +163,7 @@ void gf_SimCommands() {
 void lf_handleSimResult(const SimResult& r) {
     switch (r.kind) {
         case SimResultKind::LiveCreated:
-            if (LiveAc* ac = gf_findLiveByHexid(r.key); ac && ac->onCreated(r))
+            if (LiveAc* ac = lf_liveByHexid(r.key); ac && ac->onCreated(r))
                 postCreationList.push_back(r);
             return;
         case SimResultKind::StaticCreated:
@@ -84,7 +173,7 @@ void lf_handleSimResult(const SimResult& r) {
             lf_objectRemoved(r.objectId);
             return;
         case SimResultKind::GroundData: {
-            LiveAc* ac = r.objectId != 0 ? gf_findLiveByObjectId(r.objectId) : nullptr;
+            LiveAc* ac = lf_liveByObjectId(r.objectId);
             if (!ac)
                 return;
             if (r.key == 1 && !ac->onGround && ac->countdown <= 1)
@@ -95,7 +184,7 @@ void lf_handleSimResult(const SimResult& r) {
             return;
         }
         case SimResultKind::StaticCg: {
-            LiveAc* ac = r.objectId != 0 ? gf_findLiveByObjectId(r.objectId) : nullptr;
+            LiveAc* ac = lf_liveByObjectId(r.objectId);
             if (!ac)
                 return;
             if (r.d1 < 1 || r.d1 > 35) {
@@ -116,7 +205,7 @@ void lf_handleSimResult(const SimResult& r) {
 bool LiveAc::onCreated(const SimResult& r) {
     if (r.objectId <= 2)
         return false;
-    objectId = r.objectId;
+    lf_liveObjectIdSet(*this, r.objectId);
     agl = r.d2;
     if (!reports.at(0).airborne) {
         onGround = true;
@@ -202,9 +291,9 @@ void lf_postCreationStep(SimResult& e, bool& finished) {
             ++e.waitCount;
             return;
         }
-        for (SimAc& s : staticAcs)
-            if (lf_staticParked(e, s, finished))
-                return;
+        // The first static with the entry's hexid is the one lf_staticParked takes.
+        if (SimAc* s = lf_staticByHexid(e.key); s && lf_staticParked(e, *s, finished))
+            return;
         return end();
     }
     if (e.waitCount < 200) {
@@ -218,7 +307,7 @@ void lf_postCreationStep(SimResult& e, bool& finished) {
         }
         return;
     }
-    LiveAc* ac = gf_findLiveByHexid(e.key);
+    LiveAc* ac = lf_liveByHexid(e.key);
     end();
     if (!ac)
         return;
@@ -233,7 +322,9 @@ void lf_postCreationStep(SimResult& e, bool& finished) {
 bool lf_staticParked(SimResult& e, SimAc& s, bool& finished) {
     if (s.hexid != e.key)
         return false;
+    const std::uint32_t oldId = s.objectId;
     s.objectId = e.objectId;
+    lookups.staticByObjectId.idChanged(s, oldId);
     if (s.simState != SimState::Removing)
         s.simState = SimState::InSim;
     s.setParkedSystems();
@@ -252,12 +343,12 @@ bool lf_staticParked(SimResult& e, SimAc& s, bool& finished) {
 void lf_objectRemoved(std::uint32_t objectId) {
     if (objectId == 0)
         return;
-    if (LiveAc* ac = gf_findLiveByObjectId(objectId)) {
+    if (LiveAc* ac = lf_liveByObjectId(objectId)) {
         if (ac->simState == SimState::Respawn) {
             ac->simState = SimState::Buffered;
             ac->throttleIndex = 5;
             ac->flapsIndex = 4;
-            ac->objectId = 0;
+            lf_liveObjectIdSet(*ac, 0);
             return;
         }
         if (ac->simState != SimState::Removing)
@@ -269,13 +360,11 @@ void lf_objectRemoved(std::uint32_t objectId) {
             if (ec)
                 gf_log(fmt::format("lf_objectRemoved: {} not deleted: {}", plan.string(), ec.message()));
         }
-        gf_eraseSwappingLast(liveAcs, ac);
+        lf_eraseLive(ac);
         return;
     }
-    const auto it =
-        std::find_if(staticAcs.begin(), staticAcs.end(), [&](const SimAc& s) { return s.objectId == objectId; });
-    if (it != staticAcs.end())
-        gf_eraseSwappingLast(staticAcs, &*it);
+    if (SimAc* s = lf_staticByObjectId(objectId))
+        lf_eraseStatic(s);
 }
 
 }  // namespace zeb

@@ -320,6 +320,44 @@ TEST_F(TrafficFlowTest, TheObjectIdShownForACallsignGoesWithItsAircraft) {
     EXPECT_EQ(CALLSIGN_2_OBJECTID.getValue(), "");
 }
 
+TEST_F(TrafficFlowTest, ALargeBatchFindsEachResultsAircraftWhileRecordsLeave) {
+    // More results than the batch scans for: the rest go through the indexes, which follow the
+    // records erased on the way (the last record moves into the erased one's place).
+    const LiveAc first = inSim(50000, 300);
+    for (std::uint32_t i = 1; i < 12; ++i) {
+        liveAcs.push_back(first);
+        liveAcs.back().hexid = 50000 + i;
+        liveAcs.back().objectId = 300 + i;
+    }
+    liveAcs.back().callsign = "LAST";
+    liveAcs.push_back(first);  // being created: its object id comes with the batch
+    liveAcs.back().hexid = 50012;
+    liveAcs.back().objectId = 0;
+    liveAcs.back().simState = SimState::CreateQueued;
+    std::vector<SimResult> batch;
+    for (std::uint32_t i = 0; i < 12; ++i)
+        batch.push_back({300 + i, 0, 0, SimResultKind::GroundData, 100, 10.0 + i});
+    batch.push_back({400, 50012, 0, SimResultKind::LiveCreated, 0, 3000});
+    batch.push_back({400, 0, 0, SimResultKind::StaticCg, 12, 0});
+    batch.push_back({303, 0, 0, SimResultKind::ObjectRemoved, 0, 0});   // the last moves into its place
+    batch.push_back({0, 50005, 0, SimResultKind::CreateFailed, 0, 0});  // so does "LAST"
+    batch.push_back({311, 0, 0, SimResultKind::GroundData, 100, 77});
+    batch.push_back({306, 0, 0, SimResultKind::GroundData, 100, 66});
+    batch.push_back({303, 0, 0, SimResultKind::GroundData, 100, 99});  // gone: nothing
+    for (const SimResult& r : batch)
+        gf_pushSimResult(r);
+    gf_SimCommands();
+    ASSERT_EQ(liveAcs.size(), 11u);
+    EXPECT_DOUBLE_EQ(gf_findLiveByHexid(50012)->staticCgHeight, 12);
+    EXPECT_EQ(gf_findLiveByObjectId(303), nullptr);
+    EXPECT_EQ(gf_findLiveByHexid(50005), nullptr);
+    for (std::uint32_t i : {0u, 1u, 2u, 4u, 7u, 8u, 9u, 10u})
+        EXPECT_DOUBLE_EQ(gf_findLiveByObjectId(300 + i)->agl, 10.0 + i) << i;
+    EXPECT_DOUBLE_EQ(gf_findLiveByObjectId(311)->agl, 77);
+    EXPECT_EQ(gf_findLiveByObjectId(311)->callsign, "LAST");
+    EXPECT_DOUBLE_EQ(gf_findLiveByObjectId(306)->agl, 66);
+}
+
 TEST_F(TrafficFlowTest, TheTwentiethRefusedLiveryEndsTheRunAfterTheWholeBatch) {
     for (std::uint32_t i = 0; i < 20; ++i) {
         TrafficRecord r = record(20001 + i, "DLH" + std::to_string(i), 100, 50, 8);
