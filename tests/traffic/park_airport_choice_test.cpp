@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "airportdata/airport_table.h"
@@ -136,6 +137,80 @@ TEST_F(ParkAirportChoiceTest, OnTheGroundWithoutFileOrAirport) {
     userAc.latitude = 30;
     gf_checkForParkAirportUpdates(true);
     EXPECT_TRUE(logHas("User aircraft on the ground, no airport in sight"));
+}
+
+// In the air with two park airports in sight: the current one is dropped for the first list entry
+// only when that is at most as far (equal distances switch); the next step chooses it.
+TEST_F(ParkAirportChoiceTest, ASwitchToACloserFirstEntryInSight) {
+    airportTable = {{"EDXA", "", 50.0, 8.5, 300}, {"EDXB", "", 50.0, 9.0, 300}};
+    struct Case {
+        const char* name;
+        double userLon;
+        const char* first;
+        bool switched;
+    };
+    const Case cases[] = {
+        {"equally far", 8.75, "EDXA", true},
+        {"first entry farther", 8.8, "EDXA", false},
+        {"the current airport first", 8.75, "EDXB", false},
+        {"first entry out of range", 9.2, "EDXA", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(lf_setParkAirport("EDXB"));
+        {
+            std::lock_guard lock(parkAirportsMutex);
+            parkAirports = {{"EDXA", "", {50.0, 8.5}, 0}, {"EDXB", "", {50.0, 9.0}, 0}};
+            if (std::string(c.first) == "EDXB")
+                parkAirports.reverse();
+        }
+        userAc.latitude = 50.0;
+        userAc.longitude = c.userLon;
+        userAc.altAboveGround = 3000;
+        lf_checkParkAirportInSight({50.0, c.userLon});
+        EXPECT_EQ(parkAirport.code.empty(), c.switched);
+        if (c.switched) {
+            EXPECT_TRUE(logHas("EDXA is in sight (9.6 nm), parked aircraft at EDXB will be removed first"));
+            lf_chooseParkAirport({50.0, c.userLon}, false);
+            EXPECT_EQ(parkAirport.code, "EDXA");
+        }
+        gf_dropParkAirport();
+    }
+}
+
+// Soft learning is for airports whose file knows little: a real quality factor below 45 or fewer
+// than 20 stands; otherwise LEARN_SOFT is switched off for the airport (a setting change to save).
+TEST_F(ParkAirportChoiceTest, SoftLearningOnlyWhereTheParkFileKnowsLittle) {
+    struct Case {
+        int qfReal;
+        int stands;
+        bool allowed;
+    };
+    for (const Case c : {Case{45, 20, false}, Case{44, 20, true}, Case{45, 19, true}, Case{-1, 40, true}}) {
+        SCOPED_TRACE(testing::Message() << c.qfReal << " " << c.stands);
+        std::string stands;
+        for (int i = 0; i < c.stands; ++i)
+            stands += fmt::format(
+                "<parkpos id=\"S{}\" latitude=\"{:.6f}\" longitude=\"8.560000\" heading=\"90.0\" radius=\"20.0\" "
+                "cargo=\"false\" ramp=\"false\"/>",
+                i, 50.03 + i * 0.001);
+        folder.write(myThirdpartyFolder() / "EDDF.xml",
+                     std::string("<?xml version=\"1.0\"?>\n<meta><info name=\"author\" value=\"Dorvantine\"/>") +
+                         "<info name=\"version\" value=\"10.9.8\"/><info name=\"date\" value=\"Dec 26, 2026\"/>" +
+                         "</meta>\n<parameters><parameter name=\"altitude\" value=\"364\"/><parameter name=\"Qf_real\" "
+                         "value=\"" +
+                         std::to_string(c.qfReal) +
+                         "\"/><parameter name=\"Qf_soft\" value=\"0\"/></parameters>\n<parkpositions>" + stands +
+                         "</parkpositions>\n");
+        LEARN_SOFT.value = true;
+        apfSettingsChanged.store(false);
+        ASSERT_TRUE(lf_setParkAirport("EDDF"));
+        ASSERT_EQ(lf_readParkedFile(), "");
+        EXPECT_EQ(softLearningAllowed, c.allowed);
+        EXPECT_EQ(LEARN_SOFT.value, c.allowed);
+        EXPECT_EQ(apfSettingsChanged.load(), !c.allowed);
+        gf_dropParkAirport();
+    }
 }
 
 }  // namespace

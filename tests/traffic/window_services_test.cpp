@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "airportdata/stand_list.h"
+#include "base/folders.h"
 #include "simlink/user_aircraft.h"
+#include "support/test_folder.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/traffic_reset.h"
 #include "traffic_test_support.h"
@@ -94,6 +97,46 @@ TEST_F(WindowServicesTest, ApplyingMaxLiveRemovesTheFarthest) {
             EXPECT_EQ(liveAcs[static_cast<std::size_t>(i)].simState, SimState::CreateQueued);
     }
     liveAcs.clear();
+}
+
+// The object-id list: one line per aircraft in the simulator, sorted, ground or air, parked ones
+// with their stand; queued creations and statics are not listed. Stand names of the log lines.
+TEST_F(WindowServicesTest, ObjectIdListAndStandNames) {
+    {
+        std::lock_guard lock(standListMutex);
+        standList.clear();
+        standList.emplace_back("V12", std::vector<ParkPosOption>{}, StandPose{50, 8, 0}, 20.0, false, false, false);
+        standList.back().number = 1;
+    }
+    liveAcs.clear();
+    const auto add = [](const char* callsign, const char* opr, bool onGround, MotionState m, std::int32_t stand,
+                        SimState state = SimState::InSim) {
+        LiveAc& ac = addAt(1, state);
+        ac.callsign = callsign;
+        ac.opr = opr;
+        ac.type = "A320";
+        ac.onGround = onGround;
+        ac.motionState = m;
+        ac.standId = stand;
+    };
+    add("DLH4", "DLH", true, MotionState::Taxi, 0);
+    add("BAW1", "BAW", false, MotionState::Airborne, 0);
+    add("AFR77", "AFR", true, MotionState::Parked, 1);
+    add("KLM2", "KLM", true, MotionState::Parked, 1, SimState::CreateQueued);
+    staticAcs.emplace_back().simState = SimState::InSim;
+    gf_writeCallsignObjectIds();
+    EXPECT_EQ(readLines(callsignObjectIdFile()), (std::vector<std::string>{
+                                                     "Air BAW1      BAW A320: 102 ",
+                                                     "Gnd AFR77     AFR A320: 103 Parked at V12",
+                                                     "Gnd DLH4      DLH A320: 101 ",
+                                                 }));
+    EXPECT_EQ(gf_standName(0), "sid==0?");
+    EXPECT_EQ(gf_standName(1), "V12");
+    EXPECT_EQ(gf_standName(2), "unknown");
+    liveAcs.clear();
+    staticAcs.clear();
+    std::lock_guard lock(standListMutex);
+    standList.clear();
 }
 
 }  // namespace
