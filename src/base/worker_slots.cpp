@@ -9,12 +9,16 @@ std::atomic<int> workerLimit{1};
 std::atomic<int> runningWorkers{0};
 
 void gf_waitForWorkerSlot() {
-    while (runningWorkers.load() >= std::max(1, workerLimit.load()))
-        std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::microseconds(10));
+    // Sleeps on the count itself: a worker giving its slot back wakes the waiter at once (a timed
+    // poll oversleeps by the timer slack, tens of microseconds per file of a scan).
+    for (int running = runningWorkers.load(); running >= std::max(1, workerLimit.load());
+         running = runningWorkers.load())
+        runningWorkers.wait(running);
 }
 
 void gf_workerDone() {
     runningWorkers.fetch_sub(1);
+    runningWorkers.notify_all();
 }
 
 bool gf_waitForWorkersDone(std::chrono::milliseconds timeout) {

@@ -9,8 +9,8 @@ namespace zeb {
 
 extern std::atomic<int> workerLimit;     // at least 1; the start-up sets the hardware threads
 extern std::atomic<int> runningWorkers;  // slots taken now
-// Waits until runningWorkers < workerLimit, testing every 10 microseconds; the caller then takes
-// the slot by incrementing runningWorkers.
+// Waits until runningWorkers < workerLimit, woken by gf_workerDone; the caller then takes the
+// slot by incrementing runningWorkers.
 void gf_waitForWorkerSlot();
 // A worker's last step: gives its slot back.
 void gf_workerDone();

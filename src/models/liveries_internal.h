@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "models/livery_index.h"
@@ -45,8 +46,9 @@ struct LiveryData {
     }
 };
 
-// Every title made into a record during the current scan; guarded by seenTitlesMutex.
-extern std::set<std::string> seenTitles;
+// Every title made into a record during the current scan; guarded by seenTitlesMutex (hashed: the
+// workers of a scan claim titles many at once, so the lock is held as briefly as possible).
+extern std::unordered_set<std::string> seenTitles;
 extern std::mutex seenTitlesMutex;
 
 // The only way a scan makes a record: claims the title in seenTitles and returns the record

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <numeric>
 
 #include <fmt/format.h>
 
@@ -103,6 +104,20 @@ void lf_prioritize() {
     });
 }
 
+// Sorts scannedLiveries stably by airline, type and title: the sort moves indices, and each record
+// (four texts) moves once.
+void lf_sortScannedLiveries() {
+    std::vector<std::uint32_t> order(scannedLiveries.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [](std::uint32_t a, std::uint32_t b) { return scannedLiveries[a] < scannedLiveries[b]; });
+    std::vector<LiveryData> sorted;
+    sorted.reserve(order.size());
+    for (const std::uint32_t i : order)
+        sorted.push_back(std::move(scannedLiveries[i]));
+    scannedLiveries = std::move(sorted);
+}
+
 void lf_showLiveryCount(std::size_t n) {
     mainWindow.liveryCount.store(n, std::memory_order_relaxed);
     gf_invalidateRegion(WindowRegion::StatusBand);
@@ -169,7 +184,7 @@ bool lf_scanAllLiveryFolders(const std::vector<std::string>& folders) {
         lf_correctLiveryFromDbase(livery);
     if (LIG_PRIORITIZE.value)
         lf_prioritize();
-    std::stable_sort(scannedLiveries.begin(), scannedLiveries.end());
+    lf_sortScannedLiveries();
     scannedLiveries.erase(std::unique(scannedLiveries.begin(), scannedLiveries.end()), scannedLiveries.end());
     gf_writeLiveriesScanned();
     scannedLiveries.clear();

@@ -1,6 +1,8 @@
 // The per-file scan workers and the per-folder search: the search walks a liveries folder, runs
 // one worker task per aircraft.cfg (at most workerLimit at once, on long-lived task threads of
 // the search) and appends the records in the order the walk met the files.
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -137,6 +139,7 @@ class TaskThreads {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            stopped_.store(true, std::memory_order_release);
         }
         wake_.notify_all();
         for (std::thread& thread : threads_)
@@ -150,24 +153,42 @@ class TaskThreads {
             task();
             return;
         }
+        bool wake = false;
         {
             std::lock_guard lock(mutex_);
             tasks_.push_back(std::move(task));
+            queued_.store(tasks_.size(), std::memory_order_release);
+            wake = sleeping_ > 0;
         }
-        wake_.notify_one();
+        if (wake)
+            wake_.notify_one();
     }
 
   private:
+    // A thread out of work watches the queue for a short while before it sleeps: the search
+    // hands over a task every few microseconds, and waking a sleeping thread costs both sides a
+    // trip through the scheduler.
+    void awaitTask() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        while (queued_.load(std::memory_order_acquire) == 0 && !stopped_.load(std::memory_order_acquire) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    }
+
     void runTasks() {
         for (;;) {
+            awaitTask();
             std::packaged_task<WorkerResult()> task;
             {
                 std::unique_lock lock(mutex_);
+                ++sleeping_;
                 wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+                --sleeping_;
                 if (tasks_.empty())
                     return;
                 task = std::move(tasks_.front());
                 tasks_.pop_front();
+                queued_.store(tasks_.size(), std::memory_order_release);
             }
             task();
         }
@@ -177,6 +198,9 @@ class TaskThreads {
     std::condition_variable wake_;
     std::deque<std::packaged_task<WorkerResult()>> tasks_;  // guarded by mutex_
     bool stopping_ = false;                                 // guarded by mutex_
+    int sleeping_ = 0;                                      // threads waiting on wake_; guarded by mutex_
+    std::atomic<std::size_t> queued_{0};                    // tasks_.size(), for the threads' watch
+    std::atomic<bool> stopped_{false};                      // stopping_, for the threads' watch
     std::vector<std::thread> threads_;
 };
 
@@ -192,12 +216,20 @@ bool lf_isPruned(const std::string& text) {
     return false;
 }
 
-bool lf_isAircraftCfg(const fs::directory_entry& entry) {
-    std::error_code error;
-    if (entry.is_symlink(error) || !entry.is_regular_file(error))
+// A regular file named aircraft.cfg in any ASCII letter case (its stem "aircraft", its extension
+// ".cfg"), tested on the path text without copies: the walk asks this of every entry.
+bool lf_isAircraftCfg(const fs::directory_entry& entry, const std::string& text) {
+    static constexpr std::string_view name = "AIRCRAFT.CFG";
+    if (text.size() <= name.size() || text[text.size() - name.size() - 1] != '/')
         return false;
-    const fs::path& path = entry.path();
-    return gf_equalsUpper(".CFG", path.extension().string()) && gf_equalsUpper("AIRCRAFT", path.stem().string());
+    const char* tail = text.data() + (text.size() - name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = tail[i];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != name[i])
+            return false;
+    }
+    std::error_code error;
+    return !entry.is_symlink(error) && entry.is_regular_file(error);
 }
 
 // Waits for the oldest pending result and appends its records; a worker's error is logged.
@@ -221,7 +253,7 @@ void lf_startWorker(TaskThreads& threads, std::deque<std::future<WorkerResult>>&
     gf_waitForWorkerSlot();
     runningWorkers.fetch_add(1);
     WorkerSlot slot;
-    const std::string text = cfg.string();
+    const std::string& text = cfg.native();
     const bool ivao = text.find("ivao_x-csl") != std::string::npos || text.find("IVAO_MTL") != std::string::npos;
     std::packaged_task<WorkerResult()> task([slot = std::move(slot), folderIndex, cfg, ivao]() mutable {
         struct GiveBack {
@@ -289,10 +321,10 @@ void lf_scanLiveryFolderTree(std::int32_t folderIndex, const fs::path& folder) {
         const fs::recursive_directory_iterator end;
         while (!error && it != end) {
             try {
-                const std::string text = it->path().string();
+                const std::string& text = it->path().native();
                 if (lf_isPruned(text))
                     it.disable_recursion_pending();
-                if (lf_isAircraftCfg(*it))
+                if (lf_isAircraftCfg(*it, text))
                     lf_startWorker(threads, pending, folderIndex, it->path(), limit);
             } catch (const std::exception& e) {
                 gf_logHighlighted(
