@@ -61,7 +61,8 @@ TEST_F(ConflictChecksTest, AnAircraftInTheAirborneUsersWayIsRemoved) {
         userAc.altitude = 5000;
         userAc.altAboveGround = c.userAgl;
         const GeoPos p = gf_destinationPoint(gf_destinationPoint(user, 0, c.aheadFeet), pi / 2, c.acrossFeet);
-        LiveAc& a = taxiing(++hexid, "DLH" + std::to_string(hexid), p);
+        ++hexid;
+        LiveAc& a = taxiing(hexid, "DLH" + std::to_string(hexid), p);
         a.onGround = !c.airborne;
         a.heading = c.heading;
         a.altitude = 5000 - c.below;

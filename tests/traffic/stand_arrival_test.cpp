@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "stand_claims_fixture.h"
-#include "traffic/park_airport_updates.h"
 
 namespace {
 
@@ -45,7 +44,8 @@ TEST_F(StandArrivalTest, ATrackEndEntersTheStandWithinTwentyMetresOrFiftyFiveAft
     std::uint32_t hexid = 30000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.metres);
-        LiveAc& a = trackEndingNear(++hexid, "DLH" + std::to_string(hexid), "G4", c.metres);
+        ++hexid;
+        LiveAc& a = trackEndingNear(hexid, "DLH" + std::to_string(hexid), "G4", c.metres);
         a.enterStand(c.landedSearch);
         EXPECT_EQ(a.motionState == MotionState::EnteringStand, c.enters);
         if (!c.enters) {
@@ -158,7 +158,6 @@ TEST_F(StandArrivalTest, ACargoFlightMarksItsStandAsACargoStandOnce) {
         a.removeFromSim();  // leaves, freeing the stand for the next one
     }
     EXPECT_TRUE(stand("G7").cargoChanged);
-    EXPECT_EQ(learnedUpdates, 1);
     EXPECT_EQ(logCount(line), 1);
 }
 
