@@ -13,7 +13,10 @@ Field order of a line (fields counted from 0):
   27 wind speed, 28 emitter category, then a few more that the program does not read.
 
 Usage: make_sample_traffic.py [output file]   (default: data/sample_traffic.txt)
-The output is the same for every run (fixed random seed).
+       make_sample_traffic.py --scenarios [folder]   (default: tests/data/motion)
+The second form writes short files of one situation each (see SCENARIOS) for the motion checks
+of the replay tests, and a two-minute file of airborne traffic for the program-level test.
+The output is the same for every run (fixed random seeds).
 """
 import math
 import random
@@ -67,13 +70,15 @@ class Track:
         self.legs = []  # (t_start, t_end, p0, p1, alt0, alt1, gs0, gs1, track, nose heading)
         self.p, self.alt, self.gs, self.trk, self.hdg = p, alt, gs, hdg, hdg
 
-    def to(self, p, alt, gs, reverse=False):
+    def to(self, p, alt, gs, reverse=False, nose=None):
         d = dist(self.p, p)
         avg = max((self.gs + gs) / 2.0, 1.0)
         dt = d / avg * 3600.0
         if d > 0:
             self.trk = bearing(self.p, p)
             self.hdg = (self.trk + 180.0) % 360.0 if reverse else self.trk
+        if nose is not None:
+            self.hdg = nose % 360.0
         self.legs.append((self.t, self.t + dt, self.p, p, self.alt, alt, self.gs, gs, self.trk, self.hdg))
         self.t += dt
         self.p, self.alt, self.gs = p, alt, gs
@@ -237,9 +242,11 @@ def overflight(t0, ident):
     return Ac(*ident, path=p)
 
 
-def line(ac, t, st):
+def line(ac, t, st, qnh=None):
     (lat, lon), alt, gs, trk, vs, hdg = st
     on_ground = abs(alt - ELEV) < 5
+    if qnh is not None and not on_ground:
+        alt -= (qnh - 1013.0) * 27.0  # the pressure altitude: true altitude less 27 ft per hPa
     if not on_ground:
         hdg = (hdg + rng.uniform(-4, 4)) % 360.0
     if gs < 0.5:
@@ -257,12 +264,207 @@ def line(ac, t, st):
         f"{t:.2f}", "X", ac.icao, ac.kind, str(rep_alt + 150), str(round(alt / 1000) * 1000),
         str(tas), str(ias), f"{gs / 660:.3f}" if not on_ground else "0", str(roll),
         f"{(hdg - 3.0) % 360.0:.1f}", f"{hdg:.1f}", str(rng.randint(230, 280)), str(rng.randint(5, 25)),
-        ac.cat, "0", "1013.2", "-1", "-1",
+        ac.cat, "0", "1013.2" if qnh is None else f"{qnh:.1f}", "-1", "-1",
     ]
     return ",".join(fields)
 
 
+def write_lines(out, acs, duration, qnh):
+    lines = []
+    for ac in acs:
+        t = rng.uniform(0, ac.interval)
+        while t <= duration:
+            st = ac.path.state(t)
+            if st is not None:
+                lines.append((t, line(ac, BASE_TIME + t, st, qnh)))
+            t += ac.interval * rng.uniform(0.85, 1.15)
+    lines.sort(key=lambda x: x[0])
+    out.parent.mkdir(parents=True, exist_ok=True)
+    with open(out, "w", newline="\n") as f:
+        for _, text in lines:
+            f.write(text + "\n")
+    print(f"{out}: {len(acs)} aircraft, {len(lines)} lines")
+
+
+def sc_landing(qnh=1013.0):
+    """An arrival at the park airport from a 12 nm final to a taxiway, where its reports end."""
+    p = Track(0.0, dest(THR25C, RWY_HDG - 180.0, 12.0), ELEV + 4000, 200.0)
+    p.to(dest(THR25C, RWY_HDG - 180.0, 4.0), ELEV + 1300, 160.0)
+    p.to(THR25C, ELEV + 50, 140.0)
+    td = dest(THR25C, RWY_HDG, 0.25)
+    p.to(td, ELEV, 135.0)
+    exit_pt = dest(td, RWY_HDG, 1.3)
+    p.to(exit_pt, ELEV, 25.0)
+    for q in taxi_route(exit_pt, TAXI_N[3])[:4]:
+        p.to(q, ELEV, 15.0)
+    p.hold(15)
+    return [Ac("BAW", "A320", "G-EUUA", "A3", "EGLL", "EDDF", p, flight=901)], p.t + 5
+
+
+def sc_pushbacks():
+    """Three aircraft push back from stands of the apron row - one ends straight, one with its
+    nose turned clockwise, one counter-clockwise - wait, and taxi off to the east."""
+    acs = []
+    for i, (turn, ident) in enumerate([
+            (0.0, ("DLH", "A320", "D-AIZB", "A3", "EDDF", "LEMD")),
+            (1.0, ("DLH", "A321", "D-AIDA", "A3", "EDDF", "EGLL")),
+            (-1.0, ("CFG", "A320", "D-AICA", "A3", "EDDF", "GCLP"))]):
+        stand = STANDS[2 + 4 * i]
+        p = Track(0.0, stand, ELEV, 0.0, STAND_HDG)
+        p.hold(45)
+        back = (STAND_HDG + 180.0) % 360.0
+        push = dest(stand, back, 0.03)
+        p.to(push, ELEV, 3.0, reverse=True, nose=STAND_HDG + 15.0 * turn)
+        if turn:
+            # the tail swings away from the side the nose turns to
+            p.to(dest(push, back - 90.0 * turn, 0.012), ELEV, 2.0, reverse=True, nose=STAND_HDG + 90.0 * turn)
+        p.hold(25)
+        east = dest(p.p, RWY_HDG - 180.0, 0.1)
+        p.to(east, ELEV, 12.0)
+        p.to(dest(east, RWY_HDG - 180.0, 0.2), ELEV, 14.0).hold(10)
+        acs.append(Ac(*ident, path=p, flight=910 + i))
+    return acs, max(a.path.t for a in acs) + 5
+
+
+def sc_taxi_takeoff():
+    """A taxiing aircraft rounds two right-angle corners, makes a U-turn at the end of a stub,
+    lines up on 25C and takes off."""
+    north = RWY_HDG - 180.0 - 90.0  # away from the runway
+    p = Track(0.0, TAXI_N[4], ELEV, 15.0, RWY_HDG - 180.0)
+    stub0 = TAXI_N[6]
+    p.to(TAXI_N[5], ELEV, 15.0).to(stub0, ELEV, 15.0)
+    stub1 = dest(stub0, north, 0.12)
+    p.to(stub1, ELEV, 12.0)                       # corner to the north
+    p.to(dest(stub1, north + 60.0, 0.012), ELEV, 6.0)
+    p.to(dest(stub1, north + 150.0, 0.012), ELEV, 6.0)
+    p.to(dest(stub0, north - 180.0 + 8.0, 0.004), ELEV, 12.0)  # back down the stub: a U-turn
+    for q in taxi_route(TAXI_N[7], HOLD25C):     # corner to the east
+        p.to(q, ELEV, 16.0)
+    p.to(HOLD25C, ELEV, 10.0).hold(20)
+    p.to(THR25C, ELEV, 6.0).hold(8)
+    rot = dest(THR25C, RWY_HDG, 1.1)
+    p.to(rot, ELEV, 150.0)
+    a = dest(rot, RWY_HDG, 3.0)
+    p.to(a, ELEV + 2500, 185.0)
+    p.to(dest(a, RWY_HDG, 3.0), ELEV + 4500, 210.0)
+    return [Ac("DLH", "A20N", "D-AINA", "A3", "EDDF", "LIRF", p, flight=920)], p.t
+
+
+def sc_go_around():
+    """An approach that goes around at 250 ft above the runway and climbs away."""
+    p = Track(0.0, dest(THR25C, RWY_HDG - 180.0, 10.0), ELEV + 3300, 190.0)
+    p.to(dest(THR25C, RWY_HDG - 180.0, 3.0), ELEV + 1000, 150.0)
+    low = dest(THR25C, RWY_HDG - 180.0, 0.8)
+    p.to(low, ELEV + 250, 140.0)
+    p.to(dest(low, RWY_HDG, 1.5), ELEV + 800, 150.0)
+    up = dest(low, RWY_HDG, 4.0)
+    p.to(up, ELEV + 2500, 180.0)
+    p.to(dest(up, RWY_HDG + 60.0, 4.0), ELEV + 4000, 200.0)
+    return [Ac("KLM", "B738", "PH-BXA", "A3", "EHAM", "EDDF", p, flight=930)], p.t
+
+
+def sc_touch_and_go():
+    """A touch-and-go: touch-down, a short roll and a takeoff straight out of it."""
+    p = Track(0.0, dest(THR25C, RWY_HDG - 180.0, 8.0), ELEV + 2600, 180.0)
+    p.to(dest(THR25C, RWY_HDG - 180.0, 3.0), ELEV + 1000, 150.0)
+    p.to(THR25C, ELEV + 50, 135.0)
+    td = dest(THR25C, RWY_HDG, 0.25)
+    p.to(td, ELEV, 130.0)
+    roll = dest(td, RWY_HDG, 0.6)
+    p.to(roll, ELEV, 110.0)
+    lift = dest(roll, RWY_HDG, 0.5)
+    p.to(lift, ELEV, 145.0)
+    a = dest(lift, RWY_HDG, 3.0)
+    p.to(a, ELEV + 2000, 170.0)
+    p.to(dest(a, RWY_HDG, 3.0), ELEV + 3500, 190.0)
+    return [Ac("AFR", "A319", "F-GRHA", "A3", "LFPG", "EDDF", p, flight=940)], p.t
+
+
+def sc_helicopter():
+    """A helicopter lifts off south of the airport, hovers at 300 ft and flies off."""
+    pad = dest(APT, 160.0, 1.5)
+    p = Track(0.0, pad, ELEV, 0.0, 90.0)
+    p.hold(20)
+    p.to(dest(pad, 90.0, 0.005), ELEV + 300, 5.0, nose=90.0)
+    p.hold(40)
+    q = dest(pad, 90.0, 0.6)
+    p.to(q, ELEV + 600, 60.0)
+    p.to(dest(q, 90.0, 2.0), ELEV + 1200, 100.0)
+    ac = Ac("CHX", "EC35", "D-HCHX", "A7", "null", "null", p, flight=950)
+    ac.interval = 3.0
+    return [ac], p.t
+
+
+def sc_holding_overflight():
+    """A taxiing aircraft whose reports end (it holds); an overflight that leaves the range."""
+    p = Track(0.0, TAXI_N[4], ELEV, 14.0, RWY_HDG - 180.0)
+    p.to(TAXI_N[5], ELEV, 14.0).to(TAXI_N[6], ELEV, 14.0).to(TAXI_N[7], ELEV, 6.0).hold(10)
+    taxi = Ac("CLH", "CRJ9", "D-ACNA", "A3", "EDDF", "EDDH", p, flight=960)
+    start = dest(APT, 0.0, 28.0)
+    q = Track(0.0, start, 35000.0, 460.0)
+    q.to(dest(start, 10.0, 20.0), 35000.0, 460.0)
+    over = Ac("RYR", "B738", "EI-DCL", "A3", "EIDW", "EKCH", q, flight=961)
+    return [taxi, over], max(p.t, q.t)
+
+
+def sc_antimeridian():
+    """An eastbound track across the 180th meridian near Fiji."""
+    start = (-17.6, 179.86)
+    p = Track(0.0, start, 31000.0, 450.0)
+    p.to(dest(start, 88.0, 16.0), 31000.0, 450.0)
+    return [Ac("FJI", "A332", "DQ-FJT", "A5", "NFFN", "NSTU", p, flight=970)], p.t
+
+
+def sc_airborne_two_minutes():
+    """Two minutes of airborne traffic around Frankfurt, all of it in range and off the ground:
+    two overflights, two arrivals descending, a departure climbing."""
+    acs = []
+    for i, (b, alt, gs) in enumerate([(250.0, 35000.0, 460.0), (20.0, 31000.0, 440.0)]):
+        start = dest(APT, b, 20.0)
+        p = Track(0.0, start, alt, gs)
+        p.to(dest(start, b + 160.0, 16.0), alt, gs)
+        acs.append(Ac("KLM", "B738", "PH-BXA" if i else "PH-BXB", "A3", "EHAM", "LIRF", p, flight=980 + i))
+    for i, b in enumerate([60.0, 110.0]):
+        start = dest(APT, b, 25.0)
+        p = Track(0.0, start, 12000.0, 290.0)
+        p.to(dest(APT, b, 14.0), 8000.0, 250.0)
+        acs.append(Ac("KLM", "B738", f"PH-BX{'CD'[i]}", "A3", "LEMD", "EDDF", p, flight=982 + i))
+    start = dest(THR25C, RWY_HDG, 6.0)
+    p = Track(0.0, start, ELEV + 4000, 220.0)
+    p.to(dest(start, 270.0, 9.0), 11000.0, 280.0)
+    acs.append(Ac("KLM", "B738", "PH-BXE", "A3", "EDDF", "EGLL", p, flight=984))
+    return acs, 120.0
+
+
+SCENARIOS = [
+    # file name, builder, QNH
+    ("landing", sc_landing, 1013.0),
+    ("landing_qnh_high", lambda: sc_landing(1028.0), 1028.0),
+    ("landing_qnh_low", lambda: sc_landing(995.0), 995.0),
+    ("pushbacks", sc_pushbacks, 1013.0),
+    ("taxi_takeoff", sc_taxi_takeoff, 1013.0),
+    ("go_around", sc_go_around, 1013.0),
+    ("touch_and_go", sc_touch_and_go, 1013.0),
+    ("helicopter", sc_helicopter, 1013.0),
+    ("holding_overflight", sc_holding_overflight, 1013.0),
+    ("antimeridian", sc_antimeridian, 1013.0),
+    ("airborne_two_minutes", sc_airborne_two_minutes, 1013.0),
+]
+
+
+def write_scenarios(folder):
+    for i, (name, build, qnh) in enumerate(SCENARIOS):
+        rng.seed(7000 + i)
+        Ac.serial = 5000000 + 1000 * i
+        acs, duration = build()
+        write_lines(folder / f"{name}.txt", acs, duration, qnh)
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--scenarios":
+        root = Path(__file__).resolve().parents[2]
+        write_scenarios(Path(sys.argv[2]) if len(sys.argv) > 2 else root / "tests" / "data" / "motion")
+        return
     out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2] / "data" / "sample_traffic.txt"
     acs = []
     departing = [s for s in AIRLINES if s[4] == "EDDF"]
