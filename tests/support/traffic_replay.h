@@ -7,7 +7,10 @@
 //
 // Set-up: the sample model database, one livery per type of the sample (titles the simulator
 // knows), the user aircraft at Frankfurt, Frankfurt as the park airport (ground reports need
-// one), the parking clocks fed from replay time. A transform of the lines makes faulted replays.
+// one), the parking clocks fed from replay time. A transform of the lines makes faulted replays;
+// a ReplaySetup replays another traffic file (the motion scenarios of tests/data/motion) with its
+// own user position, park airport and QNH. The motion checks (support/motion_checks.h) look at
+// every AI object every tick.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -33,6 +36,8 @@
 #include "simlink/sim_connection.h"
 #include "simlink/sim_link_internal.h"
 #include "simlink/sim_queues.h"
+#include "feed/weather_reader.h"
+#include "support/motion_checks.h"
 #include "support/test_folder.h"
 #include "traffic/ai_tick.h"
 #include "traffic/aircraft_records.h"
@@ -76,6 +81,20 @@ struct ReplayTrack {
     int configuredCount = 0;  // creations that reached InSim
 };
 
+// What a replay runs on.
+struct ReplaySetup {
+    std::filesystem::path file = sourceDir() / "data" / "sample_traffic.txt";
+    double userLat = 50.0379, userLon = 8.5622;
+    bool parkAirport = true;  // Frankfurt is the park airport
+    int qnh = 1013;
+    int maxHoldingMinutes = 20;
+    MotionCheckSet checks;
+    MotionBounds bounds;
+    // Called once for each record when it first runs in the simulator (a test sets up what the
+    // record needs there, such as the stand of a parked aircraft).
+    std::function<void(zeb::LiveAc&)> onInSim;
+};
+
 class TrafficReplay {
   public:
     // The farthest an object may move from one tick to the next while the pose takes each report
@@ -85,8 +104,12 @@ class TrafficReplay {
     using Transform = std::function<std::vector<std::string>(std::vector<std::string>)>;
 
     // Reads the sample (through the transform) and sets everything up.
-    explicit TrafficReplay(const Transform& transform = {}) {
-        std::ifstream in(sourceDir() / "data" / "sample_traffic.txt");
+    explicit TrafficReplay(const Transform& transform = {}) : TrafficReplay(ReplaySetup{}, transform) {}
+    explicit TrafficReplay(ReplaySetup setup, const Transform& transform = {})
+        : setup_(std::move(setup)), motion_(setup_.checks, setup_.bounds) {
+        std::ifstream in(setup_.file);
+        if (!in)
+            failures.push_back("no traffic file " + setup_.file.string());
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);)
             if (!line.empty())
@@ -99,6 +122,10 @@ class TrafficReplay {
             if (f.size() > 14)
                 stamp = std::strtod(f[14].c_str(), nullptr);
             lines_.push_back({std::isfinite(stamp) ? stamp : 0, l});
+            if (f.size() > 14 && !transform)
+                motion_.addFeed(static_cast<std::uint32_t>(std::strtoul(f[1].c_str(), nullptr, 10)),
+                                {stamp, std::strtod(f[2].c_str(), nullptr), std::strtod(f[3].c_str(), nullptr),
+                                 std::strtod(f[8].c_str(), nullptr), f[6] == "1"});
         }
         std::stable_sort(lines_.begin(), lines_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         if (!lines_.empty())
@@ -122,6 +149,9 @@ class TrafficReplay {
         return lines_.empty() ? 0 : static_cast<std::int32_t>((lines_.back().first - t0_) * 100) + 1;
     }
     const std::map<std::uint32_t, ReplayTrack>& tracks() const { return tracks_; }
+    // The motion checks' findings and what they saw, after finishMotion().
+    const MotionChecks& motion() const { return motion_; }
+    void finishMotion() { motion_.finish(tick_); }
     // A hash of every pose sent so far, for the comparison of two runs.
     std::uint64_t poseHash() const { return poseHash_; }
     std::size_t maxObjects() const { return maxObjects_; }
@@ -132,7 +162,9 @@ class TrafficReplay {
         using namespace zeb;
         std::filesystem::create_directories("input");
         DOWNLOAD_SERVER.value = "file://" + (sourceDir() / "data" / "server").string() + "/";
-        gf_readDbase();
+        // Once per process: the database does not change between replays.
+        static const bool dbaseRead = gf_readDbase();
+        (void)dbaseRead;
         RANDOM.value = false;
         MATCHING_DEPTH.value = 4;
         LOG.value = false;
@@ -150,6 +182,8 @@ class TrafficReplay {
         }
         std::stable_sort(liveries.begin(), liveries.end());
         gf_clearLiveryTables();
+        // The index switches off the kinds without liveries; a replay before this one may have.
+        LIGHT_AIRCRAFT.value = HELICOPTERS.value = HIGH_PERF_AIRCRAFT.value = true;
         scannedLiveries = std::move(liveries);
         lf_buildLiveryIndex();
         scannedLiveries.clear();
@@ -159,8 +193,8 @@ class TrafficReplay {
         c.terrainElevationFt = 364;
         c.frameRate = 100;
         c.recordCalls = false;
-        c.user.latitude = kFrankfurtLat;
-        c.user.longitude = kFrankfurtLon;
+        c.user.latitude = setup_.userLat;
+        c.user.longitude = setup_.userLon;
         c.user.altitudeFt = 5000;
         c.user.onGround = false;
         c.user.title = "User Jet";
@@ -173,21 +207,27 @@ class TrafficReplay {
         gf_initSimQueues();
         aiTick.store(0);
         userAc = {};
-        userAc.latitude = kFrankfurtLat;
-        userAc.longitude = kFrankfurtLon;
+        userAc.latitude = setup_.userLat;
+        userAc.longitude = setup_.userLon;
         userAc.altitude = 5000;
         userAc.altAboveGround = 4636;
         MAX_LIVE.value = -1;
         lateralRangeNm = 40.0;
         lateralRangeMetres = 74080;
         parkAirport = {};
-        parkAirport.code = "EDDF";
-        parkAirport.iata = "FRA";
-        parkAirport.lat = kFrankfurtLat;
-        parkAirport.lon = kFrankfurtLon;
-        parkAirport.alt = 364;
-        trafficReader.setParkAirport("EDDF", {kFrankfurtLat, kFrankfurtLon});
-        trafficReader.referencePos.store({kFrankfurtLat, kFrankfurtLon});
+        if (setup_.parkAirport) {
+            parkAirport.code = "EDDF";
+            parkAirport.iata = "FRA";
+            parkAirport.lat = kFrankfurtLat;
+            parkAirport.lon = kFrankfurtLon;
+            parkAirport.alt = 364;
+            trafficReader.setParkAirport("EDDF", {kFrankfurtLat, kFrankfurtLon});
+        }
+        trafficReader.referencePos.store({setup_.userLat, setup_.userLon});
+        qnhHpa.store(setup_.qnh);
+        MAX_HOLDING_MINUTES.value = setup_.maxHoldingMinutes;
+        motion_.setTerrain(c.terrainElevationFt);
+        motion_.setMaxHoldingMinutes(setup_.maxHoldingMinutes);
         {
             std::lock_guard lock(trafficQueueMutex);
             trafficQueue.clear();
@@ -246,6 +286,11 @@ class TrafficReplay {
         using namespace zeb;
         const std::vector<EmbeddedObject> objects = gf_embeddedSim().aiObjects();
         maxObjects_ = std::max(maxObjects_, objects.size());
+        if (setup_.onInSim)
+            for (LiveAc& ac : liveAcs)
+                if (ac.simState == SimState::InSim && inSim_.insert(ac.hexid).second)
+                    setup_.onInSim(ac);
+        motion_.observe(tick_, replayNow - 30.0, objects);
         std::set<std::uint32_t> present;
         std::map<std::uint32_t, std::int64_t> lights;
         for (const EmbeddedObject& o : objects) {
@@ -337,6 +382,9 @@ class TrafficReplay {
         }
     }
 
+    ReplaySetup setup_;
+    MotionChecks motion_;
+    std::set<std::uint32_t> inSim_;
     inline static double replayNow = 0;
     std::vector<std::pair<double, std::string>> lines_;
     std::size_t next_ = 0;

@@ -96,7 +96,11 @@ class Track:
                 f = 0.0 if t1 <= t0 else (t - t0) / (t1 - t0)
                 # the distance flown follows the changing speed
                 fd = (g0 * f + (g1 - g0) * f * f / 2.0) / ((g0 + g1) / 2.0) if g0 + g1 > 0 else f
-                p = (lerp(p0[0], p1[0], fd), lerp(p0[1], p1[1], fd))
+                dlon = p1[1] - p0[1]  # the short way, also across the 180th meridian
+                dlon += -360.0 if dlon > 180.0 else 360.0 if dlon < -180.0 else 0.0
+                lon = p0[1] + dlon * fd
+                lon += -360.0 if lon > 180.0 else 360.0 if lon <= -180.0 else 0.0
+                p = (lerp(p0[0], p1[0], fd), lon)
                 vs = (a1 - a0) / (t1 - t0) * 60.0 if t1 > t0 else 0.0
                 return p, lerp(a0, a1, fd), lerp(g0, g1, f), trk, vs, hdg
         return None
