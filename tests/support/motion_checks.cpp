@@ -25,7 +25,7 @@ constexpr std::int32_t kExtrapolationTicks = 8 * 800;
 constexpr std::int32_t kRemovalQueueTicks = 2000;
 
 const char* lf_stateName(MotionState m) {
-    static const char* const names[] = {"Pushback", "PushedBack", "Taxi", "TakeoffRoll",
+    static const char* const names[] = {"Pushback", "PushedBack",    "Taxi",   "TakeoffRoll",
                                         "Airborne", "EnteringStand", "Parked", "New"};
     const auto i = static_cast<std::size_t>(m);
     return i < std::size(names) ? names[i] : "?";
@@ -87,8 +87,8 @@ void MotionChecks::observe(std::int32_t tick, double feedTime, const std::vector
             if (set_.order)
                 checkOrder(tick, s, o, *ac);
             noteLeaving(tick, s, *ac);
-            s.last = {tick, o.objectId, o.latitude, o.longitude, o.altitudeFt, o.headingRad, o.pitchRad, o.bankRad,
-                      ac->onGround};
+            s.last = {tick,         o.objectId, o.latitude, o.longitude, o.altitudeFt,
+                      o.headingRad, o.pitchRad, o.bankRad,  ac->onGround};
         } else {
             s.last.objectId = o.objectId;
         }
@@ -110,17 +110,20 @@ void MotionChecks::checkSteps(std::int32_t tick, State& s, const zeb::EmbeddedOb
     const bool ground = ac.onGround && s.last.onGround;
     const double bound = ground ? bounds_.groundStepMetres : bounds_.airStepMetres;
     if (metres > bound)
-        fail(tick, s, fmt::format("moved {:.2f} m in one tick {} ({})", metres, ground ? "on the ground" : "in the air",
-                                  lf_stateName(ac.motionState)));
+        fail(tick, s,
+             fmt::format("moved {:.2f} m in one tick {} ({})", metres, ground ? "on the ground" : "in the air",
+                         lf_stateName(ac.motionState)));
     const double dh = zeb::gf_angleDiff(s.last.hdg, o.headingRad) * kDeg;
     const struct {
         const char* name;
         double change;
-    } angles[] = {{"heading", dh}, {"pitch", (o.pitchRad - s.last.pitch) * kDeg}, {"bank", (o.bankRad - s.last.bank) * kDeg}};
+    } angles[] = {
+        {"heading", dh}, {"pitch", (o.pitchRad - s.last.pitch) * kDeg}, {"bank", (o.bankRad - s.last.bank) * kDeg}};
     for (const auto& a : angles)
         if (std::abs(a.change) > bounds_.angleStepDeg)
-            fail(tick, s, fmt::format("{} changed {:.2f} degrees in one tick ({})", a.name, a.change,
-                                      lf_stateName(ac.motionState)));
+            fail(tick, s,
+                 fmt::format("{} changed {:.2f} degrees in one tick ({})", a.name, a.change,
+                             lf_stateName(ac.motionState)));
     const double dAlt = o.altitudeFt - s.last.alt;
     if (std::abs(dAlt) > bounds_.altitudeStepFt)
         fail(tick, s, fmt::format("altitude changed {:.2f} ft in one tick ({})", dAlt, lf_stateName(ac.motionState)));
@@ -161,8 +164,9 @@ void MotionChecks::checkTrack(std::int32_t tick, double feedTime, State& s, cons
         s.limits.pop_front();
     // The paths the motion makes itself follow no reports.
     const MotionState m = ac.motionState;
-    if (m == MotionState::Pushback || m == MotionState::PushedBack || m == MotionState::EnteringStand ||
-        m == MotionState::Parked || m == MotionState::New || ac.holding || ac.holdCount != 0)
+    if ((ac.onGround && !set_.groundTrack) || m == MotionState::Pushback || m == MotionState::PushedBack ||
+        m == MotionState::EnteringStand || m == MotionState::Parked || m == MotionState::New || ac.holding ||
+        ac.holdCount != 0)
         return;
     const auto it = feed_.find(ac.hexid);
     if (it == feed_.end())

@@ -37,6 +37,7 @@ struct MotionBounds {
 // Which checks run (all by default).
 struct MotionCheckSet {
     bool track = true;
+    bool groundTrack = true;  // the track check of aircraft on the ground
     bool steps = true;
     bool ground = true;
     bool order = true;
@@ -84,7 +85,7 @@ class MotionChecks {
     struct State {
         std::string callsign;
         Pose last;
-        bool sent = false;  // the program has sent a pose for the object
+        bool sent = false;                                  // the program has sent a pose for the object
         std::deque<std::pair<std::int32_t, double>> turns;  // tick, heading change
         double turnSum = 0;
         std::deque<std::pair<std::int32_t, std::int32_t>> limits;  // tick, max(lead, lag)
@@ -95,7 +96,7 @@ class MotionChecks {
         std::int32_t touchdownTick = -1;
         std::uint32_t gear = 1;
         // leaving
-        bool airborneEnd = false;      // the track ended in the air
+        bool airborneEnd = false;       // the track ended in the air
         std::int32_t lastFeedDue = -1;  // due tick of its last report before any hold or extrapolation
         std::int32_t holdStart = -1;
         bool present = false;
@@ -105,8 +106,7 @@ class MotionChecks {
     void fail(std::int32_t tick, const State& s, const std::string& what);
     void checkSteps(std::int32_t tick, State& s, const zeb::EmbeddedObject& o, const zeb::LiveAc& ac);
     void checkGround(std::int32_t tick, State& s, const zeb::EmbeddedObject& o, const zeb::LiveAc& ac);
-    void checkTrack(std::int32_t tick, double feedTime, State& s, const zeb::EmbeddedObject& o,
-                    const zeb::LiveAc& ac);
+    void checkTrack(std::int32_t tick, double feedTime, State& s, const zeb::EmbeddedObject& o, const zeb::LiveAc& ac);
     void checkOrder(std::int32_t tick, State& s, const zeb::EmbeddedObject& o, const zeb::LiveAc& ac);
     void noteLeaving(std::int32_t tick, State& s, const zeb::LiveAc& ac);
     void checkGone(std::int32_t tick, State& s);

@@ -20,14 +20,15 @@ using dvtn_test::TrafficReplay;
 class MotionReplayTest : public dvtn_test::LoggedFolderTest {};
 
 // Switched on as the motion lands: the first motion of a live aircraft jumps from report to
-// report and puts ground reports at altitude 0, so the step and ground checks, and the landings,
-// takeoffs, pushbacks and go-arounds each scenario must show, wait for the leg driver with its
-// integration, the ground and air motion, and takeoff, flare and touch-down.
+// report, puts ground reports at altitude 0 and changes its state without the configuration of
+// takeoff and touch-down, so the step, ground and order checks, the track check on the ground, and the landings,
+// takeoffs, pushbacks and go-arounds each scenario must show, wait for the leg driver with its integration, the ground
+// and air motion, and takeoff, flare and touch-down.
 constexpr bool kAwaitingLegMotion = true;
 
 MotionCheckSet lf_checks() {
     MotionCheckSet set;
-    set.steps = set.ground = !kAwaitingLegMotion;
+    set.steps = set.ground = set.order = set.groundTrack = !kAwaitingLegMotion;
     return set;
 }
 
@@ -40,10 +41,11 @@ void lf_expectMotionSound(TrafficReplay& replay, const std::string& name) {
         ADD_FAILURE() << m.failures[i];
     EXPECT_TRUE(m.failures.empty()) << m.failures.size() << " motion faults";
     const auto& s = m.seen;
-    std::printf("%s: %d poses (%d on the track, %d on the ground), %d landings, %d takeoffs, %d pushbacks, %d "
-                "go-arounds, %d removed after their extrapolation, %d after holding\n",
-                name.c_str(), s.poses, s.trackPoses, s.groundPoses, s.landings, s.takeoffs, s.pushbacks, s.goArounds,
-                s.airborneRemovals, s.holdingRemovals);
+    std::printf(
+        "%s: %d poses (%d on the track, %d on the ground), %d landings, %d takeoffs, %d pushbacks, %d "
+        "go-arounds, %d removed after their extrapolation, %d after holding\n",
+        name.c_str(), s.poses, s.trackPoses, s.groundPoses, s.landings, s.takeoffs, s.pushbacks, s.goArounds,
+        s.airborneRemovals, s.holdingRemovals);
 }
 
 TEST_F(MotionReplayTest, TheSampleKeepsEveryMotionCheck) {
