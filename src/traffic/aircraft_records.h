@@ -8,6 +8,7 @@
 // main loop runs). Other threads reach the simulator through the queues of simlink/sim_queues.h.
 // Units: degrees for latitude and longitude, radians for angles, feet, knots, nautical miles,
 // ticks of 10 ms of aiTick.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -54,6 +55,11 @@ struct GroundCurve {
     double ctrlEast = std::numeric_limits<double>::quiet_NaN();
     double ctrlNorth = std::numeric_limits<double>::quiet_NaN();
     bool active() const { return !std::isnan(ctrlEast) && !std::isnan(ctrlNorth); }
+    // Stops the curve: its parameter range and control point become NaN.
+    void deactivate() { tStart = tEnd = ctrlEast = ctrlNorth = std::numeric_limits<double>::quiet_NaN(); }
+    // The point and direction of travel (radians, [0, 2 pi]) at parameter t; false for an inactive
+    // curve, a parameter outside [tStart, tEnd] or a point that is no number.
+    bool pointAt(double t, GeoPos& position, double& heading) const;
 };
 
 // An aircraft with its simulator state. Static parked aircraft are plain SimAc records.
@@ -183,10 +189,42 @@ struct LiveAc : SimAc {
     bool onCreated(const SimResult& result);
     void createFlightPlan();
     void configureAfterCreation();
-    // Motion (motion.cpp).
+    // The motion driver (motion_driver.cpp, track_end.cpp): leg by leg along the reports, the
+    // pose every tick, the end of the track. Every report is reached through reports.at(), so a
+    // queue too short for a step throws std::out_of_range.
     void nextPosMain();
+    void nextPos();
     void integrate();
+    // Ticks until reports[1] is due, at least 25.
+    double ticksToNext() const;
+    // reports[1].dueTick from a leg of that many ticks, kept within dueLeadLimit before and
+    // dueLagLimit after the feed's due tick (not while extrapolating), never in the past.
+    void setNextDueTick(std::int32_t ticks);
+    // Knots to time the leg from reports[0] to reports[1].
+    double legSpeed() const;
+    // The turn from the heading to the course from reports[1] to reports[2] (0 without it).
+    double nextTurn() const;
+    bool handleTrackEnd();
+    void appendExtrapolatedReport(std::int32_t legs);
     void liveryRespawn();
+    // dueLeadLimit and dueLagLimit each 100 lower, not below 1000.
+    void shrinkDueLimits() {
+        if (dueLeadLimit > 1000)
+            dueLeadLimit = std::max(dueLeadLimit - 100, 1000);
+        if (dueLagLimit > 1000)
+            dueLagLimit = std::max(dueLagLimit - 100, 1000);
+    }
+    // Air motion (air_motion.cpp): the air leg's timing, vertical step, pitch, turn and
+    // configuration.
+    void nextPosAir();
+    void setupAir();
+    void setBankStep(double turn, double ticks);
+    double descentRate() const;
+    void setClimbStep();
+    void setupVertical();
+    bool findAirborneData(std::size_t index);
+    void climbConfiguration();
+    void approachConfiguration();
     // Ground motion (ground_motion.cpp): the ground step and setup of a leg, its turn rate and
     // due tick, the corner curves and half-way reports, leaving the stand.
     void nextPosGround();
