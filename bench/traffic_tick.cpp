@@ -59,6 +59,9 @@ PosReport lf_report(double lon, bool airborne, std::int32_t due) {
     return r;
 }
 
+// Kinds by i % 8: 0 buffered, 1 queued, 2 parked, 3 taxiing on a ground curve, 4 taxiing and
+// turning toward a heading, 5 taxiing straight, 6 and 7 airborne (7 turning). A quarter of the
+// aircraft follow curves or turn on the ground; the straight ones start a new leg every second.
 LiveAc lf_aircraft(std::uint32_t i, int reports) {
     AcProfile p;
     p.type = "B738";
@@ -68,11 +71,22 @@ LiveAc lf_aircraft(std::uint32_t i, int reports) {
     p.liveryTitle = "Bench Livery";
     p.hexid = 20000 + i;
     p.setLiveConstants();
-    const int kind = static_cast<int>(i % 6);
-    const bool airborne = kind == 5 || kind == 0;
-    LiveAc a(lf_report(8.0 + i * 1e-4, airborne, kFar), std::move(p), 1000.0);
+    const int kind = static_cast<int>(i % 8);
+    const bool airborne = kind >= 6 || kind == 0;
+    const bool legs = kind >= 5;  // reports due one a second from now
+    const std::int32_t now = aiTick.load();
+    const double lon0 = 8.0 + i * 1e-4;
+    LiveAc a(lf_report(lon0, airborne, legs ? now : kFar), std::move(p), 1000.0);
+    const double step = airborne ? 1.5e-3 : 1e-4;  // 300 kt and 15 kt, about
     for (int k = 1; k < reports; ++k)
-        a.reports.push_back(lf_report(8.0 + i * 1e-4 + k * 1e-3, airborne, kFar + k));
+        a.reports.push_back(
+            lf_report(lon0 + k * step, airborne, legs ? gf_tickAdd(now, 100 * k) : gf_tickAdd(kFar, k)));
+    if (kind == 7)
+        for (std::size_t k = 0; k < a.reports.size(); ++k)
+            a.reports[k].lat += (k % 4 < 2 ? 1 : -1) * 2e-3;
+    a.lat = 50.0;
+    a.lon = lon0;
+    a.heading = pi / 2;
     switch (kind) {
         case 0:  // buffered, its lead time far off
             break;
@@ -85,9 +99,23 @@ LiveAc lf_aircraft(std::uint32_t i, int reports) {
             a.reports.resize(1);
             a.reports.front().stopped = true;
             break;
-        default:  // taxiing or airborne in the simulator
+        case 3:  // a long corner: its point and direction every tick
             a.simState = SimState::InSim;
-            a.motionState = kind == 5 ? MotionState::Airborne : MotionState::Taxi;
+            a.motionState = MotionState::Taxi;
+            a.curve = {50.0, lon0, 0, 30, 30, 1, 0, 30};
+            a.curveStep = 1e-7;
+            break;
+        case 4:  // turning slowly toward a heading far round
+            a.simState = SimState::InSim;
+            a.motionState = MotionState::Taxi;
+            a.turning = true;
+            a.targetHeading = a.heading + pi * 0.99;
+            a.turnRate = 1e-7;
+            break;
+        default:  // taxiing or airborne, leg by leg
+            a.simState = SimState::InSim;
+            a.motionState = airborne ? MotionState::Airborne : MotionState::Taxi;
+            a.altitude = airborne ? 12000 : 0;
             break;
     }
     a.onGround = !airborne;
@@ -115,8 +143,8 @@ void lf_playLink(std::uint32_t n, std::uint32_t cycle) {
     }
     std::lock_guard lock(simResultsMutex);
     for (std::uint32_t i = 0; i < n; ++i)
-        if (i % 6 >= 2)
-            simResults.push_back({100 + i, 0, 0, SimResultKind::GroundData, 0, i % 6 == 5 ? 9000.0 : 0.0});
+        if (i % 8 >= 2)
+            simResults.push_back({100 + i, 0, 0, SimResultKind::GroundData, 0, i % 8 >= 6 ? 9000.0 : 0.0});
     // One aircraft removed and one created per cycle; the removed one comes back as queued.
     simResults.push_back({100 + (cycle % n), 0, 0, SimResultKind::ObjectRemoved, 0, 0});
     simResults.push_back({5000 + cycle, 20000 + ((cycle + 1) % n), 0, SimResultKind::LiveCreated, 0, 0});
@@ -161,7 +189,7 @@ void BM_LiveAcHeap(benchmark::State& state) {
         heapBytes.store(0);
         countHeap.store(true);
         for (std::uint32_t i = 0; i < 100; ++i)
-            list.push_back(lf_aircraft(i * 6 + 3, reports));
+            list.push_back(lf_aircraft(i * 8 + 5, reports));
         countHeap.store(false);
         bytes = heapBytes.load() / 100 + sizeof(LiveAc);
         benchmark::DoNotOptimize(list.data());

@@ -13,6 +13,7 @@
 #include "traffic/ai_tick.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/leg_timing.h"
+#include "traffic/stand_learning.h"
 
 namespace zeb {
 

@@ -49,8 +49,7 @@ bool lf_holdAtTrackEnd(LiveAc& a) {
 
 // How many legs the track is extrapolated at its first end.
 std::int32_t lf_extrapolatedLegs(const LiveAc& a) {
-    if ((a.category == catLight && !LIGHT_AIRCRAFT.value) ||
-        (a.category == catHighPerf && !HIGH_PERF_AIRCRAFT.value) ||
+    if ((a.category == catLight && !LIGHT_AIRCRAFT.value) || (a.category == catHighPerf && !HIGH_PERF_AIRCRAFT.value) ||
         (a.category == catRotorcraft && !HELICOPTERS.value))
         return 0;
     if (a.onGround)

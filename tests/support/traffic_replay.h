@@ -338,7 +338,7 @@ class TrafficReplay {
                 if (ac.objectId != 0 && !present.contains(ac.objectId) && tick_ > t.firstInSim + 5)
                     failures.push_back(fmt(tick_, ac.callsign + " in the simulator without an object"));
             }
-            if (!ac.reports.empty())
+            if (!ac.reports.empty() && ac.holdCount == 0)  // the reports of its track, not extrapolated ones
                 t.lastDue = ac.reports.back().dueTick;
         }
         for (auto& [hexid, t] : tracks_)

@@ -95,15 +95,20 @@ TEST_F(TrafficFlowTest, AnAircraftGoesFromItsRecordsThroughTheSimulatorAndLeaves
     EXPECT_TRUE(hasEvent(50, ENGINE_AUTO_START));
     EXPECT_TRUE(hasEvent(50, SPOILERS_SET));
     ticks(1);
-    EXPECT_DOUBLE_EQ(liveAcs[0].lon, 8.0);  // the pose took the due report
+    // The first leg starts at the due report and moves toward the next one.
+    EXPECT_GT(liveAcs[0].lon, 8.0);
+    EXPECT_LT(liveAcs[0].lon, 8.001);
     {
         std::lock_guard lock(simConnectMutex);
         ASSERT_FALSE(posBuffers.reader->empty());
         EXPECT_EQ(posBuffers.reader->back().objectId, 50u);
     }
-    while (aiTick.load() < 1250 && liveAcs[0].simState == SimState::InSim)
+    // The track ends at tick 1200; with no user position yet it is extrapolated for 8 legs of
+    // 8 s (each flown in its own time at its lower speed), then the aircraft leaves.
+    while (aiTick.load() < 1200 + 8 * 800 && liveAcs[0].simState == SimState::InSim)
         ticks(1);
-    EXPECT_EQ(liveAcs[0].simState, SimState::Removing);  // the track ended at tick 1200
+    EXPECT_GT(aiTick.load(), 1200 + 7 * 700);
+    EXPECT_EQ(liveAcs[0].simState, SimState::Removing);
     ticks(10);
     {
         std::lock_guard lock(simConnectMutex);

@@ -2,6 +2,7 @@
 // simulator, in stepped time.
 #include "support/traffic_replay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/config_params.h"
 #include "support/logged_folder_test.h"
 
 namespace {
@@ -25,7 +27,11 @@ void lf_expectSound(const TrafficReplay& replay) {
 
 TEST_F(TrafficReplayTest, TheSampleCreatesItsAircraftAndRemovesThemAfterTheirTracks) {
     TrafficReplay replay;
-    const std::int32_t end = replay.sampleEndTick() + 3000 + 2000;
+    zeb::MAX_HOLDING_MINUTES.value = 1;
+    // The last reports are due 30 s after the sample, reached up to 10 s late; then an airborne
+    // aircraft is extrapolated for 8 legs of 8 s, a taxiing one holds for whole minutes above
+    // MAX_HOLDING_MINUTES (up to 3 s more), and both leave through the removal queue.
+    const std::int32_t end = replay.sampleEndTick() + 3000 + 1000 + std::max(8 * 800, 2 * 6000 + 300) + 2000;
     replay.runUntil(end);
     lf_expectSound(replay);
     EXPECT_GT(replay.maxObjects(), 20u);
