@@ -5,11 +5,14 @@
 
 #include "base/auto_range.h"
 #include "base/config_params.h"
+#include "base/edit_fields.h"
 #include "base/log.h"
+#include "base/window_status.h"
 #include "models/model_database.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/ai_tick.h"
 #include "traffic/aircraft_records.h"
+#include "traffic/live_ac_update.h"
 
 namespace zeb {
 
@@ -192,6 +195,13 @@ void LiveAc::liveryRespawn() {
         reports.push_front(copy);
         simState = SimState::Respawn;
         respawnHeading = heading;
+        if (objectId != 0 && static_cast<std::int32_t>(objectId) == shownObjectId) {
+            // The shown object id goes with the old object; the lookup follows this callsign.
+            shownObjectId = 0;
+            gf_setWindowText(&MainWindow::objectIdText, "", WindowRegion::SettingsArea);
+            CALLSIGN_2_OBJECTID.value = callsign;
+            gf_refreshStringEdit(CALLSIGN_2_OBJECTID);
+        }
         if (objectId != 0)
             removals.push_back(objectId);
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include "base/auto_range.h"
 #include "base/config_params.h"
 #include "traffic/leg_timing.h"
+#include "traffic/live_ac_update.h"
 #include "traffic/motion_test_support.h"
 
 namespace dvtn_test {
@@ -356,7 +357,10 @@ TEST_F(MotionDriverTest, ALiveryRespawnStartsAgainFromThePresentPose) {
     LiveAc& a = aircraft({rep(50, 8, 12000, 300, 0), rep(50 + kNmLat, 8, 12000, 300, 1200)});
     run(a, 600);
     const double lat = a.lat;
+    shownObjectId = static_cast<std::int32_t>(a.objectId);
     a.liveryRespawn();
+    EXPECT_EQ(shownObjectId, 0);
+    EXPECT_EQ(CALLSIGN_2_OBJECTID.getValue(), a.callsign);
     EXPECT_EQ(a.simState, SimState::Respawn);
     ASSERT_EQ(a.reports.size(), 2u);
     EXPECT_EQ(a.reports.front().lat, lat);
