@@ -19,8 +19,11 @@ TEST_F(StandClaimsTest, AGroundAircraftStandingAtAFreeStandIsCreatedParkedThere)
     EXPECT_EQ(ac->motionState, MotionState::Parked);
     EXPECT_EQ(ac->simState, SimState::InSim);
     EXPECT_EQ(gf_standName(ac->standId), "G1");
-    EXPECT_TRUE(stand("G1").liveOccupied);
-    ASSERT_EQ(ac->reports.size(), 1u);  // the track is cut down to the stand
+    // The track, cut down to the stand, has ended: the parked aircraft stays for a week-long leg
+    // and leaves its stand free for an arriving aircraft.
+    EXPECT_FALSE(stand("G1").liveOccupied);
+    EXPECT_EQ(ac->holdCount, 1);
+    ASSERT_EQ(ac->reports.size(), 1u);
     EXPECT_EQ(ac->reports.front().lat, stand("G1").latitude);
     EXPECT_EQ(ac->reports.front().track, 90);
     const auto object = gf_embeddedSim().aiObjectByAtcId("DLH10");
