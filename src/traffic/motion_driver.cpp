@@ -13,6 +13,7 @@
 #include "traffic/ai_tick.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/leg_timing.h"
+#include "traffic/stand_learning.h"
 
 namespace zeb {
 
@@ -201,6 +202,8 @@ void LiveAc::nextPosMain() {
             return;
         }
         // The track has ended (or keeps ending in reports that are skipped at once).
+        if (motionState != MotionState::Parked)
+            lf_learnSoftParkPos(*this, motionState != MotionState::Airborne);
         removeFromSim();
     } catch (const std::exception& e) {
         gf_logHighlighted(fmt::format("{}: {}", "nextPosMain", e.what()));

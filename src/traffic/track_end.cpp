@@ -12,7 +12,7 @@
 #include "simlink/user_aircraft.h"
 #include "traffic/ai_tick.h"
 #include "traffic/aircraft_records.h"
-#include "traffic/live_ac_update.h"
+#include "traffic/window_services.h"
 
 namespace zeb {
 

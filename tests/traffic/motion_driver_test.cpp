@@ -9,8 +9,8 @@
 #include "base/auto_range.h"
 #include "base/config_params.h"
 #include "traffic/leg_timing.h"
-#include "traffic/live_ac_update.h"
 #include "traffic/motion_test_support.h"
+#include "traffic/window_services.h"
 
 namespace dvtn_test {
 namespace {
