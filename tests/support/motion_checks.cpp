@@ -310,6 +310,8 @@ void MotionChecks::noteLeaving(std::int32_t tick, State& s, const zeb::LiveAc& a
         s.airborneEnd = true;
     if (ac.holding && s.holdStart < 0)
         s.holdStart = tick;
+    if (ac.holding)  // an extrapolated approach that touched down ends by holding
+        s.airborneEnd = false;
 }
 
 void MotionChecks::checkGone(std::int32_t tick, State& s) {

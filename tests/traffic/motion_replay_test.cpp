@@ -53,7 +53,7 @@ TEST_F(MotionReplayTest, TheSampleKeepsEveryMotionCheck) {
     setup.checks = lf_checks();
     setup.maxHoldingMinutes = 2;
     TrafficReplay replay(setup);
-    replay.runUntil(replay.sampleEndTick() + 3000 + 2 * 6000 + 3000);
+    replay.runUntil(replay.sampleEndTick() + 3000 + 1000 + 8 * 800 + 3 * 6000 + 300 + 2000);
     lf_expectMotionSound(replay, "sample");
     EXPECT_GT(replay.motion().seen.trackPoses, 100000);
 }
@@ -115,7 +115,9 @@ TEST_F(MotionReplayTest, EveryScenarioKeepsEveryMotionCheck) {
         if (sc.stands)
             setup.onInSim = lf_parkAtStand;
         TrafficReplay replay(setup);
-        replay.runUntil(replay.sampleEndTick() + 3000 + 6000 + 4000);
+        // The last report due 30 s after the file, reached up to 10 s late, 8 extrapolated legs of
+        // 8 s, then holding for whole minutes above the limit, and the removal queue.
+        replay.runUntil(replay.sampleEndTick() + 3000 + 1000 + 8 * 800 + 2 * 6000 + 300 + 2000);
         lf_expectMotionSound(replay, sc.file);
         const auto& seen = replay.motion().seen;
         EXPECT_GT(seen.poses, 0);
