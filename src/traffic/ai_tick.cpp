@@ -13,6 +13,7 @@
 #include "simlink/sim_queues.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/sim_results.h"
+#include "traffic/static_parking.h"
 #include "traffic/traffic_intake.h"
 
 namespace zeb {
@@ -26,10 +27,14 @@ void lf_passCreation() {
     if (!liveCreates.empty()) {
         gf_queueCreateAc(liveCreates.front());
         liveCreates.pop_front();
-    } else if (!staticCreates.empty()) {
+        return;
+    }
+    if (!staticCreates.empty()) {
         gf_queueCreateAc(staticCreates.front());
         staticCreates.pop_front();
     }
+    if (!staticPlan.empty())
+        lf_parkStatic();
 }
 
 void lf_requestOneCreation() {

@@ -235,6 +235,7 @@ void lf_leaveParkAirport() {
 
 void gf_dropParkAirport() {
     gf_removeAllStatics();
+    staticPlan.clear();
     std::vector<std::string> cancel;
     for (LiveAc& ac : liveAcs) {
         switch (ac.motionState) {

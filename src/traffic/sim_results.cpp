@@ -16,6 +16,7 @@
 #include "traffic/aircraft_records.h"
 #include "traffic/record_index.h"
 #include "traffic/stand_services.h"
+#include "traffic/static_parking.h"
 
 namespace zeb {
 
@@ -215,6 +216,9 @@ bool LiveAc::onCreated(const SimResult& r) {
             parkSlot = daySlotClock();
             if (LOG.value)
                 gf_log(fmt::format("{:8}: {:8} parks", gf_standName(standId), callsign));
+            std::erase_if(staticPlan, [this](const StaticParkEntry& e) {
+                return e.standNumber == static_cast<std::uint32_t>(std::max(0, standId));
+            });
         }
     }
     countdown = 1;

@@ -15,6 +15,4 @@ std::int64_t lf_systemClock100ns() {
 std::int64_t (*parkedClock)() = lf_systemClock100ns;
 DaySlot (*daySlotClock)() = gf_daySlotNow;
 
-void lf_checkMaxPark(std::int32_t) {}
-
 }  // namespace zeb

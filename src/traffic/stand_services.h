@@ -12,14 +12,12 @@
 #include "base/util/geodesy.h"
 #include "traffic/park_airport_choice.h"
 #include "traffic/stand_learning.h"
+#include "traffic/static_parking.h"  // lf_checkMaxPark
 #include "traffic/window_services.h"
 
 namespace zeb {
 
 struct LiveAc;
-
-// Keeps the parked aircraft within the park limits. (No limit is kept yet.)
-void lf_checkMaxPark(std::int32_t added);
 
 }  // namespace zeb
 

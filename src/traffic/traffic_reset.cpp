@@ -16,6 +16,7 @@
 #include "traffic/park_airport_choice.h"
 #include "traffic/park_airport_list.h"
 #include "traffic/stand_services.h"
+#include "traffic/static_parking.h"
 #include "traffic/window_services.h"
 
 namespace zeb {
@@ -47,11 +48,13 @@ void gf_resetTraffic() {
     }
     postCreationList.clear();
     ghostList.clear();
+    staticPlan.clear();
     liveryCache.clear();
     spawnList.clear();
     removals.clear();
     liveCreates.clear();
     staticCreates.clear();
+    staticRemovals.clear();
     staticAcs.clear();
     {
         std::lock_guard lock(trafficQueueMutex);
