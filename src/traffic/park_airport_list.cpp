@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include <fmt/format.h>
@@ -151,11 +152,20 @@ void gf_updateMyParkAirports() {
     const std::string newLine = lf_firstEntryLine(parkAirports.front());
     std::vector<std::string> lines;
     if (lf_readListLines(lines)) {
-        bool updated = false;
-        for (std::string& line : lines)
-            if ((updated = lf_updateParkAirportLine(line)))
-                break;
-        if (!updated) {
+        auto updated = lines.begin();
+        while (updated != lines.end() && !lf_updateParkAirportLine(*updated))
+            ++updated;
+        if (updated != lines.end()) {
+            // Later lines of the same airport are doubles the reading skips; sorted, one of them
+            // could come first and take the entry's place with its stand.
+            const std::string& icao = parkAirports.front().icao;
+            lines.erase(std::remove_if(std::next(updated), lines.end(),
+                                       [&](const std::string& line) {
+                                           const std::vector<std::string> items = gf_splitComma(line);
+                                           return items.size() <= 2 && !items.empty() && items[0] == icao;
+                                       }),
+                        lines.end());
+        } else {
             lines.insert(lines.begin(), newLine);
             gf_log(fmt::format("{}:{} new entry", kListName, newLine));
         }

@@ -183,8 +183,8 @@ bool lf_knownAtAStand(const std::string& registration, DaySlot now) {
     for (const Stand& s : standList)
         for (const ParkPosOption& o : s.options)
             if (o.serial != 0 && o.real == 1 && o.day == static_cast<std::uint32_t>(now.day) &&
-                o.registration == registration &&
-                (o.halfHours.test(at) || o.halfHours.test(before) || o.halfHours.test(after)))
+                (o.halfHours.test(at) || o.halfHours.test(before) || o.halfHours.test(after)) &&
+                o.registration == registration)
                 return true;
     return false;
 }
@@ -294,6 +294,8 @@ void lf_learnSoftParkPos(const LiveAc& ac, bool notAirborne) {
         return;
     }
     for (const Stand& s : standList) {
+        if (s.softSightings.empty())
+            continue;
         const auto it = s.softSightings.find(ac.hexid);
         if (it == s.softSightings.end())
             continue;

@@ -165,6 +165,12 @@ TEST_F(ParkAirportListTest, WritesTheFirstEntrySortedWithCrLf) {
     EXPECT_TRUE(lf_readMyParkAirports());
     EXPECT_EQ(entries(), (std::vector<std::string>{"EDDM", "EHAM", "LFPG"}));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "airports" / "my_park_airports.txt.tmp"));
+
+    // Doubles of the entry after its line go: sorted, "EHAM,A" would come first and read back.
+    writeList("EHAM,B\r\nEHAM,A\r\nEHAM\r\nEHAM,x,y\r\n");
+    ASSERT_TRUE(lf_readMyParkAirports());
+    update();
+    EXPECT_EQ(listText(), "EHAM,B\r\nEHAM,x,y\r\n");
 }
 
 TEST_F(ParkAirportListTest, UnwritableFileIsLoggedAndLeftAlone) {
