@@ -103,6 +103,26 @@ std::optional<long long> lf_parseSlot(std::string_view item) {
 HalfHours lf_hours2bitset(std::string_view text) {
     HalfHours set;
     std::size_t start = 0;
+    // The usual text, plain slot numbers 0..47 between commas, in one quick pass; the first item
+    // of any other form goes to the general reading below, from that item on.
+    std::uint64_t bits = 0;
+    while (start < text.size()) {
+        std::size_t end = start;
+        unsigned value = 0;
+        while (end < text.size() && end - start < 3 && text[end] >= '0' && text[end] <= '9')
+            value = value * 10 + static_cast<unsigned>(text[end++] - '0');
+        if (end == start || value > 47 || (end < text.size() && text[end] != ','))
+            break;
+        bits |= std::uint64_t{1} << value;
+        if (end == text.size()) {
+            start = end;
+            break;
+        }
+        start = end + 1;
+    }
+    set = HalfHours(bits);
+    if (start >= text.size())
+        return set;
     try {
         while (start < text.size()) {
             std::size_t end = start;

@@ -37,6 +37,11 @@ TEST_F(HalfHourTextTest, ParsesAsFarAsTheFirstBadItem) {
         {"3,x,5", slots({3}), true},
         {"3,,5", slots({3}), true},
         {"99999999999", {}, true},
+        // Past plain numbers the careful reading takes over where it stopped.
+        {"1,2,48", slots({1, 2}), true},
+        {"0047,3", slots({3, 47}), false},
+        {"5 ,6", slots({5, 6}), false},
+        {"12,+7,x", slots({7, 12}), true},
     };
     for (const Case& c : cases) {
         const auto before = logLines().size();
