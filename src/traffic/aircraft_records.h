@@ -230,6 +230,11 @@ struct LiveAc : SimAc {
     void nextPosGround();
     void setupGround();
     void setGroundDueTick();
+    // The steps of nextPosGround: the legs of a pushback, the corner choice and turn mode of a
+    // taxi leg, the stand entry at the end of a taxi track.
+    void pushbackLeg();
+    void chooseCorner();
+    void arrivalTrigger();
     void setupCurve();
     void setupStraight();
     void insertMidpoint();
