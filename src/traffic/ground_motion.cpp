@@ -2,6 +2,8 @@
 // straight or turning, corners rounded on quadratic Bezier curves, half-way reports before sharp
 // slow corners and strong speed changes, the ground turn rate fitted to the time a leg allows,
 // and the timing of each leg.
+#include "traffic/ground_motion.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -16,7 +18,6 @@
 #include "simlink/sim_queues.h"
 #include "traffic/ai_tick.h"
 #include "traffic/aircraft_records.h"
-#include "traffic/ground_motion.h"
 #include "traffic/leg_timing.h"
 #include "traffic/stand_claims.h"
 #include "traffic/stand_services.h"
@@ -312,8 +313,7 @@ void LiveAc::pullOut() {
     const GeoPos point = gf_destinationPoint(standPos, standHeading, 2 * halfSpan * feetPerNm);
     reports.at(0).groundSpeed = pushbackSpeed;
     const PosReport front = reports.at(0);
-    const std::int32_t due =
-        gf_tickAdd(aiTick.load(), lf_travelTicks(gf_distanceNm(pose(), point), pushbackSpeed));
+    const std::int32_t due = gf_tickAdd(aiTick.load(), lf_travelTicks(gf_distanceNm(pose(), point), pushbackSpeed));
     const PosReport out = lf_standLeg(front, point, pushbackSpeed, due);
     reports.erase(reports.begin() + 1, reports.end());
     reports.push_back(out);

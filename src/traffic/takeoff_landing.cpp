@@ -2,14 +2,16 @@
 // roll and rotates (the rotation and lift-off then run tick by tick in integrate), the four flare
 // stages above the runway, the moment the simulator reports the aircraft on the ground, and the
 // configuration of the landing roll-out until the aircraft turns off the runway.
+#include "traffic/takeoff_landing.h"
+
 #include <array>
 #include <cmath>
 
 #include <fmt/format.h>
 
+#include "airportdata/park_file_state.h"
 #include "base/log.h"
 #include "feed/traffic_reader.h"
-#include "airportdata/park_file_state.h"
 #include "platform/sim/sim_api.h"
 #include "simlink/sim_connection.h"
 #include "simlink/sim_queues.h"
@@ -17,7 +19,6 @@
 #include "traffic/ai_tick.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/stand_learning.h"
-#include "traffic/takeoff_landing.h"
 
 namespace zeb {
 
@@ -41,7 +42,8 @@ struct FlareStage {
     double stepAlt;
     double verticalSpeed;
 };
-constexpr std::array<FlareStage, 4> kFlareStages{{{30, -0.1, -601}, {20, -0.075, -450}, {10, -0.05, -300}, {3, -0.025, -150}}};
+constexpr std::array<FlareStage, 4> kFlareStages{
+    {{30, -0.1, -601}, {20, -0.075, -450}, {10, -0.05, -300}, {3, -0.025, -150}}};
 
 }  // namespace
 

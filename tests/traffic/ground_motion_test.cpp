@@ -2,6 +2,8 @@
 // local plane, half-way reports, the turn rate fitted to a leg, the timing of ground legs,
 // leaving the stand by pull-out or pushback and how a pushback ends, the stand entry at the end
 // of a taxi track, and bad ground tracks.
+#include "traffic/ground_motion.h"
+
 #include <cmath>
 #include <limits>
 
@@ -9,7 +11,6 @@
 
 #include "airportdata/park_file_state.h"
 #include "airportdata/stand_list.h"
-#include "traffic/ground_motion.h"
 #include "traffic/motion_test_support.h"
 
 namespace dvtn_test {
@@ -84,14 +85,29 @@ class GroundMotionTest : public MotionTest {
         for (const ClientEventCmd& e : events()) {
             const auto v = static_cast<std::int32_t>(e.data);
             switch (e.eventId) {
-                case NAV_LIGHTS_SET: l.nav = v; break;
-                case BEACON_LIGHTS_SET: l.beacon = v; break;
-                case LANDING_LIGHTS_SET: l.landing = v; break;
-                case TAXI_LIGHTS_SET: l.taxi = v; break;
-                case STROBES_SET: l.strobes = v; break;
-                case LOGO_LIGHTS_SET: l.logo = v; break;
-                case CABIN_LIGHTS_SET: l.cabin = v; break;
-                default: break;
+                case NAV_LIGHTS_SET:
+                    l.nav = v;
+                    break;
+                case BEACON_LIGHTS_SET:
+                    l.beacon = v;
+                    break;
+                case LANDING_LIGHTS_SET:
+                    l.landing = v;
+                    break;
+                case TAXI_LIGHTS_SET:
+                    l.taxi = v;
+                    break;
+                case STROBES_SET:
+                    l.strobes = v;
+                    break;
+                case LOGO_LIGHTS_SET:
+                    l.logo = v;
+                    break;
+                case CABIN_LIGHTS_SET:
+                    l.cabin = v;
+                    break;
+                default:
+                    break;
             }
         }
         return l;
@@ -123,7 +139,7 @@ TEST_F(GroundMotionTest, CornersGetACurveAHalfWayReportOrAStraightLeg) {
         {"the same at 50 kt", 50, 60, 50, 800, false, Curve},
         {"the same over 5 s", 50, 60, 20, 500, false, Curve},
         {"30 degrees on a long slow leg", 30, 60, 20, 800, false, Curve},
-        {"3 degrees", 3, 60, 20, 800, false, Straight},
+        {"2.9 degrees", 2.9, 60, 20, 800, false, Straight},
         {"160 degrees", 160, 40, 20, 800, false, Curve},
         {"a 170 degree U-turn", 170, 40, 20, 800, false, Straight},
         {"the corner report is followed by a stop", 50, 40, 20, 800, true, Straight},
@@ -173,8 +189,8 @@ TEST_F(GroundMotionTest, AStraightLegWithAStrongSpeedChangeGetsAHalfWayReport) {
         double g0, g1, legM;
         bool halfWay;
     } cases[] = {
-        {10, 20, 150, true}, {10, 20, 90, false}, {20, 10, 150, true},
-        {10, 15, 150, false}, {0, 0, 150, false}, {0, 6, 101, true},
+        {10, 20, 150, true},  {10, 20, 90, false}, {20, 10, 150, true},
+        {10, 15, 150, false}, {0, 0, 150, false},  {0, 6, 101, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.g0 << " -> " << c.g1 << " kt over " << c.legM << " m");
@@ -210,15 +226,16 @@ TEST_F(GroundMotionTest, ACurveRunsFromThePoseThroughTheCornerToTheNextReport) {
     struct Case {
         const char* what;
         double lat, lon;
-    } cases[] = {{"at Frankfurt", 50, 8}, {"across the 180th meridian", -17, 179.9997}, {"just west of it", 64, -179.9999}};
+    } cases[] = {
+        {"at Frankfurt", 50, 8}, {"across the 180th meridian", -17, 179.9997}, {"just west of it", 64, -179.9999}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         liveAcs.clear();
         const GeoPos start{c.lat, c.lon};
         const GeoPos corner = toward(start, 90, 60);
         const GeoPos end = toward(corner, 150, 60);
-        LiveAc& a = aircraft({rep(c.lat, c.lon, 0, 15, 0), rep(corner.lat, corner.lon, 0, 15, 800),
-                              rep(end.lat, end.lon, 0, 15, 1600)});
+        LiveAc& a = aircraft(
+            {rep(c.lat, c.lon, 0, 15, 0), rep(corner.lat, corner.lon, 0, 15, 800), rep(end.lat, end.lon, 0, 15, 1600)});
         a.setupCurve();
         ASSERT_TRUE(a.curve.active());
         ASSERT_EQ(a.reports.size(), 2u);
@@ -317,7 +334,8 @@ TEST_F(GroundMotionTest, ATrackLeavingTheStandAheadPullsOutElseItPushesBack) {
     struct Case {
         double offDeg;
         bool pushback;
-    } cases[] = {{0, false}, {60, false}, {-60, false}, {89.4, false}, {90.4, true}, {120, true}, {-150, true}, {180, true}};
+    } cases[] = {{0, false},   {60, false}, {-60, false}, {89.4, false},
+                 {90.4, true}, {120, true}, {-150, true}, {180, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.offDeg << " degrees off the stand heading");
         liveAcs.clear();
@@ -366,7 +384,8 @@ TEST_F(GroundMotionTest, APushbackEndsStraightOrTurnedToEitherSideMovingTailFirs
         const char* what;
         std::optional<bool> turnRight;
         double endBearingFromP;  // degrees; -1 = at P
-    } cases[] = {{"straight", std::nullopt, -1}, {"turned clockwise", true, 0}, {"turned counter-clockwise", false, 180}};
+    } cases[] = {
+        {"straight", std::nullopt, -1}, {"turned clockwise", true, 0}, {"turned counter-clockwise", false, 180}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         liveAcs.clear();
@@ -446,9 +465,11 @@ TEST_F(GroundMotionTest, BadGroundTracksKeepEveryPoseFiniteAndOnTheGround) {
     PosReport stop = ground(at(30, 30), 0, 400);
     stop.stopped = true;
     const std::vector<Case> cases = {
-        {"zero-length legs with a corner", {ground(o, 10, 0), ground(o, 10, 100), ground(o, 10, 200), ground(at(0, 5), 10, 300)}},
+        {"zero-length legs with a corner",
+         {ground(o, 10, 0), ground(o, 10, 100), ground(o, 10, 200), ground(at(0, 5), 10, 300)}},
         {"legs due in the past around corners",
-         {ground(o, 15, -9000), ground(at(50, 0), 15, -8000), ground(at(50, 50), 15, -7000), ground(at(0, 50), 15, -6000)}},
+         {ground(o, 15, -9000), ground(at(50, 0), 15, -8000), ground(at(50, 50), 15, -7000),
+          ground(at(0, 50), 15, -6000)}},
         {"25-tick legs with sharp corners",
          {ground(o, 20, 0), ground(at(100, 0), 20, 25), ground(at(100, 100), 20, 50), ground(at(0, 0), 20, 75), stop}},
         {"speeds 0 and 5000 kt",

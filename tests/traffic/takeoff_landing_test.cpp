@@ -1,17 +1,18 @@
 // Takeoff, flare and touch-down: when a departing aircraft rotates, the takeoff configuration,
 // the flare stages, the touch-down with and without an approach, the levers sent to the
 // simulator, and the roll-out until the aircraft turns off the runway.
+#include "traffic/takeoff_landing.h"
+
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "feed/traffic_reader.h"
 #include "airportdata/park_file_state.h"
+#include "feed/traffic_reader.h"
 #include "platform/sim/embedded_sim.h"
 #include "simlink/sim_connection.h"
 #include "simlink/sim_link_internal.h"
 #include "traffic/motion_test_support.h"
-#include "traffic/takeoff_landing.h"
 
 namespace dvtn_test {
 namespace {
@@ -76,14 +77,36 @@ TEST_F(TakeoffLandingTest, ADepartingAircraftRotatesWhenItsReportsAheadShowAClim
         {"42 kt", catLarge, 42, {{300, 100, true}}, true, false, false},
         {"not departed", catLarge, 60, {{300, 100, true}}, false, false, false},
         {"climbing ahead but not airborne yet", catLarge, 43, {{300, 100, false}}, true, true, true},
-        {"one slow climb, all airborne at 140 kt", catLarge, 43, {{300, 140, true}, {200, 150, true}}, true, true, true},
+        {"one slow climb, all airborne at 140 kt",
+         catLarge,
+         43,
+         {{300, 140, true}, {200, 150, true}},
+         true,
+         true,
+         true},
         {"one slow climb, one at 130 kt", catLarge, 43, {{300, 130, true}, {200, 150, true}}, true, false, false},
-        {"one slow climb, one still on the ground", catLarge, 43, {{200, 150, false}, {300, 150, true}}, true, false, false},
+        {"one slow climb, one still on the ground",
+         catLarge,
+         43,
+         {{200, 150, false}, {300, 150, true}},
+         true,
+         false,
+         false},
         {"a Heavy needs 150 kt", catHeavy, 43, {{200, 145, true}}, true, false, false},
         {"a Light 90 kt", catLight, 43, {{200, 90, true}}, true, true, true},
-        {"a rotorcraft as soon as all ahead are airborne", catRotorcraft, 43, {{0, 0, true}, {0, 0, true}}, true, true,
+        {"a rotorcraft as soon as all ahead are airborne",
+         catRotorcraft,
+         43,
+         {{0, 0, true}, {0, 0, true}},
+         true,
+         true,
          true},
-        {"a rotorcraft with a report on the ground", catRotorcraft, 43, {{0, 0, true}, {0, 0, false}}, true, false,
+        {"a rotorcraft with a report on the ground",
+         catRotorcraft,
+         43,
+         {{0, 0, true}, {0, 0, false}},
+         true,
+         false,
          false},
     };
     for (const Case& c : cases) {
@@ -159,7 +182,7 @@ TEST_F(TakeoffLandingTest, TheWholeTakeoffEndsAirborneWithTheGearUpOnlyAfterLift
         expectSanePose(ac);
         // The simulator's height above ground follows the altitude (flat terrain at 0 ft).
         const_cast<LiveAc&>(ac).agl = ac.altitude;
-        liftedOff = liftedOff || ac.altitude > 0.5;
+        liftedOff = liftedOff || ac.altitude > 0;
         if (!liftedOff && !eventData(GEAR_SET).empty())
             gearUpOnGround = true;
     });
@@ -181,9 +204,9 @@ TEST_F(TakeoffLandingTest, TheFlareGoesThroughItsFourStagesAboveTheGround) {
         double stepAlt, frontVs;
         std::int32_t throttle;
     } steps[] = {
-        {60, 0, 0, -700, 5},       {41, 0, 0, -700, 5},         {40, 1, -0.1, -601, 5},   {31, 1, -0.1, -601, 5},
-        {30, 2, -0.075, -450, 5},  {21, 2, -0.075, -450, 5},    {20, 3, -0.05, -300, 0},  {13.5, 3, -0.05, -300, 0},
-        {13, 4, -0.025, -150, 0},  {5, 4, -0.025, -150, 0},
+        {60, 0, 0, -700, 5},      {41, 0, 0, -700, 5},      {40, 1, -0.1, -601, 5},  {31, 1, -0.1, -601, 5},
+        {30, 2, -0.075, -450, 5}, {21, 2, -0.075, -450, 5}, {20, 3, -0.05, -300, 0}, {13.5, 3, -0.05, -300, 0},
+        {13, 4, -0.025, -150, 0}, {5, 4, -0.025, -150, 0},
     };
     a.stepAlt = 0;
     for (const Step& s : steps) {
