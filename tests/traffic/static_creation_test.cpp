@@ -180,3 +180,24 @@ TEST_F(StaticCreationTest, TheLongestParkedLiveAircraftLeave) {
 }
 
 }  // namespace
+
+namespace {
+
+// The static an adjustment replaces under its departure callsign is still being removed when its
+// successor's turn comes: it does not block it, while any other static there does.
+TEST_F(StaticCreationTest, TheReplacedStaticBeingRemovedGivesWayToItsSuccessor) {
+    airport({{"A", 0}});
+    SimAc& old = staticAt("A", "DLH", "B738", "DLH1*", {3, 18}, "DLH1", "DLH2", SimState::Removing);
+    old.registration = "D-ABCD";
+    staticPlan = {entry(1, "DLH1", "DLH2", false, 2)};
+    lf_parkStatic();
+    ASSERT_EQ(staticAcs.size(), 2u);
+    EXPECT_EQ(staticAcs[1].callsign, "DLH2*");
+    staticAcs.pop_back();
+    staticAcs[0].callsign1 = "DLH9";
+    staticPlan = {entry(1, "DLH1", "DLH2", false, 2)};
+    lf_parkStatic();
+    EXPECT_EQ(staticAcs.size(), 1u);
+}
+
+}  // namespace
