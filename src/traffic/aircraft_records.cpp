@@ -135,6 +135,11 @@ void gf_freeStand(std::int32_t standNumber) {
     if (standNumber == 0)
         return;
     std::lock_guard lock(standListMutex);
+    const auto n = static_cast<std::size_t>(standNumber);
+    if (standNumber > 0 && n <= standList.size() && standList[n - 1].number == n) {
+        standList[n - 1].liveOccupied = false;  // stands are numbered in list order
+        return;
+    }
     for (Stand& s : standList) {
         if (s.number == static_cast<std::uint32_t>(standNumber)) {
             s.liveOccupied = false;

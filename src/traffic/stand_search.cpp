@@ -33,18 +33,33 @@ std::string cachedId;
 std::uint64_t cachedVersion = 0;
 
 struct StandCandidate {
-    std::string id;
+    const Stand* stand = nullptr;
     std::uint32_t score = 0;
     std::int32_t match = 0;
 };
+
+// A lower bound of the great-circle distance (one minute of latitude is one nautical mile), made
+// a hair smaller against rounding.
+double lf_latitudeApartNm(const GeoPos& pos, const Stand& s) {
+    return std::fabs(pos.lat - s.latitude) * 60.0 * (1 - 1e-9) - 1e-12;
+}
 
 bool lf_fits(const LiveAc& ac, const Stand& s) {
     return ac.halfSpan - s.radius <= fitToleranceNm;
 }
 
+// Equal texts, the length and the last character compared first (callsigns of one airline share
+// their start).
+bool lf_quickEqual(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && (a.empty() || a.back() == b.back()) && a == b;
+}
+
 bool lf_hasAircraftsOption(const Stand& s, const LiveAc& ac) {
-    return std::any_of(s.options.begin(), s.options.end(),
-                       [&](const ParkPosOption& o) { return lf_isAircraftsOption(o, ac.callsign, ac.opr, ac.type); });
+    return std::any_of(s.options.begin(), s.options.end(), [&](const ParkPosOption& o) {
+        const bool named = lf_quickEqual(o.callsign1, ac.callsign) || lf_quickEqual(o.callsign2, ac.callsign) ||
+                           (lf_quickEqual(o.airline, ac.opr) && lf_quickEqual(o.type, ac.type));
+        return o.serial != 0 && o.real == 1 && named && lf_isAircraftsOption(o, ac.callsign, ac.opr, ac.type);
+    });
 }
 
 bool lf_inUseAt(const Stand& s, DaySlot t) {
@@ -80,7 +95,7 @@ bool lf_pass(PassKind kind, Class inClass, DaySlot t, const LiveAc& ac, std::vec
             continue;
         limit = score;
         const std::int32_t match = !ac.callsign.empty() && lf_hasAircraftsOption(s, ac) ? 1 : 0;
-        out.push_back({s.id, score, match});
+        out.push_back({&s, score, match});
         added = true;
     }
     return added;
@@ -147,6 +162,9 @@ std::string gf_findStandNear(const GeoPos& pos) {
     double nearest = startNearestNm;
     std::string id;
     for (const Stand& s : standList) {
+        // The latitude difference alone is never more than the distance.
+        if (lf_latitudeApartNm(pos, s) > std::min(standNearNm, nearest))
+            continue;
         const double d = gf_distanceNm(pos, s.pos());
         if (d <= standNearNm && d < nearest) {
             nearest = d;
@@ -165,8 +183,9 @@ Stand* lf_findArrivalStand(const GeoPos& pos, const LiveAc& ac, double searchNm,
     Stand* chosen = nullptr;
     Stand* optionStand = nullptr;
     Stand* smallStand = nullptr;
+    const double reachNm = std::max(searchNm, useOptions ? optionStandNm : 0.0);
     for (Stand& s : standList) {
-        if (s.liveOccupied)
+        if (s.liveOccupied || lf_latitudeApartNm(pos, s) > reachNm)
             continue;
         const double d = gf_distanceNm(pos, s.pos());
         const bool fits = lf_fits(ac, s);
@@ -217,7 +236,7 @@ Stand* lf_chooseStand(DaySlot time, const LiveAc& ac, bool tryNextHalfHour) {
             return a.score < b.score;
         });
     }
-    return lf_findStandByName(candidates.front().id);
+    return lf_findStandByName(candidates.front().stand->id);
 }
 
 }  // namespace zeb

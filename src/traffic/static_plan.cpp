@@ -63,35 +63,30 @@ void lf_candidates(const Stand& stand, const StaticPlanIndex& index, int kind, D
     out.clear();
     if ((stand.heli && !HELICOPTERS.value) || stand.nextToStatic)
         return;
-    // The room each neighbour's static leaves: distance minus its half span.
-    double room[16];
-    std::size_t rooms = 0;
-    std::vector<double> moreRooms;
-    for (const std::uint32_t n : stand.neighbours) {
-        const SimAc* st = index.firstInSimStaticAt(n);
-        if (!st)
-            continue;
-        const double r = gf_distanceNm(st->standPos, stand.pos()) - gf_halfWingspan(st->type);
-        if (rooms < std::size(room))
-            room[rooms++] = r;
-        else
-            moreRooms.push_back(r);
-    }
     const bool week = WEEK.value;
-    for (const ParkPosOption& o : stand.options) {
-        if (o.serial == 0 || o.real != static_cast<std::uint32_t>(kind) ||
-            (!week && o.day != static_cast<std::uint32_t>(s.day)) ||
-            !o.halfHours.test(static_cast<std::size_t>(s.slot)))
-            continue;
-        if (rooms > 0 || !moreRooms.empty()) {
-            const double span = gf_halfWingspan(o.type);
-            const bool collides = std::any_of(room, room + rooms, [&](double r) { return r < span; }) ||
-                                  std::any_of(moreRooms.begin(), moreRooms.end(), [&](double r) { return r < span; });
-            if (collides)
-                continue;
-        }
-        out.push_back(o.serial);
-    }
+    for (const ParkPosOption& o : stand.options)
+        if (o.serial != 0 && o.real == static_cast<std::uint32_t>(kind) &&
+            (week || o.day == static_cast<std::uint32_t>(s.day)) && o.halfHours.test(static_cast<std::size_t>(s.slot)))
+            out.push_back(o.serial);
+    if (out.empty())
+        return;
+    // The room each neighbour's static leaves: distance minus its half span.
+    std::vector<double> rooms;
+    for (const std::uint32_t n : stand.neighbours)
+        if (const SimAc* st = index.firstInSimStaticAt(n))
+            rooms.push_back(gf_distanceNm(st->standPos, stand.pos()) - gf_halfWingspan(st->type));
+    if (rooms.empty())
+        return;
+    std::erase_if(out, [&](std::int32_t serial) {
+        const ParkPosOption* o = nullptr;
+        for (const ParkPosOption& x : stand.options)
+            if (x.serial == serial) {
+                o = &x;
+                break;
+            }
+        const double span = gf_halfWingspan(o->type);
+        return std::any_of(rooms.begin(), rooms.end(), [&](double r) { return r < span; });
+    });
 }
 
 ParkPosOption* lf_optionBySerial(Stand& stand, std::int32_t serial) {
@@ -129,7 +124,10 @@ void lf_searchIndexed(const StaticPlanIndex& index, DaySlot now, int kind, std::
     std::vector<std::int32_t> candidates;
     candidates.reserve(32);
     try {
-        for (Stand& stand : standList) {
+        for (std::size_t at = 0; at < standList.size(); ++at) {
+            if (!index.mayHold(at, s))
+                continue;
+            Stand& stand = standList[at];
             if (stand.staticPlanned || stand.reserved)
                 continue;
             lf_candidates(stand, index, kind, s, candidates);
@@ -190,7 +188,8 @@ void lf_markStandPlanned(Stand& stand) {
 }
 
 void lf_searchStands(DaySlot now, int kind, std::uint32_t halfHoursBack, std::vector<StaticParkEntry>& out) {
-    const StaticPlanIndex index(staticPlanWalks);
+    StaticPlanIndex index(staticPlanWalks);
+    index.prepareHolds(kind, now, WEEK.value);
     lf_searchIndexed(index, now, kind, halfHoursBack, out);
 }
 
@@ -198,6 +197,7 @@ bool lf_fitSearch(DaySlot now, int kind, std::int64_t wanted, std::vector<Static
     const std::int64_t before = lf_plannedStands();
     std::int64_t planned = before;
     StaticPlanIndex index(staticPlanWalks);
+    index.prepareHolds(kind, now, WEEK.value);
     const int maxFit = lf_maxFit();
     bool reached = false;
     std::uint32_t back = 0;

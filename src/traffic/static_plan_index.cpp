@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "airportdata/stand_list.h"
 #include "base/util/string_helpers.h"
 #include "traffic/aircraft_records.h"
 
@@ -54,6 +55,26 @@ StaticPlanIndex::StaticPlanIndex(bool walks) : walks_(walks) {
     for (const LiveStayer& l : liveStayers)
         if (!l.callsign.empty())
             stayerCs_.insert(l.callsign);
+}
+
+void StaticPlanIndex::prepareHolds(int kind, DaySlot now, bool week) {
+    holds_.clear();
+    if (walks_)
+        return;
+    holdDays_ = {now.day, now.day == 1 ? 7 : now.day - 1};
+    holds_.resize(standList.size());
+    for (std::size_t i = 0; i < standList.size(); ++i) {
+        std::array<std::uint64_t, 2>& h = holds_[i];
+        h = {0, 0};
+        for (const ParkPosOption& o : standList[i].options) {
+            if (o.serial == 0 || o.real != static_cast<std::uint32_t>(kind))
+                continue;
+            const std::uint64_t bits = o.halfHours.to_ullong();
+            for (std::size_t k = 0; k < 2; ++k)
+                if (week || o.day == static_cast<std::uint32_t>(holdDays_[k]))
+                    h[k] |= bits;
+        }
+    }
 }
 
 const SimAc* StaticPlanIndex::firstInSimStaticAt(std::uint32_t standNumber) const {

@@ -4,6 +4,7 @@
 // and registrations of the statics, the plan and the live stayers (the plan's updated as entries
 // are appended). With walks set the same questions are answered by walking the lists, as a
 // check of the indexes.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -22,6 +23,18 @@ class StaticPlanIndex {
     // Built from staticAcs, staticPlan and liveStayers as they are now.
     explicit StaticPlanIndex(bool walks = false);
 
+    // Prepares mayHold for searches of this kind from now back to the previous weekday.
+    void prepareHolds(int kind, DaySlot now, bool week);
+    // An option of the stand list's stand at `at` (serial not 0 when prepared) of the prepared
+    // kind may hold half-hour s (on any day with WEEK on): a quick test, never false where an
+    // option holds it.
+    bool mayHold(std::size_t at, DaySlot s) const {
+        if (holds_.empty() || at >= holds_.size() || s.slot < 0 || s.slot >= 48)
+            return true;
+        if (s.day != holdDays_[0] && s.day != holdDays_[1])
+            return true;
+        return (holds_[at][s.day == holdDays_[0] ? 0 : 1] >> s.slot) & 1U;
+    }
     // The first static of staticAcs in the simulator standing on that stand, or null.
     const SimAc* firstInSimStaticAt(std::uint32_t standNumber) const;
     // The serial of the first option of the stand under whose callsign (callsign1 or callsign2
@@ -43,6 +56,8 @@ class StaticPlanIndex {
 
   private:
     bool walks_;
+    std::vector<std::array<std::uint64_t, 2>> holds_;  // by stand place: now's weekday, the one before
+    std::array<std::int32_t, 2> holdDays_{0, 0};
     std::vector<std::int32_t> firstInSim_;              // by stand number: index in staticAcs, -1
     std::vector<std::vector<std::int32_t>> staticsAt_;  // by stand number, in staticAcs order
     std::unordered_map<std::string, std::vector<std::int32_t>> staticByCs1_, staticByReg_;
