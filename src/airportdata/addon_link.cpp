@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <numeric>
 
 #include <fmt/format.h>
 
@@ -99,6 +100,34 @@ bool lf_linkAddonAirport(ApfData& apfData, int& archivedCount, const std::filesy
     return linked;
 }
 
+namespace {
+
+// Sorts the stands by id as std::sort of the records would (sorting their places makes the very
+// same comparisons), then moves each record once along its cycle instead of swapping records
+// all through the sort.
+void lf_sortStandsById(std::vector<Stand>& stands) {
+    std::vector<std::size_t> order(stands.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return stands[a].id < stands[b].id; });
+    // order[i] is the record that belongs at place i.
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        Stand held = std::move(stands[start]);
+        std::size_t place = start;
+        while (order[place] != start) {
+            const std::size_t from = order[place];
+            stands[place] = std::move(stands[from]);
+            order[place] = place;
+            place = from;
+        }
+        stands[place] = std::move(held);
+        order[place] = place;
+    }
+}
+
+}  // namespace
+
 void lf_generateAirportFile(ApfData& apfData, int helipadCount) {
     if (apfData.stands.empty())
         return;
@@ -108,7 +137,7 @@ void lf_generateAirportFile(ApfData& apfData, int helipadCount) {
     if (helipadCount >= 1)
         line += fmt::format(", of which {} helipad{}", helipadCount, helipadCount == 1 ? "" : "s");
     gf_addScanLogLine(line);
-    std::sort(apfData.stands.begin(), apfData.stands.end(), [](const Stand& a, const Stand& b) { return a.id < b.id; });
+    lf_sortStandsById(apfData.stands);
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / (apfData.icao + ".xml");
     // Two tasks never write one airport's file at once; files of other airports are written side

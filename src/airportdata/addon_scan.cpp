@@ -19,6 +19,7 @@
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/message_line.h"
+#include "base/task_threads.h"
 #include "base/util/file_helpers.h"
 #include "base/util/text_files.h"
 #include "base/window_status.h"
@@ -49,8 +50,11 @@ bool isSceneryFile(const fs::directory_entry& entry) {
            lf_hasAirportSection(entry.path());
 }
 
-// The task of one file; it gives its worker slot back exactly once, whatever its end.
-std::future<void> startTask(const fs::path& file) {
+using ScanThreads = TaskThreads<std::packaged_task<void()>>;
+
+// The task of one file, run on one of the scan's threads; it gives its worker slot back exactly
+// once, whatever its end (a task that never runs gives it back here).
+std::future<void> startTask(ScanThreads& threads, const fs::path& file) {
     std::packaged_task<void()> task([file] {
         try {
             lf_toParkingPositions(file);
@@ -63,7 +67,7 @@ std::future<void> startTask(const fs::path& file) {
     std::future<void> future = task.get_future();
     runningWorkers.fetch_add(1);
     try {
-        std::thread(std::move(task)).detach();
+        threads.run(std::move(task));
     } catch (...) {
         gf_workerDone();
         throw;
@@ -82,7 +86,7 @@ bool collect(std::future<void>& future) {
 }
 
 // The walk of one root; the futures of its tasks are left in the list.
-void walkRoot(const fs::path& root, std::deque<std::future<void>>& futures) {
+void walkRoot(const fs::path& root, ScanThreads& threads, std::deque<std::future<void>>& futures) {
     const std::size_t limit = static_cast<std::size_t>(std::max(1, workerLimit.load()));
     fs::recursive_directory_iterator it(root), end;
     for (; it != end; ++it) {
@@ -104,7 +108,7 @@ void walkRoot(const fs::path& root, std::deque<std::future<void>>& futures) {
                 return;
             gf_waitForWorkerSlot();
             handed = path;
-            futures.push_back(startTask(entry.path()));
+            futures.push_back(startTask(threads, entry.path()));
         } catch (const std::exception& e) {
             gf_addScanLogLine(
                 fmt::format("{} airports search in folder {} aborted, cause: {}", "===> ", root.string(), e.what()));
@@ -186,9 +190,10 @@ bool lf_isBglFile(const std::string& extension) {
 
 void lf_scanAirportFolder(const fs::path& root) {
     gf_addScanLogLine("Scanning for addon airports in " + root.string());
+    ScanThreads threads(std::max(1, workerLimit.load()), "airports search");
     std::deque<std::future<void>> futures;
     try {
-        walkRoot(root, futures);
+        walkRoot(root, threads, futures);
     } catch (const std::exception& e) {
         gf_addScanLogLine(fmt::format("{} airports search in folder {} aborted because of iterator problem: {}",
                                       "===> ", root.string(), e.what()));

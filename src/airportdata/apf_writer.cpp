@@ -18,6 +18,17 @@ const char* lf_boolText(bool b) {
     return b ? "true" : "false";
 }
 
+// Appends the attribute with the number as the format gives it, without a text on the heap.
+template <typename... Args>
+void lf_appendFormatted(pugi::xml_node e, const char* name, fmt::format_string<Args...> format, Args&&... args) {
+    char text[64];
+    const auto out = fmt::format_to_n(text, sizeof text, format, std::forward<Args>(args)...);
+    if (out.size <= sizeof text)
+        e.append_attribute(name).set_value(text, out.size);
+    else
+        e.append_attribute(name) = fmt::format(format, std::forward<Args>(args)...).c_str();
+}
+
 bool lf_databaseKnows(const std::string& registration) {
     if (registration.empty())
         return false;
@@ -99,10 +110,10 @@ void lf_writeParkpos(pugi::xml_node parkpositions, const Stand& s, int mode) {
     e.append_attribute("id") = s.id.c_str();
     const bool full = mode == 1 || apfHandmade || s.manual;
     if (full) {
-        e.append_attribute("latitude") = fmt::format("{:.6f}", s.latitude).c_str();
-        e.append_attribute("longitude") = fmt::format("{:.6f}", s.longitude).c_str();
-        e.append_attribute("heading") = fmt::format("{:.1F}", s.heading * radToDeg).c_str();
-        e.append_attribute("radius") = fmt::format("{:.1F}", s.radius * metresPerNm).c_str();
+        lf_appendFormatted(e, "latitude", "{:.6f}", s.latitude);
+        lf_appendFormatted(e, "longitude", "{:.6f}", s.longitude);
+        lf_appendFormatted(e, "heading", "{:.1F}", s.heading * radToDeg);
+        lf_appendFormatted(e, "radius", "{:.1F}", s.radius * metresPerNm);
         if (s.heli)
             e.append_attribute("heli") = "true";
         else
@@ -113,7 +124,7 @@ void lf_writeParkpos(pugi::xml_node parkpositions, const Stand& s, int mode) {
     } else {
         if (s.radiusChanged) {
             e.append_attribute("radius_change") = "true";
-            e.append_attribute("radius") = fmt::format("{:.1F}", s.radius * metresPerNm).c_str();
+            lf_appendFormatted(e, "radius", "{:.1F}", s.radius * metresPerNm);
         }
         if (s.cargoChanged) {
             e.append_attribute("cargo_change") = "true";

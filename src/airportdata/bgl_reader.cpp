@@ -1,5 +1,6 @@
 #include "airportdata/bgl_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -292,6 +293,10 @@ void lf_parseTaxiwayParking(std::uint64_t s, const BglWords& words, ApfData& apf
                             const std::filesystem::path& bglPath) {
     const std::uint32_t count = word(words, s + 1) >> 16;
     std::uint64_t e = s + 2;
+    // Room for the entries the file can hold (each takes 14 words at least), not for what a
+    // damaged count claims.
+    const std::uint64_t fits = e < words.size() ? (words.size() - e) / 14 : 0;
+    apfData.stands.reserve(apfData.stands.size() + static_cast<std::size_t>(std::min<std::uint64_t>(count, fits)));
     for (std::uint32_t i = 0; i < count; ++i)
         e = parseParkingEntry(e, words, apfData, state, bglPath);
 }

@@ -97,11 +97,20 @@ std::string gf_xmlAttributeText(pugi::xml_node node, std::string_view attributeN
 
 bool gf_writeXmlFile(const pugi::xml_document& document, const std::filesystem::path& path) {
     struct TextWriter : pugi::xml_writer {
-        std::string text;
+        std::string& text;
+        explicit TextWriter(std::string& t) : text(t) {}
         void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
-    } writer;
+    };
+    // Each thread keeps its text's room from one save to the next (up to a few megabytes): the
+    // scans save many files, and a text grown anew each time costs its pages every time.
+    thread_local std::string text;
+    text.clear();
+    TextWriter writer(text);
     document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
-    return gf_writeFileAtomically(path, writer.text);
+    const bool written = gf_writeFileAtomically(path, text);
+    if (text.capacity() > (std::size_t{8} << 20))
+        std::string().swap(text);
+    return written;
 }
 
 bool gf_saveXml(const pugi::xml_document& document, const std::filesystem::path& path) {

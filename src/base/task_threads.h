@@ -1,0 +1,108 @@
+#pragma once
+// Long-lived threads that run the tasks a scan hands over, oldest first: a scan starts one task
+// per file, and a thread of its own for each would cost more than many of the tasks. The caller
+// keeps the number of tasks in flight within the worker slots (base/worker_slots.h); the
+// threads only run them. Without any thread (none could be started) a task runs on the
+// caller's thread. The destructor runs the tasks still queued, then joins the threads.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/log.h"
+
+namespace zeb {
+
+// Task: a movable callable without arguments (a std::packaged_task, whose future carries the
+// task's result or exception).
+template <typename Task>
+class TaskThreads {
+  public:
+    // who names the scan in the log line when fewer threads start than asked for.
+    TaskThreads(int count, const std::string& who) {
+        try {
+            for (int i = 0; i < count; ++i)
+                threads_.emplace_back([this] { runTasks(); });
+        } catch (const std::system_error& e) {
+            gf_logHighlighted(fmt::format("{}: only {} task threads started: {}", who, threads_.size(), e.what()));
+        }
+    }
+    ~TaskThreads() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            stopped_.store(true, std::memory_order_release);
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+    TaskThreads(const TaskThreads&) = delete;
+    TaskThreads& operator=(const TaskThreads&) = delete;
+
+    void run(Task task) {
+        if (threads_.empty()) {
+            task();
+            return;
+        }
+        bool wake = false;
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+            queued_.store(tasks_.size(), std::memory_order_release);
+            wake = sleeping_ > 0;
+        }
+        if (wake)
+            wake_.notify_one();
+    }
+
+    std::size_t threadCount() const { return threads_.size(); }
+
+  private:
+    // A thread out of work watches the queue for a short while before it sleeps: a scan hands
+    // over a task every few microseconds, and waking a sleeping thread costs both sides a trip
+    // through the scheduler.
+    void awaitTask() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        while (queued_.load(std::memory_order_acquire) == 0 && !stopped_.load(std::memory_order_acquire) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    }
+
+    void runTasks() {
+        for (;;) {
+            awaitTask();
+            Task task;
+            {
+                std::unique_lock lock(mutex_);
+                ++sleeping_;
+                wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+                --sleeping_;
+                if (tasks_.empty())
+                    return;
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+                queued_.store(tasks_.size(), std::memory_order_release);
+            }
+            task();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Task> tasks_;              // guarded by mutex_
+    bool stopping_ = false;               // guarded by mutex_
+    int sleeping_ = 0;                    // threads waiting on wake_; guarded by mutex_
+    std::atomic<std::size_t> queued_{0};  // tasks_.size(), for the threads' watch
+    std::atomic<bool> stopped_{false};    // stopping_, for the threads' watch
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace zeb
