@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include "airportdata/scan_log.h"
 #include "base/config_params.h"
@@ -26,6 +27,14 @@ using namespace dvtn_test;
 namespace {
 
 constexpr int threads = 4;
+
+// CPU time of the whole process, every thread's (the machine may be busy: the real time then
+// measures the other programs too).
+double lf_processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
 
 struct Tree {
     fs::path community;
@@ -84,6 +93,7 @@ const Tree& tree() {
 
 void BM_ReadTheBytesTheScanNeeds(benchmark::State& state) {
     const Tree& t = tree();
+    const double cpuStart = lf_processCpuMs();
     for (auto _ : state) {
         std::atomic<std::size_t> next{0}, total{0};
         const std::size_t count = t.airportFiles.size() + t.otherFiles.size();
@@ -103,16 +113,19 @@ void BM_ReadTheBytesTheScanNeeds(benchmark::State& state) {
             th.join();
         benchmark::DoNotOptimize(total.load());
     }
+    state.counters["all_threads_cpu_ms"] = (lf_processCpuMs() - cpuStart) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ReadTheBytesTheScanNeeds)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WholeScan(benchmark::State& state) {
     const Tree& t = tree();
     zeb::workerLimit = threads;
+    const double cpuStart = lf_processCpuMs();
     for (auto _ : state) {
         zeb::lf_scanAirportRoots({t.community});
         zeb::gf_clearScanLog();
     }
+    state.counters["all_threads_cpu_ms"] = (lf_processCpuMs() - cpuStart) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WholeScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "airportdata/park_file_state.h"
@@ -18,15 +19,16 @@ const char* lf_boolText(bool b) {
     return b ? "true" : "false";
 }
 
-// Appends the attribute with the number as the format gives it, without a text on the heap.
-template <typename... Args>
-void lf_appendFormatted(pugi::xml_node e, const char* name, fmt::format_string<Args...> format, Args&&... args) {
-    char text[64];
-    const auto out = fmt::format_to_n(text, sizeof text, format, std::forward<Args>(args)...);
+// Appends the attribute with the number in one decimal (the format "{:.1F}") or six ("{:.6f}"),
+// formatted without a text on the heap.
+void lf_appendFixed(pugi::xml_node e, const char* name, double value, bool sixDecimals) {
+    char text[400];  // the longest fixed text of a double with six decimals is 316 characters
+    const auto out = sixDecimals ? fmt::format_to_n(text, sizeof text, FMT_COMPILE("{:.6f}"), value)
+                                 : fmt::format_to_n(text, sizeof text, FMT_COMPILE("{:.1F}"), value);
     if (out.size <= sizeof text)
         e.append_attribute(name).set_value(text, out.size);
     else
-        e.append_attribute(name) = fmt::format(format, std::forward<Args>(args)...).c_str();
+        e.append_attribute(name) = (sixDecimals ? fmt::format("{:.6f}", value) : fmt::format("{:.1F}", value)).c_str();
 }
 
 bool lf_databaseKnows(const std::string& registration) {
@@ -110,10 +112,10 @@ void lf_writeParkpos(pugi::xml_node parkpositions, const Stand& s, int mode) {
     e.append_attribute("id") = s.id.c_str();
     const bool full = mode == 1 || apfHandmade || s.manual;
     if (full) {
-        lf_appendFormatted(e, "latitude", "{:.6f}", s.latitude);
-        lf_appendFormatted(e, "longitude", "{:.6f}", s.longitude);
-        lf_appendFormatted(e, "heading", "{:.1F}", s.heading * radToDeg);
-        lf_appendFormatted(e, "radius", "{:.1F}", s.radius * metresPerNm);
+        lf_appendFixed(e, "latitude", s.latitude, true);
+        lf_appendFixed(e, "longitude", s.longitude, true);
+        lf_appendFixed(e, "heading", s.heading * radToDeg, false);
+        lf_appendFixed(e, "radius", s.radius * metresPerNm, false);
         if (s.heli)
             e.append_attribute("heli") = "true";
         else
@@ -124,7 +126,7 @@ void lf_writeParkpos(pugi::xml_node parkpositions, const Stand& s, int mode) {
     } else {
         if (s.radiusChanged) {
             e.append_attribute("radius_change") = "true";
-            lf_appendFormatted(e, "radius", "{:.1F}", s.radius * metresPerNm);
+            lf_appendFixed(e, "radius", s.radius * metresPerNm, false);
         }
         if (s.cargoChanged) {
             e.append_attribute("cargo_change") = "true";
