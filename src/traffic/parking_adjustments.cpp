@@ -17,6 +17,7 @@
 #include "traffic/aircraft_records.h"
 #include "traffic/park_airport_updates.h"
 #include "traffic/parking_controls.h"
+#include "traffic/stand_claims.h"
 #include "traffic/stand_services.h"
 #include "traffic/static_parking.h"
 #include "traffic/traffic_intake.h"
@@ -118,14 +119,14 @@ void lf_keepOrRemove(const SimAc& x, PlanByStand& plan) {
     });
     if (onOwnStand)
         return;
-    const Stand* stand = lf_findStandByNumber(own);
+    const Stand* stand = gf_standByNumber(static_cast<std::int32_t>(own));
     if (!stand) {
         lf_removeStatic(x);
         return;
     }
     const double span = gf_halfWingspan(x.type);
     for (const std::uint32_t n : stand->neighbours) {
-        const Stand* other = lf_findStandByNumber(n);
+        const Stand* other = gf_standByNumber(static_cast<std::int32_t>(n));
         if (!other)
             continue;
         const double d = gf_distanceNm(other->pos(), x.standPos);
@@ -237,7 +238,7 @@ void lf_markDepartingStatics() {
         std::string c = k.callsign;
         if (!c.empty() && c.back() == '*')
             c.pop_back();
-        const Stand* stand = lf_findStandByNumber(static_cast<std::uint32_t>(std::max(0, k.standId)));
+        const Stand* stand = gf_standByNumber(k.standId);
         if (!stand)
             continue;
         for (const ParkPosOption& o : stand->options) {
@@ -285,7 +286,7 @@ void gf_adjustParking() {
         lf_liveStayers();
     }
     for (const LiveStayer& l : liveStayers)
-        if (Stand* s = lf_findStandByNumber(static_cast<std::uint32_t>(std::max(0, l.standId))))
+        if (Stand* s = gf_standByNumber(l.standId))
             lf_markStandPlanned(*s);
     const auto already = static_cast<std::int64_t>(liveStayers.size());
     if (wanted - already > 0) {

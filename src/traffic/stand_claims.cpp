@@ -159,6 +159,9 @@ std::string gf_callsignStem(const std::string& callsign) {
 Stand* gf_standByNumber(std::int32_t standNumber) {
     if (standNumber <= 0)
         return nullptr;
+    const auto n = static_cast<std::size_t>(standNumber);
+    if (n <= standList.size() && standList[n - 1].number == n)
+        return &standList[n - 1];  // a loaded list is numbered in its order
     for (Stand& s : standList)
         if (s.number == static_cast<std::uint32_t>(standNumber))
             return &s;

@@ -11,6 +11,7 @@
 #include "base/run_clock.h"
 #include "models/livery_matcher.h"
 #include "traffic/aircraft_records.h"
+#include "traffic/stand_claims.h"
 #include "traffic/stand_services.h"
 #include "traffic/static_parking.h"
 #include "traffic/traffic_intake.h"
@@ -161,7 +162,7 @@ void lf_parkStatic() {
         invalidLogged = false;
         StaticParkEntry e = std::move(staticPlan.back());
         staticPlan.pop_back();
-        const Stand* stand = lf_findStandByNumber(e.standNumber);
+        const Stand* stand = gf_standByNumber(static_cast<std::int32_t>(e.standNumber));
         const std::string standName = stand ? stand->id : std::string();
         if (lf_liveBlocks(e, stand, standName) || lf_staticBlocks(e, stand, standName))
             return;

@@ -107,8 +107,6 @@ void lf_markReservedStands();
 void lf_markStandPlanned(Stand& stand);
 // Logs the time line and returns now.
 DaySlot lf_logDaySlot();
-// The first stand with that number, or null.
-Stand* lf_findStandByNumber(std::uint32_t number);
 // Whether the static parking plan is empty.
 bool gf_staticParkingPlanEmpty();
 

@@ -20,6 +20,7 @@
 #include "traffic/park_airport_updates.h"
 #include "traffic/parked_time_stats.h"
 #include "traffic/parking_controls.h"
+#include "traffic/stand_claims.h"
 #include "traffic/stand_learning.h"
 #include "traffic/stand_search.h"
 #include "traffic/stand_services.h"
@@ -169,21 +170,10 @@ void lf_sortPlanBack(bool descending) {
 
 }  // namespace
 
-Stand* lf_findStandByNumber(std::uint32_t number) {
-    if (number == 0)
-        return nullptr;
-    if (number <= standList.size() && standList[number - 1].number == number)
-        return &standList[number - 1];
-    for (Stand& s : standList)
-        if (s.number == number)
-            return &s;
-    return nullptr;
-}
-
 void lf_markStandPlanned(Stand& stand) {
     stand.staticPlanned = true;
     for (const std::uint32_t n : stand.neighbours)
-        if (Stand* s = lf_findStandByNumber(n))
+        if (Stand* s = gf_standByNumber(static_cast<std::int32_t>(n)))
             s->nextToStatic = true;
 }
 
