@@ -50,6 +50,43 @@ Flat lf_flat(double lat0, double lon0, double lat, double lon) {
 
 }  // namespace
 
+std::optional<TrackOffset> trackOffset(const std::vector<FeedPoint>& f, double feedTime, double lat, double lon,
+                                       double window) {
+    if (f.size() < 2 || feedTime < f.front().stamp || feedTime > f.back().stamp)
+        return std::nullopt;
+    auto e = std::upper_bound(f.begin(), f.end(), feedTime, [](double t, const FeedPoint& p) { return t < p.stamp; });
+    const std::size_t i =
+        std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(e - f.begin() - 1, 0)), f.size() - 2);
+    std::size_t lo = i, hi = i + 1;
+    while (lo > 0 && f[lo].stamp > feedTime - window)
+        --lo;
+    while (hi + 1 < f.size() && f[hi].stamp < feedTime + window)
+        ++hi;
+    TrackOffset r;
+    double path = 0, expectedAt = 0, nearestAt = 0, across = 1e18;
+    for (std::size_t j = lo; j <= hi; ++j)
+        r.speedKt = std::max(r.speedKt, f[j].speedKt);
+    for (std::size_t j = lo; j < hi; ++j) {
+        const Flat a = lf_flat(lat, lon, f[j].lat, f[j].lon);
+        const Flat b = lf_flat(lat, lon, f[j + 1].lat, f[j + 1].lon);
+        const double dx = b.east - a.east, dy = b.north - a.north, len = std::hypot(dx, dy);
+        const double u = len > 0 ? std::clamp(-(a.east * dx + a.north * dy) / (len * len), 0.0, 1.0) : 0.0;
+        const double d = std::hypot(a.east + u * dx, a.north + u * dy);
+        if (d < across) {
+            across = d;
+            nearestAt = path + u * len;
+        }
+        if (j == i) {
+            const double span = f[j + 1].stamp - f[j].stamp;
+            expectedAt = path + (span > 0 ? std::clamp((feedTime - f[j].stamp) / span, 0.0, 1.0) : 0.0) * len;
+        }
+        path += len;
+    }
+    r.acrossMetres = across;
+    r.alongMetres = nearestAt - expectedAt;
+    return r;
+}
+
 void MotionChecks::fail(std::int32_t tick, const State& s, const std::string& what) {
     // A broken motion breaks a check every tick: the first few lines of each aircraft tell it.
     if (std::count_if(failures.begin(), failures.end(),
@@ -183,34 +220,10 @@ void MotionChecks::checkTrack(std::int32_t tick, double feedTime, State& s, cons
     std::int32_t maxLimit = 0;
     for (const auto& l : s.limits)
         maxLimit = std::max(maxLimit, l.second);
-    const double window = maxLimit / 100.0 + 10.0;  // s
-    // Path length along the reports, and the expected point at the feed time.
-    auto e = std::upper_bound(f.begin(), f.end(), feedTime, [](double t, const FeedPoint& p) { return t < p.stamp; });
-    const std::size_t i = static_cast<std::size_t>(std::max<std::ptrdiff_t>(e - f.begin() - 1, 0));
-    std::size_t lo = i, hi = i + 1;
-    while (lo > 0 && f[lo].stamp > feedTime - window)
-        --lo;
-    while (hi + 1 < f.size() && f[hi].stamp < feedTime + window)
-        ++hi;
-    double vMax = 0, path = 0, expectedAt = 0, nearestAt = 0, across = 1e9;
-    for (std::size_t j = lo; j <= hi; ++j)
-        vMax = std::max(vMax, f[j].speedKt);
-    for (std::size_t j = lo; j < hi; ++j) {
-        const Flat a = lf_flat(o.latitude, o.longitude, f[j].lat, f[j].lon);
-        const Flat b = lf_flat(o.latitude, o.longitude, f[j + 1].lat, f[j + 1].lon);
-        const double dx = b.east - a.east, dy = b.north - a.north, len = std::hypot(dx, dy);
-        const double u = len > 0 ? std::clamp(-(a.east * dx + a.north * dy) / (len * len), 0.0, 1.0) : 0.0;
-        const double d = std::hypot(a.east + u * dx, a.north + u * dy);
-        if (d < across) {
-            across = d;
-            nearestAt = path + u * len;
-        }
-        if (j == i) {
-            const double span = f[j + 1].stamp - f[j].stamp;
-            expectedAt = path + (span > 0 ? std::clamp((feedTime - f[j].stamp) / span, 0.0, 1.0) : 0.0) * len;
-        }
-        path += len;
-    }
+    const auto off = trackOffset(f, feedTime, o.latitude, o.longitude, maxLimit / 100.0 + 10.0);
+    if (!off)
+        return;
+    const double across = off->acrossMetres, along = off->alongMetres, vMax = off->speedKt;
     ++seen.trackPoses;
     const bool air = !ac.onGround;
     const double acrossBound = air ? bounds_.airAcrossNm * zeb::metresPerNm : bounds_.groundAcrossMetres;
@@ -218,7 +231,6 @@ void MotionChecks::checkTrack(std::int32_t tick, double feedTime, State& s, cons
         fail(tick, s,
              fmt::format("{:.0f} m across the track of its reports ({}, {})", across, air ? "air" : "ground",
                          lf_stateName(m)));
-    const double along = nearestAt - expectedAt;
     const double alongBound = maxLimit / 100.0 * vMax * zeb::metresPerNm / 3600.0 + acrossBound;
     if (std::abs(along) > alongBound)
         fail(tick, s,

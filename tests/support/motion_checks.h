@@ -52,6 +52,16 @@ struct FeedPoint {
     bool airborne = false;
 };
 
+// Where a position lies against the reports of its aircraft at a feed time: metres across the
+// nearest part of the track of the reports within the window (s) around the feed time, metres
+// along the track ahead of (positive) or behind the point the reports give for that time, and the
+// fastest ground speed of those reports (kt). Empty outside the feed's time span.
+struct TrackOffset {
+    double acrossMetres = 0, alongMetres = 0, speedKt = 0;
+};
+std::optional<TrackOffset> trackOffset(const std::vector<FeedPoint>& feed, double feedTime, double lat, double lon,
+                                       double windowSeconds);
+
 class MotionChecks {
   public:
     MotionChecks(MotionCheckSet set, MotionBounds bounds) : set_(set), bounds_(bounds) {}

@@ -65,11 +65,18 @@ bool ProgramRun::start(const std::map<std::string, std::string>& environment, co
 }
 
 bool ProgramRun::startStandIn(const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {"--traffic",      (sourceDir() / "data/sample_traffic.txt").string(),
-                                     "--loop",         "--quiet",
-                                     "--tcp-port",     std::to_string(tcpPort),
-                                     "--weather-port", std::to_string(weatherPort),
-                                     "--traffic-port", std::to_string(trafficPort)};
+    const fs::path traffic = standInTraffic.empty() ? sourceDir() / "data/sample_traffic.txt" : standInTraffic;
+    std::vector<std::string> args = {"--traffic",
+                                     traffic.string(),
+                                     "--quiet",
+                                     "--tcp-port",
+                                     std::to_string(tcpPort),
+                                     "--weather-port",
+                                     std::to_string(weatherPort),
+                                     "--traffic-port",
+                                     std::to_string(trafficPort)};
+    if (standInLoops)
+        args.push_back("--loop");
     args.insert(args.end(), extra.begin(), extra.end());
     return standIn.start(programPath().parent_path().parent_path() / "tools/rtstandin/rtstandin", args, {},
                          folder.path() / "standin.txt");

@@ -4,6 +4,7 @@
 // server, the readers and the RealTraffic port on free ports of their own, and optionally the
 // RealTraffic stand-in beside it.
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ class ProgramRun {
     ChildProcess standIn;
     int weatherPort = 0, trafficPort = 0, tcpPort = 0;
     std::string server;  // DOWNLOAD_SERVER
+    // What the stand-in replays: the sample, again and again, unless a test says otherwise.
+    std::filesystem::path standInTraffic;
+    bool standInLoops = true;
 };
 
 }  // namespace dvtn_test

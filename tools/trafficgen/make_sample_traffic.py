@@ -421,22 +421,26 @@ def sc_antimeridian():
 
 def sc_airborne_two_minutes():
     """Two minutes of airborne traffic around Frankfurt, all of it in range and off the ground:
-    two overflights, two arrivals descending, a departure climbing."""
+    two overflights, two arrivals descending, a departure climbing. Registrations of the sample
+    database, so that the program-level test finds their liveries."""
+    idents = [("KLM", "B738", "PH-BXA", "A3", "EHAM", "LIRF"), ("KLM", "B738", "PH-BXB", "A3", "EHAM", "LIRF"),
+              ("TRA", "B738", "PH-HSA", "A3", "LEMD", "EDDF"), ("RYR", "B738", "EI-DCL", "A3", "EIDW", "EDDF"),
+              ("AUA", "A320", "OE-LBA", "A3", "EDDF", "LOWW")]
     acs = []
     for i, (b, alt, gs) in enumerate([(250.0, 35000.0, 460.0), (20.0, 31000.0, 440.0)]):
         start = dest(APT, b, 20.0)
         p = Track(0.0, start, alt, gs)
         p.to(dest(start, b + 160.0, 16.0), alt, gs)
-        acs.append(Ac("KLM", "B738", "PH-BXA" if i else "PH-BXB", "A3", "EHAM", "LIRF", p, flight=980 + i))
+        acs.append(Ac(*idents[i], path=p, flight=980 + i))
     for i, b in enumerate([60.0, 110.0]):
         start = dest(APT, b, 25.0)
         p = Track(0.0, start, 12000.0, 290.0)
         p.to(dest(APT, b, 14.0), 8000.0, 250.0)
-        acs.append(Ac("KLM", "B738", f"PH-BX{'CD'[i]}", "A3", "LEMD", "EDDF", p, flight=982 + i))
+        acs.append(Ac(*idents[2 + i], path=p, flight=982 + i))
     start = dest(THR25C, RWY_HDG, 6.0)
     p = Track(0.0, start, ELEV + 4000, 220.0)
     p.to(dest(start, 270.0, 9.0), 11000.0, 280.0)
-    acs.append(Ac("KLM", "B738", "PH-BXE", "A3", "EDDF", "EGLL", p, flight=984))
+    acs.append(Ac(*idents[4], path=p, flight=984))
     return acs, 120.0
 
 
