@@ -1,6 +1,6 @@
 // The real program and the RealTraffic stand-in in real time on two minutes of airborne traffic
 // (tests/data/motion/airborne_two_minutes.txt): once a second the embedded simulator's state file
-// shows every AI aircraft near its own reports, 30 s behind the feed, above the ground and in the
+// shows every live AI aircraft near its own reports, 30 s behind the feed, above the ground and in the
 // air.
 #include <algorithm>
 #include <chrono>
@@ -49,8 +49,8 @@ std::vector<StateObject> lf_readState(const std::filesystem::path& file) {
         std::string id;
         StateObject o;
         head >> id >> o.callsign;
-        if (id == "user")
-            continue;
+        if (id == "user" || o.callsign.ends_with('*'))
+            continue;  // the user aircraft and the static parked aircraft (their ATC ids end with '*')
         std::istringstream rest(line.substr(q2 + 1));
         std::map<std::string, std::string> values;
         for (std::string key, value; rest >> key;) {
