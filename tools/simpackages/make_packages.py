@@ -120,7 +120,7 @@ def livery(title, airline, texture, *extra):
 def fleet(package, type_code, airlines, count, general=None, eol="\r\n", encoding="utf-8", parking="GATE",
           aircraft=None):
     """An aircraft of count liveries per airline, titled "AI <type> <airline> <package> <n>"."""
-    tag = package.name.split("-")[0].upper()
+    tag = {"justflight": "JF"}.get(package.name.split("-")[0], package.name.split("-")[0]).upper()
     sections, textures = [], []
     for n in range(count * len(airlines)):
         airline, _ = need(airlines[n % len(airlines)], type_code)
