@@ -84,7 +84,7 @@ void lf_readLiveriesScanned() {
     if (scannedLiveries.empty())
         throw UserErrorException(533, file.string() + " does not contain liveries");
     gf_log(fmt::format("{} liveries read from {}", scannedLiveries.size(), file.string()));
-    std::stable_sort(scannedLiveries.begin(), scannedLiveries.end());
+    gf_sortLiveries(scannedLiveries);
 }
 
 }  // namespace zeb

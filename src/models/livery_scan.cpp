@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -16,6 +19,7 @@
 #include "base/log.h"
 #include "base/message_line.h"
 #include "base/window_status.h"
+#include "base/worker_slots.h"
 #include "models/aircraft_identity.h"
 #include "models/livery_scan_internal.h"
 #include "models/model_database.h"
@@ -104,19 +108,63 @@ void lf_prioritize() {
     });
 }
 
-// Sorts scannedLiveries stably by airline, type and title: the sort moves indices, and each record
-// (four texts) moves once.
-void lf_sortScannedLiveries() {
-    std::vector<std::uint32_t> order(scannedLiveries.size());
+// Runs the jobs on threads of their own (a job whose thread does not start runs here) and waits
+// for all of them.
+void lf_runTogether(std::vector<std::function<void()>>& jobs) {
+    std::vector<std::thread> threads;
+    for (std::function<void()>& job : jobs) {
+        try {
+            threads.emplace_back(job);
+        } catch (const std::system_error&) {
+            job();
+        }
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+}  // namespace
+
+// The sort moves indices, in pieces on workerLimit threads merged pairwise (the left piece first,
+// so the sort stays stable), and each record (four texts) moves once.
+void gf_sortLiveries(std::vector<LiveryData>& liveries) {
+    using Order = std::vector<std::uint32_t>;
+    Order order(liveries.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [](std::uint32_t a, std::uint32_t b) { return scannedLiveries[a] < scannedLiveries[b]; });
+    const auto less = [&liveries](std::uint32_t a, std::uint32_t b) { return liveries[a] < liveries[b]; };
+    constexpr std::size_t smallestPiece = 4096;
+    const std::size_t pieces = std::clamp<std::size_t>(order.size() / smallestPiece, 1,
+                                                       static_cast<std::size_t>(std::max(1, workerLimit.load())));
+    std::vector<std::size_t> bounds;
+    for (std::size_t k = 0; k <= pieces; ++k)
+        bounds.push_back(order.size() * k / pieces);
+    std::vector<std::function<void()>> jobs;
+    for (std::size_t k = 0; k < pieces; ++k)
+        jobs.emplace_back([&, k] { std::stable_sort(order.begin() + bounds[k], order.begin() + bounds[k + 1], less); });
+    lf_runTogether(jobs);
+    while (bounds.size() > 2) {
+        jobs.clear();
+        std::vector<std::size_t> merged;
+        for (std::size_t k = 0; k + 1 < bounds.size(); k += 2) {
+            merged.push_back(bounds[k]);
+            if (k + 2 < bounds.size())
+                jobs.emplace_back([&, k] {
+                    std::inplace_merge(order.begin() + bounds[k], order.begin() + bounds[k + 1],
+                                       order.begin() + bounds[k + 2], less);
+                });
+        }
+        merged.push_back(bounds.back());
+        lf_runTogether(jobs);
+        bounds = std::move(merged);
+    }
     std::vector<LiveryData> sorted;
     sorted.reserve(order.size());
     for (const std::uint32_t i : order)
-        sorted.push_back(std::move(scannedLiveries[i]));
-    scannedLiveries = std::move(sorted);
+        sorted.push_back(std::move(liveries[i]));
+    liveries = std::move(sorted);
 }
+
+namespace {
 
 void lf_showLiveryCount(std::size_t n) {
     mainWindow.liveryCount.store(n, std::memory_order_relaxed);
@@ -184,7 +232,7 @@ bool lf_scanAllLiveryFolders(const std::vector<std::string>& folders) {
         lf_correctLiveryFromDbase(livery);
     if (LIG_PRIORITIZE.value)
         lf_prioritize();
-    lf_sortScannedLiveries();
+    gf_sortLiveries(scannedLiveries);
     scannedLiveries.erase(std::unique(scannedLiveries.begin(), scannedLiveries.end()), scannedLiveries.end());
     gf_writeLiveriesScanned();
     scannedLiveries.clear();

@@ -128,6 +128,9 @@ void lf_findVavFolders(const std::filesystem::path& community, std::vector<std::
 void lf_findFsltlFolders(const std::filesystem::path& community, std::vector<std::string>& folders);
 void lf_findJfFolders(const std::filesystem::path& community, std::vector<std::string>& folders);
 void lf_findUserAiTrafficFolders(const std::filesystem::path& community, std::vector<std::string>& folders);
+// Sorts liveries stably by airline, type and title (LiveryData's order), on workerLimit threads
+// for a long list.
+void gf_sortLiveries(std::vector<LiveryData>& liveries);
 // The scan pipeline; false when no livery was found.
 bool lf_scanAllLiveryFolders(const std::vector<std::string>& folders);
 // Once per process: reads LiveriesScanned.xml and builds the livery index.

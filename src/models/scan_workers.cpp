@@ -105,21 +105,13 @@ bool lf_readCfgLines(const fs::path& cfg, std::vector<std::string>& lines, bool 
     return gf_readTextLines(encoding, cfg, lines);
 }
 
-// A held worker slot, given back exactly once: when the task ends, or when a task that never
-// ran is dropped.
+// A worker slot taken by a task, given back exactly once when the task ends, however it ends.
 class WorkerSlot {
   public:
     WorkerSlot() = default;
-    WorkerSlot(WorkerSlot&& other) noexcept : held_(std::exchange(other.held_, false)) {}
-    WorkerSlot& operator=(WorkerSlot&&) = delete;
-    ~WorkerSlot() { release(); }
-    void release() {
-        if (std::exchange(held_, false))
-            gf_workerDone();
-    }
-
-  private:
-    bool held_ = true;
+    WorkerSlot(const WorkerSlot&) = delete;
+    WorkerSlot& operator=(const WorkerSlot&) = delete;
+    ~WorkerSlot() { gf_workerDone(); }
 };
 
 // The threads that run the search's tasks, in the order they were handed over. Without any
@@ -247,24 +239,34 @@ void lf_takeOldest(std::deque<std::future<WorkerResult>>& pending, const char* w
     }
 }
 
-// Starts the worker task of one aircraft.cfg within a worker slot.
+// Results the walk may run ahead of the oldest one not yet taken, per worker slot: the walk waits
+// for a result only when the workers are that far behind, so it seldom sleeps, and a wait for the
+// next file's slot never stops it.
+constexpr std::size_t resultsAheadPerSlot = 8;
+
+// Takes the results that are ready, oldest first, up to the first one still running.
+void lf_takeReady(std::deque<std::future<WorkerResult>>& pending) {
+    while (!pending.empty() && pending.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        lf_takeOldest(pending, "inner");
+}
+
+// Hands the worker task of one aircraft.cfg to the task threads. The task takes its worker slot
+// when it starts and gives it back once when it ends; the threads are workerLimit, so no more
+// than workerLimit tasks run at once.
 void lf_startWorker(TaskThreads& threads, std::deque<std::future<WorkerResult>>& pending, std::int32_t folderIndex,
                     const fs::path& cfg, int limit) {
-    gf_waitForWorkerSlot();
-    runningWorkers.fetch_add(1);
-    WorkerSlot slot;
     const std::string& text = cfg.native();
     const bool ivao = text.find("ivao_x-csl") != std::string::npos || text.find("IVAO_MTL") != std::string::npos;
-    std::packaged_task<WorkerResult()> task([slot = std::move(slot), folderIndex, cfg, ivao]() mutable {
-        struct GiveBack {
-            WorkerSlot& slot;
-            ~GiveBack() { slot.release(); }
-        } giveBack{slot};
+    std::packaged_task<WorkerResult()> task([folderIndex, cfg, ivao] {
+        gf_waitForWorkerSlot();
+        runningWorkers.fetch_add(1);
+        const WorkerSlot slot;
         return ivao ? lf_searchIvaoLiveriesInFile(folderIndex, cfg) : lf_searchLiveriesinFile(folderIndex, cfg);
     });
     pending.push_back(task.get_future());
     threads.run(std::move(task));
-    if (pending.size() > static_cast<std::size_t>(limit))
+    lf_takeReady(pending);
+    if (pending.size() > resultsAheadPerSlot * static_cast<std::size_t>(limit))
         lf_takeOldest(pending, "inner");
 }
 

@@ -2,6 +2,9 @@
 // folders of aircraft.cfg files.
 #include "models/livery_scan.h"
 
+#include <atomic>
+#include <thread>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -55,7 +58,17 @@ TEST_F(LiveryFolderTest, SearchKeepsWalkOrderAndPrunes) {
     folder.write("lib/bad/aircraft.cfg", "[General]\nbase_container=..\n[fltsim.0]\ntitle=broken\n");
     expected.insert(expected.begin(), "kept");
     workerLimit.store(4);
+    // A watcher samples the running workers while the search runs: never more than the limit.
+    std::atomic<bool> searching{true};
+    std::atomic<int> most{0};
+    std::thread watcher([&] {
+        while (searching.load())
+            most.store(std::max(most.load(), runningWorkers.load()));
+    });
     lf_scanLiveryFolderTree(1, folder.path() / "lib");
+    searching.store(false);
+    watcher.join();
+    EXPECT_LE(most.load(), 4);
     std::vector<std::string> got = titles();
     // The walk order of one folder's entries is the file system's: compare as sets of files.
     std::sort(got.begin(), got.end());
@@ -70,6 +83,22 @@ TEST_F(LiveryFolderTest, SearchKeepsWalkOrderAndPrunes) {
     EXPECT_EQ(runningWorkers.load(), 0);
     EXPECT_TRUE(logFrom("exception in lf_searchLiveriesinFile").size() > 0);
     EXPECT_FALSE(logFrom("===> liveries search aborted, futs").empty());
+}
+
+TEST_F(LiveryScanTest, LongListsSortStablyInPieces) {
+    // 20,000 records in four pieces: equal keys keep their list order (told apart by atcId).
+    std::vector<LiveryData> liveries;
+    for (int i = 0; i < 20000; ++i)
+        liveries.push_back({i % 3 ? "DLH" : "BAW", i % 5 ? "A320" : "A20", fmt::format("t{}", i % 7), std::to_string(i),
+                            i % 4, false});
+    std::vector<LiveryData> expected = liveries;
+    std::stable_sort(expected.begin(), expected.end());
+    for (const int limit : {1, 4, 7}) {
+        workerLimit.store(limit);
+        std::vector<LiveryData> sorted = liveries;
+        gf_sortLiveries(sorted);
+        EXPECT_EQ(sorted, expected) << limit;
+    }
 }
 
 TEST_F(LiveryFolderTest, SearchOfMissingFolderAndIvaoFiles) {
