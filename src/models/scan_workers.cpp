@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <future>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -25,6 +26,14 @@ namespace fs = std::filesystem;
 namespace {
 
 using WorkerResult = std::vector<LiveryData>;
+
+// What a worker task hands back: the file's records, or the text of the error that ended the
+// worker. The error itself stays on the worker's thread: an exception shared between threads is
+// freed by whichever thread lets go of it last, inside the runtime library.
+struct TaskResult {
+    WorkerResult records;
+    std::optional<std::string> error;
+};
 
 // The state of one file's section collection.
 struct SectionCollector {
@@ -140,7 +149,7 @@ class TaskThreads {
     TaskThreads(const TaskThreads&) = delete;
     TaskThreads& operator=(const TaskThreads&) = delete;
 
-    void run(std::packaged_task<WorkerResult()> task) {
+    void run(std::packaged_task<TaskResult()> task) {
         if (threads_.empty()) {
             task();
             return;
@@ -170,7 +179,7 @@ class TaskThreads {
     void runTasks() {
         for (;;) {
             awaitTask();
-            std::packaged_task<WorkerResult()> task;
+            std::packaged_task<TaskResult()> task;
             {
                 std::unique_lock lock(mutex_);
                 ++sleeping_;
@@ -188,11 +197,11 @@ class TaskThreads {
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::packaged_task<WorkerResult()>> tasks_;  // guarded by mutex_
-    bool stopping_ = false;                                 // guarded by mutex_
-    int sleeping_ = 0;                                      // threads waiting on wake_; guarded by mutex_
-    std::atomic<std::size_t> queued_{0};                    // tasks_.size(), for the threads' watch
-    std::atomic<bool> stopped_{false};                      // stopping_, for the threads' watch
+    std::deque<std::packaged_task<TaskResult()>> tasks_;  // guarded by mutex_
+    bool stopping_ = false;                               // guarded by mutex_
+    int sleeping_ = 0;                                    // threads waiting on wake_; guarded by mutex_
+    std::atomic<std::size_t> queued_{0};                  // tasks_.size(), for the threads' watch
+    std::atomic<bool> stopped_{false};                    // stopping_, for the threads' watch
     std::vector<std::thread> threads_;
 };
 
@@ -225,13 +234,17 @@ bool lf_isAircraftCfg(const fs::directory_entry& entry, const std::string& text)
 }
 
 // Waits for the oldest pending result and appends its records; a worker's error is logged.
-void lf_takeOldest(std::deque<std::future<WorkerResult>>& pending, const char* which) {
-    std::future<WorkerResult> oldest = std::move(pending.front());
+void lf_takeOldest(std::deque<std::future<TaskResult>>& pending, const char* which) {
+    std::future<TaskResult> oldest = std::move(pending.front());
     pending.pop_front();
     try {
-        WorkerResult records = oldest.get();
-        scannedLiveries.insert(scannedLiveries.end(), std::make_move_iterator(records.begin()),
-                               std::make_move_iterator(records.end()));
+        TaskResult result = oldest.get();
+        if (result.error) {
+            gf_logHighlighted(fmt::format("liveries search aborted, futs {}, {}", which, *result.error));
+            return;
+        }
+        scannedLiveries.insert(scannedLiveries.end(), std::make_move_iterator(result.records.begin()),
+                               std::make_move_iterator(result.records.end()));
     } catch (const std::exception& e) {
         gf_logHighlighted(fmt::format("liveries search aborted, futs {}, {}", which, e.what()));
     } catch (...) {
@@ -245,7 +258,7 @@ void lf_takeOldest(std::deque<std::future<WorkerResult>>& pending, const char* w
 constexpr std::size_t resultsAheadPerSlot = 8;
 
 // Takes the results that are ready, oldest first, up to the first one still running.
-void lf_takeReady(std::deque<std::future<WorkerResult>>& pending) {
+void lf_takeReady(std::deque<std::future<TaskResult>>& pending) {
     while (!pending.empty() && pending.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         lf_takeOldest(pending, "inner");
 }
@@ -253,15 +266,22 @@ void lf_takeReady(std::deque<std::future<WorkerResult>>& pending) {
 // Hands the worker task of one aircraft.cfg to the task threads. The task takes its worker slot
 // when it starts and gives it back once when it ends; the threads are workerLimit, so no more
 // than workerLimit tasks run at once.
-void lf_startWorker(TaskThreads& threads, std::deque<std::future<WorkerResult>>& pending, std::int32_t folderIndex,
+void lf_startWorker(TaskThreads& threads, std::deque<std::future<TaskResult>>& pending, std::int32_t folderIndex,
                     const fs::path& cfg, int limit) {
     const std::string& text = cfg.native();
     const bool ivao = text.find("ivao_x-csl") != std::string::npos || text.find("IVAO_MTL") != std::string::npos;
-    std::packaged_task<WorkerResult()> task([folderIndex, cfg, ivao] {
+    std::packaged_task<TaskResult()> task([folderIndex, cfg, ivao]() -> TaskResult {
         gf_waitForWorkerSlot();
         runningWorkers.fetch_add(1);
         const WorkerSlot slot;
-        return ivao ? lf_searchIvaoLiveriesInFile(folderIndex, cfg) : lf_searchLiveriesinFile(folderIndex, cfg);
+        try {
+            return {ivao ? lf_searchIvaoLiveriesInFile(folderIndex, cfg) : lf_searchLiveriesinFile(folderIndex, cfg),
+                    std::nullopt};
+        } catch (const std::exception& e) {
+            return {{}, std::string(e.what())};
+        } catch (...) {
+            return {{}, std::string("unknown error")};
+        }
     });
     pending.push_back(task.get_future());
     threads.run(std::move(task));
@@ -315,7 +335,7 @@ WorkerResult lf_searchIvaoLiveriesInFile(std::int32_t folderIndex, const fs::pat
 
 void lf_scanLiveryFolderTree(std::int32_t folderIndex, const fs::path& folder) {
     const int limit = std::max(1, workerLimit.load());
-    std::deque<std::future<WorkerResult>> pending;
+    std::deque<std::future<TaskResult>> pending;
     {
         TaskThreads threads(limit);
         std::error_code error;
