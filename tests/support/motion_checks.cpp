@@ -162,8 +162,11 @@ void MotionChecks::checkSteps(std::int32_t tick, State& s, const zeb::EmbeddedOb
                  fmt::format("{} changed {:.2f} degrees in one tick ({})", a.name, a.change,
                              lf_stateName(ac.motionState)));
     const double dAlt = o.altitudeFt - s.last.alt;
-    if (std::abs(dAlt) > bounds_.altitudeStepFt)
-        fail(tick, s, fmt::format("altitude changed {:.2f} ft in one tick ({})", dAlt, lf_stateName(ac.motionState)));
+    const bool touchdown = ac.onGround && !s.last.onGround;
+    if (std::abs(dAlt) > bounds_.altitudeStepFt && (set_.touchdownAltitudeStep || !touchdown))
+        fail(tick, s,
+             fmt::format("altitude changed {:.2f} ft in one tick ({}, flare stage {}, {:.0f} ft above the ground)",
+                         dAlt, lf_stateName(ac.motionState), ac.flareStage, o.altitudeFt - terrainFt_ - o.staticCgFt));
     // No spin: the heading turns less than a full circle within the window.
     s.turns.emplace_back(tick, dh);
     s.turnSum += dh;
@@ -201,9 +204,9 @@ void MotionChecks::checkTrack(std::int32_t tick, double feedTime, State& s, cons
         s.limits.pop_front();
     // The paths the motion makes itself follow no reports.
     const MotionState m = ac.motionState;
-    if ((ac.onGround && !set_.groundTrack) || m == MotionState::Pushback || m == MotionState::PushedBack ||
-        m == MotionState::EnteringStand || m == MotionState::Parked || m == MotionState::New || ac.holding ||
-        ac.holdCount != 0)
+    if ((ac.onGround && (!set_.groundTrack || (s.touchedDown && !set_.landedGroundTrack))) ||
+        m == MotionState::Pushback || m == MotionState::PushedBack || m == MotionState::EnteringStand ||
+        m == MotionState::Parked || m == MotionState::New || ac.holding || ac.holdCount != 0)
         return;
     const auto it = feed_.find(ac.hexid);
     if (it == feed_.end())
@@ -227,10 +230,14 @@ void MotionChecks::checkTrack(std::int32_t tick, double feedTime, State& s, cons
     ++seen.trackPoses;
     const bool air = !ac.onGround;
     const double acrossBound = air ? bounds_.airAcrossNm * zeb::metresPerNm : bounds_.groundAcrossMetres;
+    double& widest = air ? seen.maxAirAcrossMetres : seen.maxGroundAcrossMetres;
+    widest = std::max(widest, across);
     if (across > acrossBound)
         fail(tick, s,
-             fmt::format("{:.0f} m across the track of its reports ({}, {})", across, air ? "air" : "ground",
-                         lf_stateName(m)));
+             fmt::format("{:.1f} m across the track of its reports ({}, {}, {})", across, air ? "air" : "ground",
+                         lf_stateName(m),
+                         ac.curve.active() ? fmt::format("on a curve of {:.0f} degrees", ac.turnAngle)
+                                           : (ac.turning ? "turning" : "straight")));
     const double alongBound = maxLimit / 100.0 * vMax * zeb::metresPerNm / 3600.0 + acrossBound;
     if (std::abs(along) > alongBound)
         fail(tick, s,
@@ -276,8 +283,10 @@ void MotionChecks::checkOrder(std::int32_t tick, State& s, const zeb::EmbeddedOb
         }
     }
     // Gear up only once off the ground.
-    if (s.gear == 1 && o.gear == 0 && height < 1.0)
-        fail(tick, s, fmt::format("gear up {:.1f} ft above the ground ({})", height, lf_stateName(m)));
+    if (s.gear == 1 && o.gear == 0 && height < 1.0 && set_.gearAtRotation)
+        fail(tick, s,
+             fmt::format("gear up {:.1f} ft above the ground ({}, countdown {}, climb step {:.3f} ft)", height,
+                         lf_stateName(m), ac.countdown, ac.stepAlt));
     s.gear = o.gear;
     // Arrival: gear down before the flare, flare stages only rise, then the touch-down.
     if (ac.approach)

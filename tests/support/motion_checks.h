@@ -42,6 +42,10 @@ struct MotionCheckSet {
     bool ground = true;
     bool order = true;
     bool leaving = true;
+    // Parts of the checks that known motion faults break (see the test that switches them off).
+    bool touchdownAltitudeStep = true;  // the altitude step at the tick of a touch-down
+    bool landedGroundTrack = true;      // the track of an aircraft on the ground after its landing
+    bool gearAtRotation = true;         // gear up only once off the ground
 };
 
 // One feed report of an aircraft, as the traffic file has it.
@@ -83,6 +87,7 @@ class MotionChecks {
         int poses = 0, trackPoses = 0, groundPoses = 0;
         int landings = 0, takeoffs = 0, pushbacks = 0, goArounds = 0;
         int airborneRemovals = 0, holdingRemovals = 0;
+        double maxGroundAcrossMetres = 0, maxAirAcrossMetres = 0;
     } seen;
 
   private:

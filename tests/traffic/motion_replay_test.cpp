@@ -19,16 +19,23 @@ using dvtn_test::TrafficReplay;
 
 class MotionReplayTest : public dvtn_test::LoggedFolderTest {};
 
-// Switched on as the motion lands: the first motion of a live aircraft jumps from report to
-// report, puts ground reports at altitude 0 and changes its state without the configuration of
-// takeoff and touch-down, so the step, ground and order checks, the track check on the ground, and the landings,
-// takeoffs, pushbacks and go-arounds each scenario must show, wait for the leg driver with its integration, the ground
-// and air motion, and takeoff, flare and touch-down.
-constexpr bool kAwaitingLegMotion = true;
+// Parts of the checks switched off until the motion mends what they found (each breaks on sound
+// input, the sample's or the scenarios'):
+// - the touch-down: the simulator reports the aircraft on the ground up to 2 ft above its static
+//   CG height, and the altitude drops onto the ground in that tick (up to 1.9 ft, bound 1.5 ft);
+// - after a landing the aircraft leaves the track of its reports by up to 62 m on the ground
+//   (bound 30 m), on the turning legs past the runway exit;
+// - two departures of the sample raise the gear during the rotation, still on the ground
+//   (countdown 82 and 59 of the rotation).
+constexpr bool kTouchdownStepAwaitsMotion = true;
+constexpr bool kLandedTrackAwaitsMotion = true;
+constexpr bool kRotationGearAwaitsMotion = true;
 
 MotionCheckSet lf_checks() {
     MotionCheckSet set;
-    set.steps = set.ground = set.order = set.groundTrack = !kAwaitingLegMotion;
+    set.touchdownAltitudeStep = !kTouchdownStepAwaitsMotion;
+    set.landedGroundTrack = !kLandedTrackAwaitsMotion;
+    set.gearAtRotation = !kRotationGearAwaitsMotion;
     return set;
 }
 
@@ -43,9 +50,10 @@ void lf_expectMotionSound(TrafficReplay& replay, const std::string& name) {
     const auto& s = m.seen;
     std::printf(
         "%s: %d poses (%d on the track, %d on the ground), %d landings, %d takeoffs, %d pushbacks, %d "
-        "go-arounds, %d removed after their extrapolation, %d after holding\n",
+        "go-arounds, %d removed after their extrapolation, %d after holding; widest across the track %.1f m on the "
+        "ground, %.0f m in the air\n",
         name.c_str(), s.poses, s.trackPoses, s.groundPoses, s.landings, s.takeoffs, s.pushbacks, s.goArounds,
-        s.airborneRemovals, s.holdingRemovals);
+        s.airborneRemovals, s.holdingRemovals, s.maxGroundAcrossMetres, s.maxAirAcrossMetres);
 }
 
 TEST_F(MotionReplayTest, TheSampleKeepsEveryMotionCheck) {
@@ -121,12 +129,10 @@ TEST_F(MotionReplayTest, EveryScenarioKeepsEveryMotionCheck) {
         lf_expectMotionSound(replay, sc.file);
         const auto& seen = replay.motion().seen;
         EXPECT_GT(seen.poses, 0);
-        if (!kAwaitingLegMotion) {
-            EXPECT_EQ(seen.landings, sc.landings);
-            EXPECT_EQ(seen.takeoffs, sc.takeoffs);
-            EXPECT_EQ(seen.pushbacks, sc.pushbacks);
-            EXPECT_EQ(seen.goArounds, sc.goArounds);
-        }
+        EXPECT_EQ(seen.landings, sc.landings);
+        EXPECT_EQ(seen.takeoffs, sc.takeoffs);
+        EXPECT_EQ(seen.pushbacks, sc.pushbacks);
+        EXPECT_EQ(seen.goArounds, sc.goArounds);
         for (const zeb::LiveAc& ac : zeb::liveAcs)
             EXPECT_TRUE(ac.simState != zeb::SimState::InSim || ac.motionState == zeb::MotionState::Parked)
                 << ac.callsign << " still in the simulator";
