@@ -3,6 +3,7 @@
 // file and the end of the scan.
 #include "airportdata/addon_scan.h"
 
+#include <algorithm>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "airportdata/addon_link.h"
 #include "airportdata/airport_table.h"
 #include "airportdata/apf_fixture.h"
+#include "airportdata/apf_queries.h"
 #include "airportdata/scan_log.h"
 #include "airportdata/unrecognised_airports.h"
 #include "base/config_params.h"
@@ -141,6 +143,74 @@ TEST_F(AddonScanTest, UnrecognisedAirportEntriesStayInTblo) {
     EXPECT_TRUE(fs::exists(tbloFolder() / "EHAM.xml"));
     EXPECT_EQ(tbloAirportCount.load(), 1);
     EXPECT_NE(scanLogFile().find("==> TBLO entry EHAM.xml created "), std::string::npos);
+}
+
+TEST_F(AddonScanTest, GeneratedThirdPartyFilesWorthLearningAreCopiedToTblo) {
+    MSFS_2020.value = false;
+    MSFS_2024_INSTALL_PATH.value = (folder.path() / "sim").string();
+    SUPPORT_EMAIL.value = "learning@example.invalid";
+    publisherGroups = {{"Sample Scenery", "samplesc"}, {"TropicalSim", "tropicalsim"}};
+    const auto stock = [&](const std::string& code, const std::string& parameters) {
+        folder.write("server/MSFS/archive/stock/" + code + ".xml",
+                     "<?xml version=\"1.0\"?>\n<parameters>" + parameters + "</parameters>\n");
+    };
+    const auto manifest = [&](const std::string& package, const std::string& creator) {
+        folder.write("sim/Community/" + package + "/manifest.json",
+                     R"({"content_type":"SCENERY","title":"T","manufacturer":"","creator":")" + creator + "\"}");
+    };
+    struct Case {
+        const char* code;
+        const char* package;
+        const char* stockParameters;  // nullptr: the server has no stock file
+        const char* creator;          // manifest creator (packages of no known publisher)
+        bool copied, leftInMyThirdparty;
+    };
+    const Case cases[] = {
+        {"EGKK", "samplesc-egkk", R"(<parameter name="Qf_real" value="40" />)", nullptr, true, true},
+        {"EDDM", "samplesc-eddm", R"(<parameter name="Qf_soft" value="0" />)", nullptr, true, false},  // linked too
+        {"KMCI", "tropicalsim-kmci", R"(<parameter name="Qf_real" value="40" />)", nullptr, false, false},
+        {"LFPG", "unknown-lfpg", R"(<parameter name="Qf_real" value="40" /><parameter name="WEEK" value="5" />)",
+         "Some Creator", false, true},
+        {"LFPO", "unknown-lfpo", R"(<parameter name="Qf_real" value="40" />)", "ab", false, true},  // no maker
+        {"EHAM", "samplesc-eham", nullptr, nullptr, false, true},
+        {"EBBR", "samplesc-ebbr", R"(<parameter name="Qf_real" value="-1" />)", nullptr, false, true},
+    };
+    for (const Case& c : cases) {
+        airport(fs::path("Community") / c.package / "scenery/a.bgl", c.code);
+        if (c.stockParameters)
+            stock(c.code, c.stockParameters);
+        if (c.creator)
+            manifest(c.package, c.creator);
+    }
+    folder.write(myThirdpartyFolder() / "EDDM.txt", "archive/thirdparty/Sample%20Scenery/EDDM.xml");
+    lf_scanAirportRoots({folder.path() / "sim/Community"});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const fs::path generated = myThirdpartyFolder() / (std::string(c.code) + ".xml");
+        const fs::path copy = tbloFolder() / (std::string(c.code) + ".xml");
+        EXPECT_EQ(fs::exists(copy), c.copied);
+        EXPECT_EQ(fs::exists(generated), c.leftInMyThirdparty);
+        EXPECT_EQ(logHas(std::string(c.code) + " copied to " + copy.string()), c.copied);
+        if (c.copied) {
+            EXPECT_EQ(gf_checkApfMaker(copy.string()), "");
+            EXPECT_EQ(gf_apfPublisher(copy.string()), "Sample Scenery");
+        }
+    }
+    EXPECT_EQ(TestFolder::read(tbloFolder() / "EGKK.xml"), TestFolder::read(myThirdpartyFolder() / "EGKK.xml"));
+    EXPECT_TRUE(logHas("EHAM Not suitable for offline learning"));
+    EXPECT_EQ(tbloAirportCount.load(), 2);
+    const auto lines = logLines();
+    const auto request = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& l) { return l.find("Please zip the folder") != l.npos; });
+    ASSERT_NE(request, lines.end());
+    EXPECT_NE(request->find("\"" + fs::absolute(tbloFolder()).string() + "\""), std::string::npos) << *request;
+    EXPECT_NE(request->find("mail it to learning@example.invalid for off line learning\\n"), std::string::npos)
+        << *request;
+    EXPECT_FALSE(logHas("All your third party airports are done"));
+    for (const fs::directory_entry& e : fs::directory_iterator(tbloFolder()))
+        EXPECT_EQ(e.path().extension(), ".xml") << "no temporary copy left: " << e.path();
+    SUPPORT_EMAIL.value = "";
 }
 
 TEST(AddonScanFilters, NamesAndExtensions) {
