@@ -49,8 +49,8 @@ class GroundMotionTest : public MotionTest {
         return rep(p.lat, p.lon, 0, groundSpeed, dueTick);
     }
     // A taxiing aircraft at its first report, heading for the second.
-    static LiveAc& taxiing(const std::vector<PosReport>& reports) {
-        LiveAc& a = aircraft(reports);
+    static LiveAc& taxiing(const std::vector<PosReport>& reports, std::int32_t category = catLarge) {
+        LiveAc& a = aircraft(reports, category);
         a.heading = gf_initialBearing(gf_reportPos(reports[0]), gf_reportPos(reports[1]));
         a.targetHeading = a.heading;
         return a;
@@ -325,6 +325,51 @@ TEST_F(GroundMotionTest, GroundLegsAreTimedByDistanceAndSpeedOrByTheirReportsWhe
         EXPECT_EQ(a.reports[1].dueTick, c.due);
         if (!c.stopped)
             EXPECT_EQ(a.turnRate, a.turnRateStd);
+    }
+}
+
+// ---- the ground setup of a leg ----
+
+TEST_F(GroundMotionTest, TheGroundThrottleFollowsTheSpeedOfADepartingAircraftAndIdlesOtherwise) {
+    struct Case {
+        std::int32_t category;
+        bool departed;
+        double g0, g1;
+        std::int32_t throttle;
+    } cases[] = {
+        {catLarge, true, 25, 0, 4},      {catLarge, true, 0, 30, 4},   {catLarge, true, 20, 0, 2},
+        {catLarge, true, 0, 25, 2},      {catLarge, true, 15, 0, 1},   {catLarge, true, 0, 20, 1},
+        {catLarge, true, 10, 10, 0},     {catLarge, false, 30, 30, 0}, {catRotorcraft, true, 5, 5, 4},
+        {catRotorcraft, false, 5, 5, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "category " << c.category << (c.departed ? " departing " : " taxiing ")
+                                        << c.g0 << " -> " << c.g1 << " kt");
+        liveAcs.clear();
+        LiveAc& a = taxiing({ground(at(0, 0), c.g0, 0), ground(at(100, 0), c.g1, 1000)}, c.category);
+        a.departed = c.departed;
+        a.dueLeadLimit = a.dueLagLimit = 3000;
+        a.setupGround();
+        EXPECT_EQ(a.throttleIndex, c.throttle);
+        EXPECT_EQ(a.dueLeadLimit, c.departed ? 3000 : 2900);
+        EXPECT_EQ(a.motionState, MotionState::Taxi);
+        EXPECT_DOUBLE_EQ(a.legTas, c.g1);
+        EXPECT_EQ(a.pitch, a.staticPitch);
+    }
+}
+
+TEST_F(GroundMotionTest, TheFirstGroundLegAfterTheAirOrTheStandTaxis) {
+    for (const MotionState from : {MotionState::Airborne, MotionState::Parked}) {
+        liveAcs.clear();
+        LiveAc& a = taxiing({ground(at(0, 0), 20, 0), ground(at(100, 0), 20, 1000)});
+        a.motionState = from;
+        a.pitch = -0.1;
+        a.bank = 0.1;
+        a.setupGround();
+        EXPECT_EQ(a.motionState, MotionState::Taxi);
+        EXPECT_EQ(a.prevMotionState, from);
+        EXPECT_EQ(a.pitch, a.staticPitch);
+        EXPECT_EQ(a.bank, 0);
     }
 }
 
