@@ -200,4 +200,26 @@ TEST_F(StaticCreationTest, TheReplacedStaticBeingRemovedGivesWayToItsSuccessor) 
     EXPECT_EQ(staticAcs.size(), 1u);
 }
 
+// Without a week slot nothing ages: the plan waits (one line), and the park limit removes no
+// static by age.
+TEST_F(StaticCreationTest, WithoutAWeekSlotThePlanWaitsAndNoStaticAges) {
+    airport({{"A", 0}, {"B", 100}});
+    currentDaySlot.store({0, 0});
+    staticPlan = {entry(1, "DLH1")};
+    lf_parkStatic();
+    lf_parkStatic();
+    EXPECT_EQ(staticPlan.size(), 1u);
+    EXPECT_TRUE(staticAcs.empty());
+    EXPECT_EQ(logFrom("lf_parkStatic: no week slot for day 0 half-hour 0, skipped").size(), 1u);
+    staticAt("B", "BAW", "A320", "BAW1*");
+    lastWantedStatics = 0;
+    lf_checkMaxPark(0);
+    EXPECT_EQ(staticAcs[0].simState, SimState::InSim);
+    EXPECT_TRUE(logHas("lf_checkMaxPark: no week slot for day 0 half-hour 0, skipped"));
+    currentDaySlot.store({3, 20});
+    lf_parkStatic();  // with a week slot the entry is made
+    EXPECT_TRUE(staticPlan.empty());
+    EXPECT_EQ(staticAcs.size(), 2u);
+}
+
 }  // namespace
