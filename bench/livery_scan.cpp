@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "base/config_params.h"
@@ -76,6 +77,18 @@ struct ScanFolder {
     }
 };
 
+// CPU time of the whole process, every thread's: on a busy machine the real time measures the
+// other programs too.
+double lf_processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+void lf_countCpu(benchmark::State& state, double cpuStart) {
+    state.counters["all_threads_cpu_ms"] = (lf_processCpuMs() - cpuStart) / static_cast<double>(state.iterations());
+}
+
 const ScanFolder& lf_folder() {
     static const ScanFolder folder;
     return folder;
@@ -84,6 +97,7 @@ const ScanFolder& lf_folder() {
 void BM_PlainRead(benchmark::State& state) {
     const fs::path lib = lf_folder().root / "lib";
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    const double cpuStart = lf_processCpuMs();
     for (auto _ : state) {
         std::vector<fs::path> files;
         for (const fs::directory_entry& e : fs::recursive_directory_iterator(lib)) {
@@ -107,16 +121,19 @@ void BM_PlainRead(benchmark::State& state) {
             r.join();
         benchmark::DoNotOptimize(lines.load());
     }
+    lf_countCpu(state, cpuStart);
     state.SetItemsProcessed(state.iterations() * fileCount);
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Scan(benchmark::State& state) {
     const std::vector<std::string> folders = {(lf_folder().root / "lib").string()};
+    const double cpuStart = lf_processCpuMs();
     for (auto _ : state) {
         const bool found = lf_scanAllLiveryFolders(folders);
         benchmark::DoNotOptimize(found);
     }
+    lf_countCpu(state, cpuStart);
     state.SetItemsProcessed(state.iterations() * fileCount);
 }
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -124,11 +141,13 @@ BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The folder search alone (workers and records, no reports, sort or file).
 void BM_FolderSearch(benchmark::State& state) {
     const fs::path lib = lf_folder().root / "lib";
+    const double cpuStart = lf_processCpuMs();
     for (auto _ : state) {
         gf_resetLiveryScanState();
         scannedLiveries.clear();
         lf_scanLiveryFolderTree(1, lib);
     }
+    lf_countCpu(state, cpuStart);
     scannedLiveries.clear();
 }
 BENCHMARK(BM_FolderSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
