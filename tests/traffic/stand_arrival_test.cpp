@@ -34,6 +34,34 @@ class StandArrivalTest : public StandClaimsTest {
     }
 };
 
+TEST_F(StandArrivalTest, ATaxiingAircraftWhoseTrackEndsNearAStandRollsOntoItAndParks) {
+    // Through the tick: taxiing north towards G4 (200 m), stopping 10 m short of it.
+    const std::pair<double, double> track[] = {{100, 6}, {160, 6}, {190, 0}, {190, 0}};
+    for (int i = 0; i < 4; ++i) {
+        const GeoPos p = north(track[i].first);
+        TrafficRecord r =
+            record(30001, "DLH1", 100 + 20.0 * i, p.lat, p.lon, 0, track[i].second, aiTick.load() + 300 + 2000 * i);
+        r.pos.track = 0;
+        r.registration = "D-30001";
+        dbaseRegcodes[r.registration] = {"DLH", "B738", "", false};
+        lf_handleTrafficRecord(r);
+    }
+    bool entered = false;
+    for (int i = 0; i < 120 && !(live(30001) && live(30001)->motionState == MotionState::Parked); ++i) {
+        run(100);
+        entered = entered || (live(30001) && live(30001)->motionState == MotionState::EnteringStand);
+    }
+    const LiveAc* a = live(30001);
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(a->motionState, MotionState::Parked);
+    EXPECT_EQ(gf_standName(a->standId), "G4");
+    EXPECT_EQ(logCount("G4      : DLH1     arrived at stand"), 1);
+    const auto object = gf_embeddedSim().aiObjectByAtcId("DLH1");
+    ASSERT_TRUE(object.has_value());
+    EXPECT_LT(gf_distanceNm({object->latitude, object->longitude}, stand("G4").pos()) * metresPerNm, 2.0);
+}
+
 TEST_F(StandArrivalTest, ATrackEndEntersTheStandWithinTwentyMetresOrFiftyFiveAfterALanding) {
     struct Case {
         double metres;
