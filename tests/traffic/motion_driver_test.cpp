@@ -313,6 +313,15 @@ TEST_F(MotionDriverTest, AnAirborneTrackEndIsExtrapolatedInsideTheRangeAndThenRe
     }
 }
 
+// A taxiing record that is not on the ground would hold on a stopped report that the air rule
+// skips at once: the track ends instead of starting legs for ever.
+TEST_F(MotionDriverTest, AHoldThatTheAirRuleSkipsEndsTheTrack) {
+    LiveAc& a = aircraft({rep(50, 8, 0, 10, 0)});
+    a.onGround = false;
+    run(a, 1);
+    EXPECT_EQ(a.simState, SimState::Removing);
+}
+
 TEST_F(MotionDriverTest, AParkedTrackEndGetsOneLegAWeekLongAndFreesItsStand) {
     LiveAc& a = aircraft({rep(50, 8, 0, 0, 0)});
     a.motionState = MotionState::Parked;
