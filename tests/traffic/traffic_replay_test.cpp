@@ -154,16 +154,20 @@ const Fault kFaults[] = {
      [](Lines l) { return lf_changeEvery(std::move(l), 9, [](auto& f, int n) { f[9] += n % 2 ? "X" : ""; }); }, false},
 };
 
-TEST_F(TrafficReplayTest, FaultedSamplesNeverDriveAnAircraftOnABrokenTrack) {
-    for (const Fault& fault : kFaults) {
-        SCOPED_TRACE(fault.name);
-        zeb::GUID_CHANGES.value = fault.guidChanges;
-        TrafficReplay replay(fault.transform);
-        replay.runUntil(replay.sampleEndTick() + 5000);
-        lf_expectSound(replay);
-        std::printf("%s: %zu tracks, %zu objects at most\n", fault.name, replay.tracks().size(), replay.maxObjects());
-    }
+// One faulted sample per test case: each replay drives the whole motion, which takes its time
+// under the thread sanitizer.
+class FaultedReplayTest : public TrafficReplayTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(FaultedReplayTest, NeverDrivesAnAircraftOnABrokenTrack) {
+    const Fault& fault = kFaults[GetParam()];
+    SCOPED_TRACE(fault.name);
+    zeb::GUID_CHANGES.value = fault.guidChanges;
+    TrafficReplay replay(fault.transform);
+    replay.runUntil(replay.sampleEndTick() + 5000);
+    lf_expectSound(replay);
+    std::printf("%s: %zu tracks, %zu objects at most\n", fault.name, replay.tracks().size(), replay.maxObjects());
 }
+INSTANTIATE_TEST_SUITE_P(Faults, FaultedReplayTest, ::testing::Range<std::size_t>(0, std::size(kFaults)));
 
 TEST_F(TrafficReplayTest, TwoRunsGiveTheSamePoses) {
     std::uint64_t first = 0;
