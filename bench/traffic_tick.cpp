@@ -33,12 +33,17 @@ void* operator new(std::size_t size) {
         return p;
     throw std::bad_alloc();
 }
+// These operators pair malloc with free themselves; the compiler, seeing a new-expression's
+// pointer reach free once they are inlined, would warn of a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept {
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace {
 
