@@ -23,6 +23,7 @@
 #include "traffic/park_airport_choice.h"
 #include "traffic/park_airport_list.h"
 #include "traffic/park_airport_updates.h"
+#include "traffic/stand_search.h"
 #include "traffic/stand_services.h"
 
 namespace {
@@ -168,6 +169,15 @@ void BM_SoftLearningWithStandChoice(benchmark::State& state) {
     daySlotClock = gf_daySlotNow;
 }
 BENCHMARK(BM_SoftLearningWithStandChoice);
+
+// The stand choice alone, as the soft learning calls it (for comparison).
+void BM_StandChoiceAlone(benchmark::State& state) {
+    lf_setUp();
+    const LiveAc ac = lf_aircraft(40000, "D-SFT1");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lf_chooseStand({3, 20}, ac, true));
+}
+BENCHMARK(BM_StandChoiceAlone);
 
 // The periodic step in the air with 3,000 park airports, the park airport in sight and first:
 // every step the user has moved, so every distance is computed and the list sorted again.

@@ -188,6 +188,22 @@ TEST_F(LearnedSaveTest, MessagesOfTheSave) {
     EXPECT_FALSE(fs::exists("airports/learned/thirdparty/../EDDF.xml"));
 }
 
+// A handmade airport writes every stand with all its options and its quality factors.
+TEST_F(LearnedSaveTest, AHandmadeAirportWritesEveryStand) {
+    folder.write(kParkFile, parkFileText("Some Publisher"));
+    ASSERT_EQ(loadEddf(), "");
+    apfHandmade = true;
+    learnedUpdates = 1;
+    lf_leaveParkAirport();
+    EXPECT_TRUE(logHas(" handmade \"airports/learned/thirdparty/Some Publisher/EDDF.xml\" saved with 1 update "));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file("airports/learned/thirdparty/Some Publisher/EDDF.xml"));
+    const auto stands = doc.child("parkpositions").children("parkpos");
+    EXPECT_EQ(std::distance(stands.begin(), stands.end()), 3);
+    EXPECT_TRUE(doc.child("parkpositions").find_child_by_attribute("parkpos", "id", "A1").child("opt"));
+    EXPECT_TRUE(doc.child("parameters").find_child_by_attribute("parameter", "name", "Qf_real"));
+}
+
 // A damaged learned file is kept as EDDF.0.xml; the airport loads, learns, and leaving it saves a
 // new learned file.
 TEST_F(LearnedSaveTest, ADamagedLearnedFileIsKeptAsideAndLearningGoesOn) {
