@@ -268,7 +268,10 @@ void LiveAc::approachConfiguration() {
         if (!climbConfigured) {
             shrinkDueLimits();
             setThrottle(4);
-            setGear(false);
+            // A departure climbing out of its rotation is no go-around for the gear: the takeoff
+            // raises it itself, once off the ground.
+            if (motionState != MotionState::TakeoffRoll)
+                setGear(false);
             climbConfigured = true;
             approach = false;
             setFlaps(0);

@@ -231,6 +231,16 @@ TEST_F(AirMotionTest, ADescentNearTheParkAirportStartsTheApproachAndAClimbGoesAr
     EXPECT_EQ(a.dueLeadLimit, 2900);
 }
 
+TEST_F(AirMotionTest, AClimbOutOfTheRotationKeepsTheGearForTheTakeoffToRaise) {
+    LiveAc& a = leg(5600, 1500, catLarge, 20);
+    a.motionState = MotionState::TakeoffRoll;
+    a.countdown = 80;
+    a.nextPos();
+    EXPECT_TRUE(a.climbConfigured);
+    EXPECT_EQ(a.throttleIndex, 4);
+    EXPECT_TRUE(eventData(GEAR_SET).empty());
+}
+
 TEST_F(AirMotionTest, AnExtrapolatedApproachSinksAbout600FtPerMinute) {
     LiveAc& a = leg(4700, -800, catLarge, 1500);
     a.reports.resize(1);

@@ -24,12 +24,10 @@ class MotionReplayTest : public dvtn_test::LoggedFolderTest {};
 // - the touch-down: the simulator reports the aircraft on the ground up to 2 ft above its static
 //   CG height, and the altitude drops onto the ground in that tick (up to 1.9 ft, bound 1.5 ft);
 // - after a landing the aircraft leaves the track of its reports by up to 62 m on the ground
-//   (bound 30 m), on the turning legs past the runway exit;
-// - two departures of the sample raise the gear during the rotation, still on the ground
-//   (countdown 82 and 59 of the rotation).
+//   (bound 30 m), on the turning legs past the runway exit.
 constexpr bool kTouchdownStepAwaitsMotion = true;
 constexpr bool kLandedTrackAwaitsMotion = true;
-constexpr bool kRotationGearAwaitsMotion = true;
+constexpr bool kRotationGearAwaitsMotion = false;
 
 MotionCheckSet lf_checks() {
     MotionCheckSet set;
