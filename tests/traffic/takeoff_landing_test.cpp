@@ -4,6 +4,7 @@
 #include "traffic/takeoff_landing.h"
 
 #include <cmath>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -178,17 +179,22 @@ TEST_F(TakeoffLandingTest, TheWholeTakeoffEndsAirborneWithTheGearUpOnlyAfterLift
     a.departed = true;
     a.heading = 0;
     bool liftedOff = false, gearUpOnGround = false;
+    std::optional<std::int32_t> gearCountdown;
     run(a, 6000, [&](const LiveAc& ac) {
         expectSanePose(ac);
         // The simulator's height above ground follows the altitude (flat terrain at 0 ft).
         const_cast<LiveAc&>(ac).agl = ac.altitude;
         liftedOff = liftedOff || ac.altitude > 0;
-        if (!liftedOff && !eventData(GEAR_SET).empty())
-            gearUpOnGround = true;
+        if (!eventData(GEAR_SET).empty() && !gearCountdown) {
+            gearCountdown = ac.countdown;
+            gearUpOnGround = !liftedOff;
+        }
     });
     EXPECT_TRUE(liftedOff);
     EXPECT_FALSE(gearUpOnGround);
+    ASSERT_FALSE(eventData(GEAR_SET).empty());
     EXPECT_EQ(eventData(GEAR_SET).front(), 0u);
+    EXPECT_EQ(gearCountdown, -300);  // a climb above 600 ft/min during the lift-off is no go-around
     EXPECT_EQ(a.motionState, MotionState::Airborne);
     EXPECT_EQ(a.prevMotionState, MotionState::TakeoffRoll);
     EXPECT_GE(a.altitude, 800);
