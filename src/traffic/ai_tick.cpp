@@ -1,6 +1,7 @@
 #include "traffic/ai_tick.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -8,6 +9,7 @@
 #include "base/config_params.h"
 #include "base/errors.h"
 #include "base/log.h"
+#include "base/util/geodesy.h"
 #include "feed/rt_link.h"
 #include "simlink/sim_connection.h"
 #include "simlink/sim_queues.h"
@@ -57,10 +59,9 @@ void lf_requestOneCreation() {
 void lf_requestAircraftInRange() {
     if (simErrorState.load())
         return;
-    const auto asked = gf_simRequest([](SimHandle h) {
-        return gf_simRequestDataOnSimObjectType(h, REQ_AC_IN_RANGE, DEF_AC_IN_RANGE,
-                                                static_cast<std::uint32_t>(std::max(0, lateralRangeMetres.load())),
-                                                SimObjectType::Aircraft);
+    const std::uint32_t radius = lf_rangeScanMetres();
+    const auto asked = gf_simRequest([radius](SimHandle h) {
+        return gf_simRequestDataOnSimObjectType(h, REQ_AC_IN_RANGE, DEF_AC_IN_RANGE, radius, SimObjectType::Aircraft);
     });
     if (gf_simRequestFailed(asked)) {
         gf_logHighlighted("SimConnect request ac within range fails");
@@ -69,6 +70,17 @@ void lf_requestAircraftInRange() {
 }
 
 }  // namespace
+
+std::uint32_t lf_rangeScanMetres() {
+    constexpr double simulatorLimitMetres = 200000;
+    constexpr double marginMetres = metresPerNm;  // the aircraft's motion until the scan's answer
+    double metres = std::max(0, lateralRangeMetres.load());
+    const GeoPos user{userAc.latitude, userAc.longitude};
+    for (const LiveAc& ac : liveAcs)
+        if (ac.simState == SimState::CreateQueued && std::isfinite(ac.lat) && std::isfinite(ac.lon))
+            metres = std::max(metres, gf_distanceNm(user, {ac.lat, ac.lon}) * metresPerNm + marginMetres);
+    return static_cast<std::uint32_t>(std::min(metres, simulatorLimitMetres));
+}
 
 void lf_updateAllLiveAc() {
     try {

@@ -42,5 +42,11 @@ void lf_updateAllLiveAc();
 // Withdraws the queued static creations with exactly this callsign and erases their records;
 // true when one was withdrawn.
 bool lf_cancelQueuedStatic(const std::string& callsign);
+// The radius in metres of the range scan: the lateral range, widened to reach every live aircraft
+// whose creation waits for its object. Only the scan finds a new object, and the range can shrink
+// between an aircraft's acceptance and its creation (the automatic range once the user is found on
+// the ground): an object beyond the scan would never be seen, never configured, never removed.
+// At most the simulator's limit of 200 km.
+std::uint32_t lf_rangeScanMetres();
 
 }  // namespace zeb
