@@ -198,8 +198,9 @@ TEST_F(GroundMotionTest, AStraightLegWithAStrongSpeedChangeGetsAHalfWayReport) {
         LiveAc& a = taxiing({ground(at(0, 0), c.g0, 0), ground(at(c.legM, 0), c.g1, 3000)});
         a.nextPosGround();
         ASSERT_EQ(a.reports.size(), c.halfWay ? 3u : 2u);
-        if (c.halfWay)
+        if (c.halfWay) {
             EXPECT_DOUBLE_EQ(a.reports[1].groundSpeed, (c.g0 + c.g1) / 2);
+        }
     }
 }
 
@@ -323,8 +324,9 @@ TEST_F(GroundMotionTest, GroundLegsAreTimedByDistanceAndSpeedOrByTheirReportsWhe
         LiveAc& a = taxiing({ground(at(0, 0), 10, c.due0), r1});
         a.setGroundDueTick();
         EXPECT_EQ(a.reports[1].dueTick, c.due);
-        if (!c.stopped)
+        if (!c.stopped) {
             EXPECT_EQ(a.turnRate, a.turnRateStd);
+        }
     }
 }
 
@@ -531,8 +533,9 @@ TEST_F(GroundMotionTest, BadGroundTracksKeepEveryPoseFiniteAndOnTheGround) {
             LiveAc& a = aircraft(c.reports, category);
             run(a, 9000, [&](const LiveAc& ac) {
                 expectSanePose(ac);
-                if (ac.onGround)
+                if (ac.onGround) {
                     ASSERT_GE(ac.altitude, 0);
+                }
             });
         }
     }

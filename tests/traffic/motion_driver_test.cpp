@@ -266,8 +266,9 @@ TEST_F(MotionDriverTest, ATaxiTrackEndHoldsUntilTheHoldingTimeOrAnotherTaxiingAi
     run(a, 20000, [&](const LiveAc& ac) {
         if (ac.simState == SimState::Removing && removedAt < 0)
             removedAt = aiTick.load();
-        if (ac.simState == SimState::InSim)
+        if (ac.simState == SimState::InSim) {
             EXPECT_TRUE(ac.holding);
+        }
     });
     // Whole minutes of holding above one: in the first minute after the second began.
     EXPECT_GE(removedAt, 12000);

@@ -145,8 +145,9 @@ TEST_F(StaticCreationTest, ParkLimits) {
         staticAt("F", "BAW", "A320", "BAW2*", {7, 40});  // the older, across the week
         lf_checkMaxPark(1);
         EXPECT_EQ(liveAcs[1].simState == SimState::Removing, c.liveRemoved);
-        if (c.liveRemoved)
+        if (c.liveRemoved) {
             EXPECT_TRUE(logHas("B: DLH11    max park exceeded, removed"));
+        }
         EXPECT_EQ(liveAcs[0].simState, SimState::InSim);
         EXPECT_EQ(staticAcs[1].simState == SimState::Removing, c.staticRemoved);
         EXPECT_EQ(staticAcs[0].simState, SimState::InSim);

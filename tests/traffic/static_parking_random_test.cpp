@@ -151,10 +151,11 @@ TEST_F(StaticParkingRandomTest, EveryStepEndsAndTheStandRulesHold) {
                 if (a.simState == SimState::InSim && a.motionState == MotionState::Parked && rng() % 3 == 0)
                     recentLiveCallsigns.insert(a.callsign);
             gf_adjustParking();
-            if (!INITIAL_LOAD_ONLY.value)
+            if (!INITIAL_LOAD_ONLY.value) {
                 EXPECT_LE(staticPlan.size() + keptStatics.size() + liveStayers.size(),
                           static_cast<std::size_t>(std::max<std::int64_t>(lastWantedStatics, 0)))
                     << "step " << step;
+            }
             kept += keptStatics.size();
             simulatorFrame(objectId);
             checkInvariants("after adjustment " + std::to_string(step));

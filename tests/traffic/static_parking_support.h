@@ -40,7 +40,7 @@ inline zeb::ParkPosOption parkOption(const std::string& airline, const std::stri
 struct TestStand {
     std::string id;
     double east = 0;
-    std::vector<zeb::ParkPosOption> options;
+    std::vector<zeb::ParkPosOption> options = {};
     double radius = 20;
     bool heli = false;
 };

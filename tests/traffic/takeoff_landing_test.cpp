@@ -224,8 +224,9 @@ TEST_F(TakeoffLandingTest, TheFlareGoesThroughItsFourStagesAboveTheGround) {
         EXPECT_DOUBLE_EQ(a.stepAlt, s.stepAlt);
         EXPECT_DOUBLE_EQ(a.reports.front().verticalSpeed, s.frontVs);
         EXPECT_EQ(a.throttleIndex, s.throttle);
-        if (s.stage == 1)
+        if (s.stage == 1) {
             EXPECT_NEAR(a.pitch + a.stepPitch * a.flareTicks, -4 * degToRad, 1e-9);
+        }
     }
 }
 
