@@ -1,19 +1,17 @@
 // The per-file scan workers and the per-folder search: the search walks a liveries folder, runs
 // one worker task per aircraft.cfg (at most workerLimit at once, on long-lived task threads of
 // the search) and appends the records in the order the walk met the files.
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <future>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "base/log.h"
+#include "base/task_threads.h"
 #include "base/util/string_helpers.h"
 #include "base/util/text_files.h"
 #include "base/worker_slots.h"
@@ -123,87 +121,8 @@ class WorkerSlot {
     ~WorkerSlot() { gf_workerDone(); }
 };
 
-// The threads that run the search's tasks, in the order they were handed over. Without any
-// thread (none could be started) a task runs on the caller's thread.
-class TaskThreads {
-  public:
-    explicit TaskThreads(int count) {
-        try {
-            for (int i = 0; i < count; ++i)
-                threads_.emplace_back([this] { runTasks(); });
-        } catch (const std::system_error& e) {
-            gf_logHighlighted(
-                fmt::format("liveries search: only {} task threads started: {}", threads_.size(), e.what()));
-        }
-    }
-    ~TaskThreads() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-            stopped_.store(true, std::memory_order_release);
-        }
-        wake_.notify_all();
-        for (std::thread& thread : threads_)
-            thread.join();
-    }
-    TaskThreads(const TaskThreads&) = delete;
-    TaskThreads& operator=(const TaskThreads&) = delete;
-
-    void run(std::packaged_task<TaskResult()> task) {
-        if (threads_.empty()) {
-            task();
-            return;
-        }
-        bool wake = false;
-        {
-            std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(task));
-            queued_.store(tasks_.size(), std::memory_order_release);
-            wake = sleeping_ > 0;
-        }
-        if (wake)
-            wake_.notify_one();
-    }
-
-  private:
-    // A thread out of work watches the queue for a short while before it sleeps: the search
-    // hands over a task every few microseconds, and waking a sleeping thread costs both sides a
-    // trip through the scheduler.
-    void awaitTask() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
-        while (queued_.load(std::memory_order_acquire) == 0 && !stopped_.load(std::memory_order_acquire) &&
-               std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-    }
-
-    void runTasks() {
-        for (;;) {
-            awaitTask();
-            std::packaged_task<TaskResult()> task;
-            {
-                std::unique_lock lock(mutex_);
-                ++sleeping_;
-                wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-                --sleeping_;
-                if (tasks_.empty())
-                    return;
-                task = std::move(tasks_.front());
-                tasks_.pop_front();
-                queued_.store(tasks_.size(), std::memory_order_release);
-            }
-            task();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::packaged_task<TaskResult()>> tasks_;  // guarded by mutex_
-    bool stopping_ = false;                               // guarded by mutex_
-    int sleeping_ = 0;                                    // threads waiting on wake_; guarded by mutex_
-    std::atomic<std::size_t> queued_{0};                  // tasks_.size(), for the threads' watch
-    std::atomic<bool> stopped_{false};                    // stopping_, for the threads' watch
-    std::vector<std::thread> threads_;
-};
+// The threads that run the search's tasks, in the order they were handed over.
+using SearchThreads = TaskThreads<std::packaged_task<TaskResult()>>;
 
 bool lf_isPruned(const std::string& text) {
     static constexpr const char* pruned[] = {"airport",   "lvfr",     "mkstudios", "simwings", "fsdreamteam",
@@ -266,7 +185,7 @@ void lf_takeReady(std::deque<std::future<TaskResult>>& pending) {
 // Hands the worker task of one aircraft.cfg to the task threads. The task takes its worker slot
 // when it starts and gives it back once when it ends; the threads are workerLimit, so no more
 // than workerLimit tasks run at once.
-void lf_startWorker(TaskThreads& threads, std::deque<std::future<TaskResult>>& pending, std::int32_t folderIndex,
+void lf_startWorker(SearchThreads& threads, std::deque<std::future<TaskResult>>& pending, std::int32_t folderIndex,
                     const fs::path& cfg, int limit) {
     const std::string& text = cfg.native();
     const bool ivao = text.find("ivao_x-csl") != std::string::npos || text.find("IVAO_MTL") != std::string::npos;
@@ -337,7 +256,7 @@ void lf_scanLiveryFolderTree(std::int32_t folderIndex, const fs::path& folder) {
     const int limit = std::max(1, workerLimit.load());
     std::deque<std::future<TaskResult>> pending;
     {
-        TaskThreads threads(limit);
+        SearchThreads threads(limit, "liveries search");
         std::error_code error;
         fs::recursive_directory_iterator it(folder, error);
         const fs::recursive_directory_iterator end;
