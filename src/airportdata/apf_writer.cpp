@@ -1,13 +1,17 @@
 #include "airportdata/apf_writer.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <optional>
+#include <string_view>
 
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "airportdata/park_file_state.h"
 #include "base/config_params.h"
-#include "base/parameters_xml.h"
+#include "base/util/file_helpers.h"
 #include "base/xml_meta.h"
 #include "models/model_database.h"
 
@@ -15,20 +19,34 @@ namespace zeb {
 
 namespace {
 
-const char* lf_boolText(bool b) {
+std::string_view lf_boolText(bool b) {
     return b ? "true" : "false";
 }
 
-// Appends the attribute with the number in one decimal (the format "{:.1F}") or six ("{:.6f}"),
-// formatted without a text on the heap.
-void lf_appendFixed(pugi::xml_node e, const char* name, double value, bool sixDecimals) {
-    char text[400];  // the longest fixed text of a double with six decimals is 316 characters
-    const auto out = sixDecimals ? fmt::format_to_n(text, sizeof text, FMT_COMPILE("{:.6f}"), value)
-                                 : fmt::format_to_n(text, sizeof text, FMT_COMPILE("{:.1F}"), value);
-    if (out.size <= sizeof text)
-        e.append_attribute(name).set_value(text, out.size);
+// Appends ` NAME="NUMBER"` with the number in one decimal (the format "{:.1F}") or six ("{:.6f}").
+void lf_appendFixed(std::string& out, std::string_view name, double value, bool sixDecimals) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    if (sixDecimals)
+        fmt::format_to(std::back_inserter(out), FMT_COMPILE("{:.6f}"), value);
     else
-        e.append_attribute(name) = (sixDecimals ? fmt::format("{:.6f}", value) : fmt::format("{:.1F}", value)).c_str();
+        fmt::format_to(std::back_inserter(out), FMT_COMPILE("{:.1F}"), value);
+    out += '"';
+}
+
+void lf_appendParameter(std::string& out, std::string_view name, std::string_view value) {
+    gf_appendNameValueLine(out, 1, "parameter", name, value);
+}
+
+void lf_appendIntParameter(std::string& out, std::string_view name, std::int64_t value) {
+    char text[24];
+    const auto end = fmt::format_to(text, FMT_COMPILE("{}"), value);
+    lf_appendParameter(out, name, std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+void lf_appendBoolParameter(std::string& out, std::string_view name, bool value) {
+    lf_appendParameter(out, name, lf_boolText(value));
 }
 
 bool lf_databaseKnows(const std::string& registration) {
@@ -42,115 +60,131 @@ bool lf_databaseKnows(const std::string& registration) {
     return false;
 }
 
-bool lf_writeAirportSettings(pugi::xml_node parameters) {
-    bool ok = gf_appendIntParameter(parameters, LATERAL_RANGE.name, LATERAL_RANGE.value) &&
-              gf_appendBoolParameter(parameters, AUTO_RANGE.name, AUTO_RANGE.value) &&
-              gf_appendBoolParameter(parameters, WEEK.name, WEEK.value) &&
-              gf_appendBoolParameter(parameters, PARK_FAKE.name, PARK_FAKE.value) &&
-              gf_appendBoolParameter(parameters, PARK_SOFT.name, PARK_SOFT.value) &&
-              gf_appendIntParameter(parameters, parking_percentage.name, parking_percentage.value) &&
-              gf_appendBoolParameter(parameters, INITIAL_LOAD_ONLY.name, INITIAL_LOAD_ONLY.value) &&
-              gf_appendIntParameter(parameters, MAX_FIT.name, MAX_FIT.value);
-    if (ok && MAX_LIVE.value >= 0)
-        ok = gf_appendIntParameter(parameters, MAX_LIVE.name, MAX_LIVE.value);
-    return ok && gf_appendBoolParameter(parameters, LEARN_SOFT.name, LEARN_SOFT.value);
+void lf_appendAirportSettings(std::string& out) {
+    lf_appendIntParameter(out, LATERAL_RANGE.name, static_cast<std::int32_t>(LATERAL_RANGE.value));
+    lf_appendBoolParameter(out, AUTO_RANGE.name, AUTO_RANGE.value);
+    lf_appendBoolParameter(out, WEEK.name, WEEK.value);
+    lf_appendBoolParameter(out, PARK_FAKE.name, PARK_FAKE.value);
+    lf_appendBoolParameter(out, PARK_SOFT.name, PARK_SOFT.value);
+    lf_appendIntParameter(out, parking_percentage.name, static_cast<std::int32_t>(parking_percentage.value));
+    lf_appendBoolParameter(out, INITIAL_LOAD_ONLY.name, INITIAL_LOAD_ONLY.value);
+    lf_appendIntParameter(out, MAX_FIT.name, static_cast<std::int32_t>(MAX_FIT.value));
+    if (MAX_LIVE.value >= 0)
+        lf_appendIntParameter(out, MAX_LIVE.name, static_cast<std::int32_t>(MAX_LIVE.value));
+    lf_appendBoolParameter(out, LEARN_SOFT.name, LEARN_SOFT.value);
+}
+
+void lf_appendParameters(std::string& out, const ApfData& d, int mode) {
+    out += "<parameters>\n";
+    lf_appendParameter(out, "airport_name", d.airportName);
+    lf_appendParameter(out, "publisher", d.publisher);
+    if (apfHandmade)
+        lf_appendParameter(out, "handmade", "true");
+    if (apfHandmade || mode == 1)
+        lf_appendIntParameter(out, "altitude", d.altitude);
+    lf_appendIntParameter(out, "num_parkpos", static_cast<std::int64_t>(d.stands.size()));
+    if (apfHandmade) {
+        lf_appendIntParameter(out, "Qf_real", d.qualityFactors.real);
+        lf_appendIntParameter(out, "Qf_soft", d.qualityFactors.soft);
+    }
+    if (d.publisher == "unknown") {
+        lf_appendParameter(out, "BGLpath", d.bglPath);
+        lf_appendParameter(out, "manufacturer", d.manufacturer);
+        lf_appendParameter(out, "creator", d.creator);
+    }
+    if (mode == 0)
+        lf_appendAirportSettings(out);
+    out += "</parameters>\n";
+}
+
+void lf_appendParkpos(std::string& out, const Stand& s, int mode) {
+    out += "\t<parkpos";
+    gf_appendXmlAttribute(out, "id", s.id);
+    const bool full = mode == 1 || apfHandmade || s.manual;
+    if (full) {
+        lf_appendFixed(out, "latitude", s.latitude, true);
+        lf_appendFixed(out, "longitude", s.longitude, true);
+        lf_appendFixed(out, "heading", s.heading * radToDeg, false);
+        lf_appendFixed(out, "radius", s.radius * metresPerNm, false);
+        if (s.heli)
+            out += " heli=\"true\"";
+        else
+            gf_appendXmlAttribute(out, "cargo", lf_boolText(s.cargo));
+        gf_appendXmlAttribute(out, "ramp", lf_boolText(s.ramp));
+        if (s.manual)
+            out += " manual=\"true\"";
+    } else {
+        if (s.radiusChanged) {
+            out += " radius_change=\"true\"";
+            lf_appendFixed(out, "radius", s.radius * metresPerNm, false);
+        }
+        if (s.cargoChanged) {
+            out += " cargo_change=\"true\"";
+            gf_appendXmlAttribute(out, "cargo", lf_boolText(s.cargo));
+        }
+    }
+    const bool withOptions = mode == 0 && std::any_of(s.options.begin(), s.options.end(),
+                                                      [](const ParkPosOption& o) { return o.serial != 0; });
+    if (!withOptions) {
+        out += " />\n";
+        return;
+    }
+    out += ">\n";
+    for (const ParkPosOption& o : s.options)
+        lf_appendOptText(out, o, 2);
+    out += "\t</parkpos>\n";
 }
 
 }  // namespace
 
-bool lf_appendSizeParameter(pugi::xml_node node, std::string_view name, std::size_t count) {
-    return gf_appendStringParameter(node, name, fmt::format("{}", count));
-}
-
-bool lf_writeApfParameters(pugi::xml_node doc, const ApfData& d, int mode) {
-    pugi::xml_node p = doc.append_child("parameters");
-    if (!p)
-        return false;
-    bool ok = gf_appendStringParameter(p, "airport_name", d.airportName) &&
-              gf_appendStringParameter(p, "publisher", d.publisher);
-    if (ok && apfHandmade)
-        ok = gf_appendStringParameter(p, "handmade", "true");
-    if (ok && (apfHandmade || mode == 1))
-        ok = gf_appendStringParameter(p, "altitude", fmt::format("{}", d.altitude));
-    ok = ok && lf_appendSizeParameter(p, "num_parkpos", d.stands.size());
-    if (ok && apfHandmade) {
-        ok = gf_appendIntParameter(p, "Qf_real", d.qualityFactors.real) &&
-             gf_appendIntParameter(p, "Qf_soft", d.qualityFactors.soft);
-    }
-    if (ok && d.publisher == "unknown") {
-        ok = gf_appendStringParameter(p, "BGLpath", d.bglPath) &&
-             gf_appendStringParameter(p, "manufacturer", d.manufacturer) &&
-             gf_appendStringParameter(p, "creator", d.creator);
-    }
-    if (ok && mode == 0)
-        ok = lf_writeAirportSettings(p);
-    return ok;
-}
-
-void lf_writeOpt(pugi::xml_node parkpos, const ParkPosOption& o) {
+void lf_appendOptText(std::string& out, const ParkPosOption& o, int depth) {
     if (o.serial == 0)
         return;
-    pugi::xml_node opt = parkpos.append_child("opt");
-    opt.append_attribute("reg") = o.registration.c_str();
+    out.append(static_cast<std::size_t>(std::max(depth, 0)), '\t');
+    out += "<opt";
+    gf_appendXmlAttribute(out, "reg", o.registration);
     if (!lf_databaseKnows(o.registration)) {
-        opt.append_attribute("airl") = o.airline.c_str();
-        opt.append_attribute("type") = o.type.c_str();
+        gf_appendXmlAttribute(out, "airl", o.airline);
+        gf_appendXmlAttribute(out, "type", o.type);
     }
     if (o.real == 0)
-        opt.append_attribute("soft") = "true";
-    opt.append_attribute("day") = o.day;
-    opt.append_attribute("hh") = lf_bitset2hours(o.halfHours).c_str();
+        out += " soft=\"true\"";
+    out += " day=\"";
+    fmt::format_to(std::back_inserter(out), FMT_COMPILE("{}"), o.day);
+    out += '"';
+    gf_appendXmlAttribute(out, "hh", lf_bitset2hours(o.halfHours));
     std::string cs = o.callsign1;
     if (!o.callsign2.empty())
         cs += ":" + o.callsign2;
     if (!cs.empty())
-        opt.append_attribute("cs") = cs.c_str();
+        gf_appendXmlAttribute(out, "cs", cs);
+    out += " />\n";
 }
 
-void lf_writeParkpos(pugi::xml_node parkpositions, const Stand& s, int mode) {
-    pugi::xml_node e = parkpositions.append_child("parkpos");
-    e.append_attribute("id") = s.id.c_str();
-    const bool full = mode == 1 || apfHandmade || s.manual;
-    if (full) {
-        lf_appendFixed(e, "latitude", s.latitude, true);
-        lf_appendFixed(e, "longitude", s.longitude, true);
-        lf_appendFixed(e, "heading", s.heading * radToDeg, false);
-        lf_appendFixed(e, "radius", s.radius * metresPerNm, false);
-        if (s.heli)
-            e.append_attribute("heli") = "true";
-        else
-            e.append_attribute("cargo") = lf_boolText(s.cargo);
-        e.append_attribute("ramp") = lf_boolText(s.ramp);
-        if (s.manual)
-            e.append_attribute("manual") = "true";
-    } else {
-        if (s.radiusChanged) {
-            e.append_attribute("radius_change") = "true";
-            lf_appendFixed(e, "radius", s.radius * metresPerNm, false);
-        }
-        if (s.cargoChanged) {
-            e.append_attribute("cargo_change") = "true";
-            e.append_attribute("cargo") = lf_boolText(s.cargo);
-        }
+void gf_appendApfText(const ApfData& apfData, int mode, std::string& out) {
+    gf_appendXmlDeclaration(out);
+    gf_appendMetaText(out);
+    lf_appendParameters(out, apfData, mode);
+    if (apfData.stands.empty()) {
+        out += "<parkpositions />\n";
+        return;
     }
-    if (mode == 0) {
-        for (const ParkPosOption& o : s.options)
-            lf_writeOpt(e, o);
-    }
-}
-
-bool gf_buildApfDocument(const ApfData& apfData, int mode, pugi::xml_document& doc) {
-    if (!gf_writeMeta(doc) || !lf_writeApfParameters(doc, apfData, mode))
-        return false;
-    pugi::xml_node parkpositions = doc.append_child("parkpositions");
+    out += "<parkpositions>\n";
     for (const Stand& s : apfData.stands)
-        lf_writeParkpos(parkpositions, s, mode);
-    return true;
+        lf_appendParkpos(out, s, mode);
+    out += "</parkpositions>\n";
 }
 
 bool gf_writeApf(const ApfData& apfData, const std::filesystem::path& path, int mode) {
-    pugi::xml_document doc;
-    return gf_buildApfDocument(apfData, mode, doc) && gf_writeXmlFile(doc, path);
+    // Each thread keeps its text's room from one save to the next (up to a few megabytes): the
+    // scan saves many files, and a text grown anew each time costs its pages every time.
+    thread_local std::string text;
+    text.clear();
+    gf_appendApfText(apfData, mode, text);
+    const bool written = gf_writeFileAtomically(path, text);
+    if (text.capacity() > (std::size_t{8} << 20))
+        std::string().swap(text);
+    return written;
 }
 
 }  // namespace zeb

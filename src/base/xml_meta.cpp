@@ -1,6 +1,8 @@
 // The meta block of generated XML files, and XML helpers.
 #include "base/xml_meta.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <system_error>
@@ -19,6 +21,24 @@ namespace {
 
 bool lf_canHoldChildren(pugi::xml_node node) {
     return node.type() == pugi::node_document || node.type() == pugi::node_element;
+}
+
+struct MetaItem {
+    std::string_view name;
+    std::string value;
+};
+
+// The meta block's items, in their order.
+std::array<MetaItem, 5> lf_metaItems() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    return {MetaItem{author.name, std::string(programName)}, MetaItem{version.name, programVersion().text()},
+            MetaItem{date.name, gf_metaDateText(now)}, MetaItem{copyright.name, copyright.getValue()},
+            MetaItem{MSFS.name, MSFS_2020.value ? "2020" : "2024"}};
+}
+
+// Whether the character is written as an entity inside an attribute value.
+constexpr bool lf_isEscapedInAttribute(unsigned char c) {
+    return c < 32 || c == '&' || c == '<' || c == '"';
 }
 
 }  // namespace
@@ -56,12 +76,63 @@ bool gf_writeMeta(pugi::xml_node node) {
     pugi::xml_node meta = node.append_child("meta");
     if (!meta)
         return false;
-    const std::string versionText = programVersion().text();
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    return gf_appendInfo(meta, author.name, programName) && gf_appendInfo(meta, version.name, versionText) &&
-           gf_appendInfo(meta, date.name, gf_metaDateText(now)) &&
-           gf_appendInfo(meta, copyright.name, copyright.getValue()) &&
-           gf_appendInfo(meta, MSFS.name, MSFS_2020.value ? "2020" : "2024");
+    for (const MetaItem& item : lf_metaItems())
+        if (!gf_appendInfo(meta, item.name, item.value))
+            return false;
+    return true;
+}
+
+void gf_appendXmlDeclaration(std::string& out) {
+    out += "<?xml version=\"1.0\"?>\n";
+}
+
+void gf_appendMetaText(std::string& out) {
+    out += "<meta>\n";
+    for (const MetaItem& item : lf_metaItems())
+        gf_appendNameValueLine(out, 1, "info", item.name, item.value);
+    out += "</meta>\n";
+}
+
+void gf_appendXmlAttribute(std::string& out, std::string_view name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    value = value.substr(0, value.find('\0'));
+    std::size_t plain = 0;  // the start of the run not yet appended
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        if (!lf_isEscapedInAttribute(c))
+            continue;
+        out.append(value, plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default: {
+                const char entity[] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
+                out.append(entity, sizeof entity);
+            }
+        }
+    }
+    out.append(value, plain);
+    out += '"';
+}
+
+void gf_appendNameValueLine(std::string& out, int depth, std::string_view elementName, std::string_view name,
+                            std::string_view value) {
+    out.append(static_cast<std::size_t>(std::max(depth, 0)), '\t');
+    out += '<';
+    out += elementName;
+    gf_appendXmlAttribute(out, "name", name);
+    gf_appendXmlAttribute(out, "value", value);
+    out += " />\n";
 }
 
 std::optional<std::string> gf_readMetaItem(pugi::xml_node node, const StringParameter& item) {

@@ -27,6 +27,19 @@ namespace zeb {
 // the "meta" element and all five items were appended.
 bool gf_writeMeta(pugi::xml_node node);
 
+// The text of a file written without a document tree, byte for byte what a document save with
+// tab indentation gives: the XML declaration line, and the meta block as top-level element.
+void gf_appendXmlDeclaration(std::string& out);
+void gf_appendMetaText(std::string& out);
+
+// Appends ` NAME="VALUE"` with the value escaped as a document save escapes it (&, <, " and the
+// control characters; the value ends at a NUL character, as a C string would).
+void gf_appendXmlAttribute(std::string& out, std::string_view name, std::string_view value);
+
+// Appends the line TABS<ELEMENT name="NAME" value="VALUE" />, depth tabs in front.
+void gf_appendNameValueLine(std::string& out, int depth, std::string_view elementName, std::string_view name,
+                            std::string_view value);
+
 // True when the top-level meta block holds the items author, date and version (any value, the
 // empty text included); otherwise logs "meta data incorrect?" highlighted and returns false.
 bool gf_checkMeta(pugi::xml_node node);

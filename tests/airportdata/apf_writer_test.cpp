@@ -1,6 +1,10 @@
 #include "airportdata/apf_writer.h"
 
+#include <cmath>
+#include <sstream>
+
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include "airportdata/apf_fixture.h"
 #include "airportdata/apf_reader.h"
@@ -35,11 +39,9 @@ class ApfWriterTest : public dvtn_test::ApfTest {
     }
     // The document's text, as saved.
     static std::string text(const ApfData& d, int mode) {
-        pugi::xml_document doc;
-        EXPECT_TRUE(gf_buildApfDocument(d, mode, doc));
-        std::ostringstream out;
-        doc.save(out);
-        return out.str();
+        std::string out;
+        gf_appendApfText(d, mode, out);
+        return out;
     }
 };
 
@@ -111,6 +113,44 @@ TEST_F(ApfWriterTest, LearnedFileFormsAndOptions) {
     EXPECT_NE(t.find(R"("MAX_LIVE" value="0")"), std::string::npos);
     EXPECT_NE(t.find(R"("num_parkpos" value="0")"), std::string::npos);
     EXPECT_NE(t.find("<parkpositions />"), std::string::npos) << t;
+}
+
+// The direct text is what a document save of the same elements gives (read back and saved again
+// it stays byte for byte the same), in both modes, with values that need escaping.
+TEST_F(ApfWriterTest, TextIsWhatADocumentSaveGives) {
+    Stand withOptions = stand("A&1");
+    withOptions.options[0].callsign1 = "K<L\"M";
+    withOptions.options[0].callsign2 = "2\t";
+    Stand asideOnly = stand("A2");
+    asideOnly.options.erase(asideOnly.options.begin());
+    asideOnly.radiusChanged = asideOnly.cargoChanged = true;
+    Stand manual = stand("M1", true);
+    manual.manual = true;
+    manual.heading = std::nan("");
+    ApfData d = data({withOptions, asideOnly, manual}, "unknown");
+    d.airportName = "Caf\xc3\xa9 \"&\" <x>\r\n";
+    d.bglPath = std::string("C:/a\0b", 7);
+    MAX_LIVE.value = 4;
+    for (const bool handmade : {false, true})
+        for (const int mode : {0, 1}) {
+            apfHandmade = handmade;
+            const std::string t = text(d, mode);
+            pugi::xml_document doc;
+            ASSERT_TRUE(doc.load_string(t.c_str())) << t;
+            std::ostringstream again;
+            doc.save(again, "\t", pugi::format_default, pugi::encoding_utf8);
+            EXPECT_EQ(t, again.str()) << "mode " << mode << " handmade " << handmade;
+            EXPECT_STREQ(doc.child("parameters").first_child().attribute("value").value(), d.airportName.c_str());
+            EXPECT_EQ(doc.child("parkpositions").first_child().child("opt").attribute("cs").value(),
+                      mode == 0 ? std::string("K<L\"M:2\t") : std::string());
+        }
+    apfHandmade = false;
+    MAX_LIVE.value = 0;
+    EXPECT_NE(text(d, 1).find(R"("BGLpath" value="C:/a" />)"), std::string::npos);
+    EXPECT_NE(
+        text(d, 0).find(R"(<parkpos id="A2" radius_change="true" radius="25.0" cargo_change="true" cargo="true" />)"),
+        std::string::npos);
+    EXPECT_NE(text(d, 0).find(R"(heading="NAN")"), std::string::npos);
 }
 
 TEST(QualityFactorTest, Table) {

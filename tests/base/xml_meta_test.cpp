@@ -2,6 +2,7 @@
 #include "base/xml_meta.h"
 
 #include <ctime>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,30 @@ TEST(XmlMeta, WritesTheFiveItemsInOrder) {
     pugi::xml_node text = doc.append_child(pugi::node_pcdata);
     EXPECT_FALSE(gf_writeMeta(text));
     EXPECT_FALSE(gf_writeMeta(pugi::xml_node()));
+}
+
+// The text helpers give the bytes a document save gives: every byte value in a value, a NUL
+// ending it, and the meta block with the declaration before it.
+TEST(XmlMeta, TextHelpersMatchADocumentSave) {
+    std::string every;
+    for (int c = 1; c < 256; ++c)
+        every += static_cast<char>(c);
+    pugi::xml_document doc;
+    doc.append_child("e").append_attribute("v") = every.c_str();
+    std::ostringstream saved;
+    doc.save(saved, "\t", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    std::string direct = "<e";
+    gf_appendXmlAttribute(direct, "v", every + std::string(1, '\0') + "after the end");
+    EXPECT_EQ(direct + "/>", saved.str());  // a raw save closes without the space
+
+    pugi::xml_document metaDoc;
+    ASSERT_TRUE(gf_writeMeta(metaDoc));
+    std::ostringstream metaSaved;
+    metaDoc.save(metaSaved, "\t", pugi::format_default, pugi::encoding_utf8);
+    std::string text;
+    gf_appendXmlDeclaration(text);
+    gf_appendMetaText(text);
+    EXPECT_EQ(text, metaSaved.str());
 }
 
 TEST(XmlMeta, DateIsMonthDayRightAlignedAndYear) {

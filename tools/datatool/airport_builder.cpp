@@ -166,10 +166,11 @@ std::string archiveText(const AirportRow& a, const std::string& publisher, std::
     data.stands = std::move(stands);
     const bool was2020 = zeb::MSFS_2020.value;
     zeb::MSFS_2020.value = msfs2020;
-    pugi::xml_document doc;
-    const bool built = zeb::gf_buildApfDocument(data, 1, doc);
+    std::string generated;
+    zeb::gf_appendApfText(data, 1, generated);
     zeb::MSFS_2020.value = was2020;
-    if (!built)
+    pugi::xml_document doc;
+    if (!doc.load_string(generated.c_str()))
         throw SourceError("the park file of " + a.icao + " cannot be built");
     doc.child("meta").find_child_by_attribute("info", "name", "date").attribute("value") = kArchiveDate;
     if (withUse) {
@@ -179,8 +180,13 @@ std::string archiveText(const AirportRow& a, const std::string& publisher, std::
         zeb::gf_appendIntParameter(parameters, "RT_traffic_week", 51);
         std::size_t i = 0;
         for (pugi::xml_node parkpos : doc.child("parkpositions").children("parkpos")) {
-            for (const zeb::ParkPosOption& o : data.stands[i].options)
-                zeb::lf_writeOpt(parkpos, o);
+            for (const zeb::ParkPosOption& o : data.stands[i].options) {
+                std::string opt;
+                zeb::lf_appendOptText(opt, o, 0);
+                pugi::xml_document element;
+                if (!opt.empty() && element.load_string(opt.c_str()))
+                    parkpos.append_copy(element.first_child());
+            }
             ++i;
         }
     }
