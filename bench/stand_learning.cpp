@@ -151,7 +151,7 @@ void BM_SoftLearningWithStandChoice(benchmark::State& state) {
     std::int64_t i = 0;
     std::int64_t learned = 0;
     for (auto _ : state) {
-        const LiveAc ac = lf_aircraft(40000 + static_cast<std::uint32_t>(i), "D-SFT" + std::to_string(i % 50));
+        const LiveAc ac = lf_aircraft(40000 + static_cast<std::uint32_t>(i % 1000), "D-SFT" + std::to_string(i % 50));
         const int before = learnedUpdates;
         lf_learnSoftParkPos(ac, true);
         learned += learnedUpdates - before;

@@ -13,6 +13,7 @@
 #include "base/window_status.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/park_airport_updates.h"
+#include "traffic/stand_learning_index.h"
 #include "traffic/stand_search.h"
 #include "traffic/stand_services.h"
 
@@ -31,6 +32,10 @@ using Sightings = std::unordered_map<std::uint32_t, StandSighting>;
 Stand* lf_standByNumber(std::int32_t number) {
     if (number <= 0)
         return nullptr;
+    // A loaded list is numbered 1..n in its order.
+    const auto place = static_cast<std::size_t>(number) - 1;
+    if (place < standList.size() && standList[place].number == static_cast<std::uint32_t>(number))
+        return &standList[place];
     for (Stand& s : standList)
         if (s.number == static_cast<std::uint32_t>(number))
             return &s;
@@ -88,6 +93,12 @@ std::int32_t lf_previousDayOption(const Stand& stand, const StandSighting& seen,
     return 0;
 }
 
+// Inserting never replaces an entry; a soft sighting goes into the learning's index too.
+void lf_insertSighting(const Stand& stand, Sightings& sightings, std::uint32_t hexid, const StandSighting& seen) {
+    if (sightings.insert({hexid, seen}).second && &sightings == &stand.softSightings)
+        lf_noteSoftSightingAdded(stand, hexid);
+}
+
 // The common steps of a real (real 1) and a soft (real 0) recording; may throw
 // std::out_of_range.
 bool lf_record(Stand& stand, const LiveAc& ac, bool track, DaySlot now, bool forget, std::uint32_t real) {
@@ -96,7 +107,7 @@ bool lf_record(Stand& stand, const LiveAc& ac, bool track, DaySlot now, bool for
     ParkPosOption* o = lf_findOption(stand, now, ac.registration, real);
     if (!o) {
         const std::int32_t serial = lf_addNewParkPosOption(stand, ac, real, now, ac.callsign, ac.registration);
-        sightings.insert({ac.hexid, {now, serial}});
+        lf_insertSighting(stand, sightings, ac.hexid, {now, serial});
         lf_countLearnedUpdate();
         return true;
     }
@@ -119,7 +130,7 @@ bool lf_record(Stand& stand, const LiveAc& ac, bool track, DaySlot now, bool for
     const auto it = sightings.find(ac.hexid);
     if (it == sightings.end()) {
         if (!forget)
-            sightings.insert({ac.hexid, {now, serial}});
+            lf_insertSighting(stand, sightings, ac.hexid, {now, serial});
     } else if (it->second.slot != now) {
         const Gap gap = lf_findGap(it->second.slot, now);
         if (gap.halfHours != 0 && !gap.acrossMidnight) {
@@ -180,13 +191,25 @@ bool lf_knownAtAStand(const std::string& registration, DaySlot now) {
     const auto at = static_cast<std::size_t>(now.slot);
     const auto before = static_cast<std::size_t>((now.slot + slotsPerDay - 1) % slotsPerDay);
     const auto after = static_cast<std::size_t>((now.slot + 1) % slotsPerDay);
-    for (const Stand& s : standList)
-        for (const ParkPosOption& o : s.options)
+    for (const std::uint32_t place : lf_standsWithRegistration(registration))
+        for (const ParkPosOption& o : standList[place].options)
             if (o.serial != 0 && o.real == 1 && o.day == static_cast<std::uint32_t>(now.day) &&
                 (o.halfHours.test(at) || o.halfHours.test(before) || o.halfHours.test(after)) &&
                 o.registration == registration)
                 return true;
     return false;
+}
+
+// The first stand in list order with a soft sighting of the hexid, when that sighting was not
+// recorded now; else none.
+const Stand* lf_firstSoftSighting(std::uint32_t hexid, DaySlot now) {
+    for (const std::uint32_t place : lf_standsWithSoftSighting(hexid)) {
+        const Stand& s = standList[place];
+        const auto it = s.softSightings.find(hexid);
+        if (it != s.softSightings.end())
+            return it->second.slot != now ? &s : nullptr;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -230,6 +253,7 @@ std::int32_t lf_addNewParkPosOption(Stand& stand, const LiveAc& ac, std::uint32_
     o.fromFile = 0;
     o.real = real;
     stand.options.push_back(std::move(o));
+    lf_noteOptionAdded(stand, registration);
     return largest + 1;
 }
 
@@ -293,17 +317,10 @@ void lf_learnSoftParkPos(const LiveAc& ac, bool notAirborne) {
                                       fmt::format("week slot day {} hh {} outside the week", now.day, now.slot)));
         return;
     }
-    for (const Stand& s : standList) {
-        if (s.softSightings.empty())
-            continue;
-        const auto it = s.softSightings.find(ac.hexid);
-        if (it == s.softSightings.end())
-            continue;
-        if (it->second.slot != now && lf_addSoftParkPosOption(static_cast<std::int32_t>(s.number), ac, true, now)) {
-            lf_setLearnedSlot(ac.hexid, now.slot);
-            return;
-        }
-        break;
+    if (const Stand* seenAt = lf_firstSoftSighting(ac.hexid, now);
+        seenAt && lf_addSoftParkPosOption(static_cast<std::int32_t>(seenAt->number), ac, true, now)) {
+        lf_setLearnedSlot(ac.hexid, now.slot);
+        return;
     }
     if (!lf_isLearnDue(now, ac.hexid, false))
         return;
