@@ -18,6 +18,7 @@
 #include "traffic/park_airport_updates.h"
 #include "traffic/parking_controls.h"
 #include "traffic/stand_claims.h"
+#include "traffic/stand_option_index.h"
 #include "traffic/stand_services.h"
 #include "traffic/static_parking.h"
 #include "traffic/traffic_intake.h"
@@ -275,6 +276,7 @@ void gf_adjustParking() {
         for (ParkPosOption& o : s.options)
             o.serial = ++serial;
     }
+    lf_allStandOptionsEdited();
     lf_markReservedStands();
     const std::int64_t wanted = lf_wantedStatics();
     lf_liveStayers();

@@ -14,6 +14,7 @@
 #include "traffic/aircraft_records.h"
 #include "traffic/park_airport_updates.h"
 #include "traffic/stand_learning_index.h"
+#include "traffic/stand_option_index.h"
 #include "traffic/stand_search.h"
 #include "traffic/stand_services.h"
 
@@ -120,6 +121,7 @@ bool lf_record(Stand& stand, const LiveAc& ac, bool track, DaySlot now, bool for
     if (o->fromFile)
         return false;
     o->halfHours.set(slot);
+    lf_standOptionsEdited(stand);
     const std::int32_t serial = o->serial;
     if (!track) {
         if (forget)
@@ -224,6 +226,7 @@ bool Stand::markOptionSlot(DaySlot t, std::int32_t serial, std::string_view call
         return false;
     try {
         it->halfHours.set(static_cast<std::size_t>(t.slot));
+        lf_standOptionsEdited(*this);
     } catch (const std::exception& e) {
         gf_logHighlighted(fmt::format("Update Option exception {} {}", lf_daySlotText(t), e.what()));
         return false;
@@ -254,6 +257,7 @@ std::int32_t lf_addNewParkPosOption(Stand& stand, const LiveAc& ac, std::uint32_
     o.real = real;
     stand.options.push_back(std::move(o));
     lf_noteOptionAdded(stand, registration);
+    lf_standOptionsEdited(stand);
     return largest + 1;
 }
 

@@ -1,7 +1,9 @@
 #include "traffic/stand_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -13,8 +15,11 @@
 #include "traffic/aircraft_records.h"
 #include "traffic/park_airport_updates.h"
 #include "traffic/stand_learning.h"
+#include "traffic/stand_option_index.h"
 
 namespace zeb {
+
+bool standChoiceWalks = false;
 
 namespace {
 
@@ -48,35 +53,47 @@ bool lf_fits(const LiveAc& ac, const Stand& s) {
     return ac.halfSpan - s.radius <= fitToleranceNm;
 }
 
-// Equal texts, the length and the last character compared first (callsigns of one airline share
-// their start).
-bool lf_quickEqual(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && (a.empty() || a.back() == b.back()) && a == b;
-}
-
-bool lf_hasAircraftsOption(const Stand& s, const LiveAc& ac) {
-    return std::any_of(s.options.begin(), s.options.end(), [&](const ParkPosOption& o) {
-        const bool named = lf_quickEqual(o.callsign1, ac.callsign) || lf_quickEqual(o.callsign2, ac.callsign) ||
-                           (lf_quickEqual(o.airline, ac.opr) && lf_quickEqual(o.type, ac.type));
-        return o.serial != 0 && o.real == 1 && named && lf_isAircraftsOption(o, ac.callsign, ac.opr, ac.type);
-    });
-}
-
-bool lf_inUseAt(const Stand& s, DaySlot t) {
-    if (t.slot < 0 || t.slot >= slotsPerDay)
-        return false;
-    return std::any_of(s.options.begin(), s.options.end(), [&](const ParkPosOption& o) {
-        return o.serial != 0 && o.day == static_cast<std::uint32_t>(t.day) &&
-               o.halfHours.test(static_cast<std::size_t>(t.slot));
-    });
-}
-
 enum class PassKind { Fit, AnySize };
+
+// The fit scores of one half span, remembered by radius: the stands of an airport share a few
+// radii, and the same radius always gives the same score.
+class FitScores {
+  public:
+    explicit FitScores(double halfSpan) : halfSpan_(halfSpan) {}
+    std::uint32_t of(double radius) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &radius, sizeof bits);
+        Slot& slot = slots_[((bits ^ (bits >> 31)) * 0x9E3779B97F4A7C15ULL) >> 58];
+        if (!slot.used || slot.radiusBits != bits)
+            slot = {bits, lf_fitScore(halfSpan_, radius), true};
+        return slot.score;
+    }
+
+  private:
+    struct Slot {
+        std::uint64_t radiusBits = 0;
+        std::uint32_t score = 0;
+        bool used = false;
+    };
+    double halfSpan_;
+    std::array<Slot, 64> slots_{};
+};
+
+// What every pass of one choice shares.
+struct ChoiceSearch {
+    DaySlot t;
+    const LiveAc& ac;
+    StandOptionLookup lookup;
+    FitScores fitScores;
+    std::vector<StandCandidate>& out;
+};
 
 // Adds the stands of the class that pass, each not scoring above the ones added before it; true
 // when any was added.
 template <typename Class>
-bool lf_pass(PassKind kind, Class inClass, DaySlot t, const LiveAc& ac, std::vector<StandCandidate>& out) {
+bool lf_pass(PassKind kind, Class inClass, ChoiceSearch& search) {
+    const LiveAc& ac = search.ac;
+    const DaySlot t = search.t;
     std::uint32_t limit = startScoreLimit;
     bool added = false;
     for (const Stand& s : standList) {
@@ -86,46 +103,49 @@ bool lf_pass(PassKind kind, Class inClass, DaySlot t, const LiveAc& ac, std::vec
         if (kind == PassKind::Fit) {
             if (!lf_fits(ac, s))
                 continue;
-            score = lf_fitScore(ac.halfSpan, s.radius);
+            score = search.fitScores.of(s.radius);
         } else {
             const double diff = std::round(std::fabs(ac.halfSpan - s.radius));
             score = diff >= 4e9 ? 4000000000U : static_cast<std::uint32_t>(diff);
         }
-        if (score > limit || lf_inUseAt(s, t))
+        if (score > limit || (standChoiceWalks ? lf_standInUseAtWalk(s, t) : search.lookup.inUseAt(s, t)))
             continue;
         limit = score;
-        const std::int32_t match = !ac.callsign.empty() && lf_hasAircraftsOption(s, ac) ? 1 : 0;
-        out.push_back({&s, score, match});
+        const bool named = !ac.callsign.empty() && (standChoiceWalks ? lf_standHasAircraftsOptionWalk(s, ac)
+                                                                     : search.lookup.hasAircraftsOption(s));
+        const std::int32_t match = named ? 1 : 0;
+        search.out.push_back({&s, score, match});
         added = true;
     }
     return added;
 }
 
 template <typename Class>
-bool lf_fitThenAnySize(Class inClass, DaySlot t, const LiveAc& ac, std::vector<StandCandidate>& out) {
-    return lf_pass(PassKind::Fit, inClass, t, ac, out) || lf_pass(PassKind::AnySize, inClass, t, ac, out);
+bool lf_fitThenAnySize(Class inClass, ChoiceSearch& search) {
+    return lf_pass(PassKind::Fit, inClass, search) || lf_pass(PassKind::AnySize, inClass, search);
 }
 
 void lf_addCandidates(DaySlot t, const LiveAc& ac, std::vector<StandCandidate>& out) {
+    ChoiceSearch search{t, ac, StandOptionLookup(ac), FitScores(ac.halfSpan), out};
     if (ac.category == static_cast<std::int32_t>(rotorcraft)) {
         const auto heli = [](const Stand& s) { return s.heli; };
         const auto ramp = [](const Stand& s) { return s.ramp; };
-        (void)(lf_pass(PassKind::Fit, heli, t, ac, out) || lf_pass(PassKind::Fit, ramp, t, ac, out) ||
-               lf_pass(PassKind::AnySize, heli, t, ac, out) || lf_pass(PassKind::AnySize, ramp, t, ac, out));
+        (void)(lf_pass(PassKind::Fit, heli, search) || lf_pass(PassKind::Fit, ramp, search) ||
+               lf_pass(PassKind::AnySize, heli, search) || lf_pass(PassKind::AnySize, ramp, search));
     } else if (ac.cargo) {
-        (void)(lf_fitThenAnySize([](const Stand& s) { return s.cargo && !s.heli; }, t, ac, out) ||
-               lf_fitThenAnySize([](const Stand& s) { return !s.heli; }, t, ac, out));
+        (void)(lf_fitThenAnySize([](const Stand& s) { return s.cargo && !s.heli; }, search) ||
+               lf_fitThenAnySize([](const Stand& s) { return !s.heli; }, search));
     } else if ((ac.category == 2 || ac.category == 3 || ac.category == 4) && ac.opr != "PVT") {
         bool gatesFirst = !parkAirport.code.empty() && parkAirport.code.front() == 'K';
         if (!gatesFirst)
             gatesFirst = threadRng()() % 100 >= 10;
         const auto airliner = [&](bool gates) {
-            return lf_fitThenAnySize([gates](const Stand& s) { return !s.cargo && !s.heli && s.ramp != gates; }, t, ac,
-                                     out);
+            return lf_fitThenAnySize([gates](const Stand& s) { return !s.cargo && !s.heli && s.ramp != gates; },
+                                     search);
         };
         (void)(airliner(gatesFirst) || airliner(!gatesFirst));
     } else {
-        lf_fitThenAnySize([](const Stand& s) { return s.ramp && !s.cargo && !s.heli; }, t, ac, out);
+        lf_fitThenAnySize([](const Stand& s) { return s.ramp && !s.cargo && !s.heli; }, search);
     }
 }
 
@@ -198,7 +218,7 @@ Stand* lf_findArrivalStand(const GeoPos& pos, const LiveAc& ac, double searchNm,
             chosen = &s;
             nearest = d;
         } else if (useOptions && d <= optionStandNm && d < optionNearest && fits && !ac.callsign.empty() &&
-                   lf_hasAircraftsOption(s, ac)) {
+                   lf_standHasAircraftsOptionWalk(s, ac)) {
             optionStand = &s;
             optionNearest = d;
         }
@@ -227,16 +247,16 @@ Stand* lf_chooseStand(DaySlot time, const LiveAc& ac, bool tryNextHalfHour) {
             return lf_chooseStand(lf_nextHalfHour(time), ac, false);
         return nullptr;
     }
-    if (candidates.size() >= 2) {
-        if (RANDOM.value)
-            std::shuffle(candidates.begin(), candidates.end(), threadRng());
-        std::stable_sort(candidates.begin(), candidates.end(), [](const StandCandidate& a, const StandCandidate& b) {
+    if (candidates.size() >= 2 && RANDOM.value)
+        std::shuffle(candidates.begin(), candidates.end(), threadRng());
+    // The first of the best: matching before not matching, then the lowest score.
+    const auto best =
+        std::min_element(candidates.begin(), candidates.end(), [](const StandCandidate& a, const StandCandidate& b) {
             if (a.match != b.match)
                 return a.match > b.match;
             return a.score < b.score;
         });
-    }
-    return lf_findStandByName(candidates.front().stand->id);
+    return lf_findStandByName(best->stand->id);
 }
 
 }  // namespace zeb

@@ -37,6 +37,10 @@ Stand* lf_findArrivalStand(const GeoPos& pos, const LiveAc& ac, double searchNm,
 // 10 stands, an empty choice is tried once more at the next half-hour.
 Stand* lf_chooseStand(DaySlot time, const LiveAc& ac, bool tryNextHalfHour);
 
+// The stand choice asks the stands' options by walking them instead of through their index
+// (false; a check of the index).
+extern bool standChoiceWalks;
+
 // The fit score of a stand for a half span (both in nautical miles): the radius minus the half
 // span in steps of 14 m (half spans up to 17.8 m) or 21 m, rounded half away from zero.
 std::uint32_t lf_fitScore(double halfSpanNm, double radiusNm);

@@ -22,6 +22,7 @@
 #include "traffic/parking_controls.h"
 #include "traffic/stand_claims.h"
 #include "traffic/stand_learning.h"
+#include "traffic/stand_option_index.h"
 #include "traffic/stand_search.h"
 #include "traffic/stand_services.h"
 #include "traffic/static_parking.h"
@@ -99,21 +100,26 @@ ParkPosOption* lf_optionBySerial(Stand& stand, std::int32_t serial) {
     return nullptr;
 }
 
+void lf_putOptionAside(ParkPosOption& o, const Stand& stand) {
+    o.serial = 0;
+    lf_standOptionsEdited(stand);
+}
+
 // Checks 1 to 6 of a picked option: true when the stand gets an entry.
 bool lf_optionFree(ParkPosOption& o, const Stand& stand, const StaticPlanIndex& index) {
     if (!o.registration.empty() && index.planHasRegistration(o.registration)) {
-        o.serial = 0;
+        lf_putOptionAside(o, stand);
         return false;
     }
     if (lf_isLive(recentLiveCallsigns, o.callsign1)) {
-        o.serial = 0;
+        lf_putOptionAside(o, stand);
         return false;
     }
     if (lf_isLive(recentLiveCallsigns, o.callsign2))
         return false;
     if (index.staticHas(o, stand) || index.planHas(o.callsign1, o.callsign2, o.registration) ||
         index.stayerHas(o.callsign1, o.callsign2)) {
-        o.serial = 0;
+        lf_putOptionAside(o, stand);
         return false;
     }
     return true;

@@ -3,6 +3,9 @@
 // aircraft, fit score, list order, options and the next half-hour.
 #include "traffic/stand_search.h"
 
+#include <array>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "airportdata/park_file_state.h"
@@ -12,6 +15,7 @@
 #include "traffic/aircraft_records.h"
 #include "traffic/park_airport_updates.h"
 #include "traffic/stand_learning.h"
+#include "traffic/stand_option_index.h"
 
 namespace {
 
@@ -63,6 +67,7 @@ class StandSearchTest : public ::testing::Test {
         ++standListVersion;
         userOnGround.store(true);
         RANDOM.value = false;
+        standChoiceWalks = false;
         parkAirport = {};
         learnedUpdates = 0;
     }
@@ -247,6 +252,84 @@ TEST_F(StandSearchTest, ChoiceRandomOnStillPrefersMatchThenScore) {
         EXPECT_TRUE(id == "SAME1" || id == "SAME2") << id;
     }
     EXPECT_TRUE(seen1 && seen2);
+}
+
+// Random small airports: stands of every kind and size, options of both kinds over two days,
+// aircraft of every kind. Between choices the options change as the program changes them (learned,
+// marked, put aside, renumbered) or simply grow; the choice through the option index names the
+// stand the walks of the options name, with the same random draws.
+TEST_F(StandSearchTest, ChoiceThroughTheOptionIndexNamesTheStandTheWalksName) {
+    std::mt19937 rng(2024);
+    const char* airlines[] = {"DLH", "BAW", "PVT"};
+    const char* types[] = {"A320", "B738", "EC35"};
+    const auto pick = [&](const char* const(&from)[3]) { return std::string(from[rng() % 3]); };
+    const auto callsign = [&](const std::string& airline) { return airline + std::to_string(rng() % 4); };
+    const auto randomOption = [&] {
+        const std::string airline = pick(airlines);
+        const int first = 17 + static_cast<int>(rng() % 4);
+        ParkPosOption o = option(airline, pick(types), rng() % 4 ? callsign(airline) : "",
+                                 rng() % 2 ? callsign(airline) : "", 3 + rng() % 2, {first, first + 1}, rng() % 2);
+        o.serial = rng() % 6 ? 1 : 0;
+        return o;
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<Stand> stands;
+        const int n = 1 + static_cast<int>(rng() % 14);
+        for (int i = 0; i < n; ++i) {
+            Stand s = stand("S" + std::to_string(i), i * 60.0, 4 + static_cast<double>(rng() % 40), rng() % 5 == 0,
+                            rng() % 3 == 0, rng() % 8 == 0);
+            for (std::uint32_t k = rng() % 5; k > 0; --k)
+                s.options.push_back(randomOption());
+            stands.push_back(std::move(s));
+        }
+        load(stands);
+        parkAirport.code = rng() % 2 ? "KJFK" : "EDDF";
+        RANDOM.value = rng() % 2 == 0;
+        for (int step = 0; step < 25; ++step) {
+            const std::string airline = pick(airlines);
+            LiveAc ac = aircraft(callsign(airline), 3 + static_cast<double>(rng() % 35),
+                                 std::array{0, 2, 3, 5}[rng() % 4], airline, pick(types));
+            ac.cargo = rng() % 6 == 0;
+            ac.registration = "D-A" + std::to_string(rng() % 5);
+            const DaySlot t{3 + static_cast<int>(rng() % 2), 17 + static_cast<int>(rng() % 6)};
+            const bool next = rng() % 2 == 0;
+            const std::uint32_t seed = rng();
+            const auto choose = [&](bool walks) {
+                standChoiceWalks = walks;
+                threadRng().seed(seed);
+                return idOf(lf_chooseStand(t, ac, next));
+            };
+            const std::string walked = choose(true);
+            ASSERT_EQ(choose(false), walked) << "step " << step;
+            Stand& s = standList[rng() % standList.size()];
+            switch (rng() % 5) {
+                case 0:
+                    lf_addSoftParkPosOption(static_cast<std::int32_t>(s.number), ac, false, t);
+                    break;
+                case 1:
+                    if (!s.options.empty())
+                        s.markOptionSlot(t, s.options[rng() % s.options.size()].serial, ac.callsign);
+                    break;
+                case 2:
+                    if (!s.options.empty()) {
+                        s.options[rng() % s.options.size()].serial = 0;  // put aside by the planning
+                        lf_standOptionsEdited(s);
+                    }
+                    break;
+                case 3:
+                    for (Stand& x : standList) {
+                        std::int32_t serial = 0;
+                        for (ParkPosOption& o : x.options)
+                            o.serial = ++serial;
+                    }
+                    lf_allStandOptionsEdited();
+                    break;
+                default:
+                    s.options.push_back(randomOption());
+            }
+        }
+    }
 }
 
 TEST_F(StandSearchTest, OptionQueries) {

@@ -204,6 +204,23 @@ TEST_F(StaticPlanTest, WithRandomTheOptionAStaticStandsUnderIsPicked) {
     }
 }
 
+TEST_F(StaticPlanTest, AnExceptionEndsTheSearchAndKeepsTheEntriesFoundBeforeIt) {
+    // Half-hour -5 of Wednesday searches Tuesday 21:30; the stay test of B's coupled option then
+    // asks the half-hour after -5, which throws.
+    airport({{"A", 0, {parkOption("DLH", "B738", "DLH1", "", 2, {43})}},
+             {"B", 100, {parkOption("DLH", "B738", "DLH3", "DLH4", 2, {43})}},
+             {"C", 200, {parkOption("DLH", "B738", "DLH5", "", 2, {43})}}});
+    std::vector<StaticParkEntry> found;
+    lf_searchStands({3, -5}, 1, 0, found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].callsign1, "DLH1");
+    EXPECT_TRUE(standNamed("A").staticPlanned);
+    EXPECT_FALSE(standNamed("C").staticPlanned);
+    const std::vector<std::string> logged = logFrom("lf_searchStands: day: day=3 hh=-5, offset 0: ");
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.front().rfind("===> lf_searchStands: day: day=3 hh=-5, offset 0: ", 0), 0u);  // highlighted
+}
+
 // Random small airports: stands with neighbours, options over two days, statics, stayers and a
 // plan; the planning with its indexes gives the plan and consumed options the walks give.
 TEST_F(StaticPlanTest, IndexesAnswerAsTheWalks) {
