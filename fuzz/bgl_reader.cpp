@@ -1,5 +1,5 @@
 // Scenery files of add-on airports: the bytes as a .BGL file through the folder walk's pre-test
-// and the scan task (link step and park file generation into the work folder). No read leaves
+// and the scan's task (link step and park file generation into the work folder). No read leaves
 // the file, every end is normal or the out-of-range error of a file pointing outside itself,
 // and what is generated is a park file the reader loads.
 #include "airportdata/bgl_reader.h"
@@ -26,10 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove_all("TBLO");
     const fs::path file = dvtn_fuzz::writeInput("Community/fuzz-package/scenery/fuzz.bgl", bytes);
     (void)zeb::lf_hasAirportSection(file);
-    try {
-        zeb::lf_toParkingPositions(file);
-    } catch (const std::out_of_range&) {
-        // a file pointing outside itself
+    // The scan's task (pre-test, then the records), and the records read without the pre-test.
+    for (const auto task : {&zeb::lf_scanSceneryFile, &zeb::lf_toParkingPositions}) {
+        try {
+            task(file);
+        } catch (const std::out_of_range&) {
+            // a file pointing outside itself
+        }
     }
     zeb::gf_clearScanLog();
     if (fs::is_directory("airports/my_thirdparty"))

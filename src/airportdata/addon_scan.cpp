@@ -2,6 +2,8 @@
 
 #include <array>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <future>
 #include <string_view>
 #include <thread>
@@ -44,27 +46,44 @@ bool containsAny(const std::string& text, auto words) {
     return false;
 }
 
-bool isSceneryFile(const fs::directory_entry& entry) {
-    const std::string path = entry.path().string();
-    return lf_isBglFile(entry.path().extension().string()) && !containsAny(path, skippedSceneryWords) &&
-           lf_hasAirportSection(entry.path());
+// A file the scan hands to a task, which tests its section table first.
+bool isSceneryFile(const fs::directory_entry& entry, const std::string& path) {
+    return lf_isBglFile(entry.path().extension().string()) && !containsAny(path, skippedSceneryWords);
 }
 
-using ScanThreads = TaskThreads<std::packaged_task<void()>>;
+// The files of one task, and the errors of those that raised one (each is reported alone).
+using Batch = std::vector<fs::path>;
+using BatchErrors = std::vector<std::exception_ptr>;
+using ScanThreads = TaskThreads<std::packaged_task<BatchErrors()>>;
 
-// The task of one file, run on one of the scan's threads; it gives its worker slot back exactly
+// A task takes up to this many files; the walk hands its files over at once while a worker slot
+// is free, and gathers them while all are taken. Most files end after their section table, so
+// one handover per file would cost more than the files.
+constexpr std::size_t batchFiles = 16;
+
+// The task of some files, run on one of the scan's threads; it gives its worker slot back exactly
 // once, whatever its end (a task that never runs gives it back here).
-std::future<void> startTask(ScanThreads& threads, const fs::path& file) {
-    std::packaged_task<void()> task([file] {
+std::future<BatchErrors> startTask(ScanThreads& threads, Batch files) {
+    std::packaged_task<BatchErrors()> task([files = std::move(files)] {
+        BatchErrors errors;
         try {
-            lf_toParkingPositions(file);
+            for (const fs::path& file : files) {
+                if (exitingFlag.load() || userClosedFlag.load())
+                    break;
+                try {
+                    lf_scanSceneryFile(file);
+                } catch (...) {
+                    errors.push_back(std::current_exception());
+                }
+            }
         } catch (...) {
             gf_workerDone();
             throw;
         }
         gf_workerDone();
+        return errors;
     });
-    std::future<void> future = task.get_future();
+    std::future<BatchErrors> future = task.get_future();
     runningWorkers.fetch_add(1);
     try {
         threads.run(std::move(task));
@@ -75,22 +94,56 @@ std::future<void> startTask(ScanThreads& threads, const fs::path& file) {
     return future;
 }
 
-// Waits for a future; false (with its line) when it is not valid.
-bool collect(std::future<void>& future) {
+// Waits for a task; false (with its line) when its future is not valid. Each error of its files
+// goes to report; an error of the task itself is raised.
+bool collect(std::future<BatchErrors>& future, const std::function<void(const std::exception&)>& report) {
     if (!future.valid()) {
         gf_addScanLogLine(fmt::format("{}futs #1 not yet valid ? ...", "===> "));
         return false;
     }
-    future.get();
+    for (const std::exception_ptr& error : future.get()) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            report(e);
+        }
+    }
     return true;
 }
 
 // The walk of one root; the futures of its tasks are left in the list.
-void walkRoot(const fs::path& root, ScanThreads& threads, std::deque<std::future<void>>& futures) {
-    const std::size_t limit = static_cast<std::size_t>(std::max(1, workerLimit.load()));
+void walkRoot(const fs::path& root, ScanThreads& threads, std::deque<std::future<BatchErrors>>& futures) {
+    const int slots = std::max(1, workerLimit.load());
+    const std::size_t limit = static_cast<std::size_t>(slots);
+    std::string handed;
+    const auto aborted = [&](const std::exception& e) {
+        gf_addScanLogLine(
+            fmt::format("{} airports search in folder {} aborted, cause: {}", "===> ", root.string(), e.what()));
+    };
+    const auto innerError = [&](const std::exception& e) {
+        gf_addScanLogLine(fmt::format("{} airports search aborted, futs inner, \n{}\n{}\n{}", "===> ", e.what(),
+                                      futures.size(), handed));
+    };
+    Batch batch;
+    const auto hand = [&] {
+        gf_waitForWorkerSlot();
+        handed = batch.back().string();
+        Batch files;
+        files.swap(batch);
+        futures.push_back(startTask(threads, std::move(files)));
+    };
+    const auto collectOldest = [&] {
+        if (futures.size() <= limit)
+            return;
+        try {
+            collect(futures.front(), innerError);
+        } catch (const std::exception& e) {
+            innerError(e);
+        }
+        futures.pop_front();
+    };
     fs::recursive_directory_iterator it(root), end;
     for (; it != end; ++it) {
-        std::string handed;
         try {
             const fs::directory_entry& entry = *it;
             const std::string path = entry.path().string();
@@ -102,27 +155,25 @@ void walkRoot(const fs::path& root, ScanThreads& threads, std::deque<std::future
                 it.disable_recursion_pending();
                 continue;
             }
-            if (!entry.is_regular_file() || !isSceneryFile(entry))
+            if (!entry.is_regular_file() || !isSceneryFile(entry, path))
                 continue;
             if (exitingFlag.load() || userClosedFlag.load())
                 return;
-            gf_waitForWorkerSlot();
-            handed = path;
-            futures.push_back(startTask(threads, entry.path()));
+            batch.push_back(entry.path());
+            if (batch.size() >= batchFiles)
+                hand();
         } catch (const std::exception& e) {
-            gf_addScanLogLine(
-                fmt::format("{} airports search in folder {} aborted, cause: {}", "===> ", root.string(), e.what()));
+            aborted(e);
             continue;
         }
-        if (futures.size() > limit) {
-            try {
-                collect(futures.front());
-            } catch (const std::exception& e) {
-                gf_addScanLogLine(fmt::format("{} airports search aborted, futs inner, \n{}\n{}\n{}", "===> ", e.what(),
-                                              futures.size(), handed));
-            }
-            futures.pop_front();
-        }
+        collectOldest();
+    }
+    if (batch.empty())
+        return;
+    try {
+        hand();
+    } catch (const std::exception& e) {
+        aborted(e);
     }
 }
 
@@ -191,19 +242,22 @@ bool lf_isBglFile(const std::string& extension) {
 void lf_scanAirportFolder(const fs::path& root) {
     gf_addScanLogLine("Scanning for addon airports in " + root.string());
     ScanThreads threads(std::max(1, workerLimit.load()), "airports search");
-    std::deque<std::future<void>> futures;
+    std::deque<std::future<BatchErrors>> futures;
     try {
         walkRoot(root, threads, futures);
     } catch (const std::exception& e) {
         gf_addScanLogLine(fmt::format("{} airports search in folder {} aborted because of iterator problem: {}",
                                       "===> ", root.string(), e.what()));
     }
+    const auto outerError = [&](const std::exception& e) {
+        gf_addScanLogLine(
+            fmt::format("{} airports search in {} aborted, futs outer error: {}", "===> ", root.string(), e.what()));
+    };
     for (; !futures.empty(); futures.pop_front()) {
         try {
-            collect(futures.front());
+            collect(futures.front(), outerError);
         } catch (const std::exception& e) {
-            gf_addScanLogLine(fmt::format("{} airports search in {} aborted, futs outer error: {}", "===> ",
-                                          root.string(), e.what()));
+            outerError(e);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "airportdata/park_file_state.h"
 #include "base/config_params.h"
 #include "base/util/file_helpers.h"
+#include "base/util/fixed_text.h"
 #include "base/xml_meta.h"
 #include "models/model_database.h"
 
@@ -28,10 +29,7 @@ void lf_appendFixed(std::string& out, std::string_view name, double value, bool 
     out += ' ';
     out += name;
     out += "=\"";
-    if (sixDecimals)
-        fmt::format_to(std::back_inserter(out), FMT_COMPILE("{:.6f}"), value);
-    else
-        fmt::format_to(std::back_inserter(out), FMT_COMPILE("{:.1F}"), value);
+    gf_appendFixed(out, value, sixDecimals ? 6 : 1, !sixDecimals);
     out += '"';
 }
 

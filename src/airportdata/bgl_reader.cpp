@@ -1,9 +1,12 @@
 #include "airportdata/bgl_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -146,6 +149,119 @@ bool walkRecords(std::uint64_t c, const BglWords& words, const std::filesystem::
     return true;
 }
 
+// Runs the reading and parsing of one file; any exception is logged with the file's name and
+// raised again.
+template <typename Work>
+void lf_logFileErrors(const std::filesystem::path& bglPath, Work work) {
+    try {
+        work();
+    } catch (...) {
+        gf_logHighlighted(fmt::format("Exception in lf_toParkingPositions: {}", bglPath.string()));
+        throw;
+    }
+}
+
+// One scenery file, opened once and read in as few reads as its use needs: its first bytes
+// (header and section table, enough for the pre-test), then, for a file that is parsed, the rest.
+// The bytes go straight into the words of a buffer each thread keeps from file to file.
+class SceneryFile {
+  public:
+    bool open(const std::filesystem::path& path) {
+        path_ = &path;
+        file_.reset(std::fopen(path.c_str(), "rb"));
+        if (!file_)
+            return false;
+        std::setvbuf(file_.get(), nullptr, _IONBF, 0);  // each read straight into the words
+        return true;
+    }
+
+    // Reads the first bytes: one more than the head, so a file that fits is known whole.
+    void readHead() {
+        have_ = 0;
+        whole_ = false;
+        read(headBytes + 1);
+        whole_ = have_ <= headBytes;
+    }
+
+    // The pre-test of lf_hasAirportSection on the first bytes; the size is asked for only when
+    // the section table reaches past them.
+    bool hasAirportSection() {
+        readHead();
+        const std::string_view head = bytes();
+        if (head.size() < 24)
+            return false;
+        const std::uint64_t tableEnd = 56 + 20 * std::uint64_t{lf_bglWords(head.substr(20, 4))[0]};
+        if (whole_ || tableEnd < have_)  // the size is at least what was read: the same answer
+            return lf_hasAirportSection(head, have_);
+        const std::uint64_t size = fileSize();
+        if (size == 0 || tableEnd >= size)
+            return false;
+        read(tableEnd - have_);
+        return lf_hasAirportSection(bytes(), size);
+    }
+
+    // The whole file as words (after the head was read), a final incomplete word padded with
+    // zero bytes.
+    const BglWords& readWhole() {
+        if (!whole_) {
+            const std::uint64_t size = fileSize();
+            if (size > have_)
+                read(size - have_);
+            whole_ = true;
+        }
+        BglWords& w = words();
+        w.resize((have_ + 3) / 4);
+        if constexpr (std::endian::native == std::endian::big)
+            for (std::uint32_t& x : w)
+                x = lf_byteSwap(x);
+        if (have_ % 4 != 0)
+            w.back() &= (std::uint32_t{1} << (8 * (have_ % 4))) - 1;
+        return w;
+    }
+
+  private:
+    static constexpr std::size_t headBytes = 2048;  // a header and 99 sections
+
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+
+    static std::uint32_t lf_byteSwap(std::uint32_t x) {
+        return (x >> 24) | ((x >> 8) & 0xFF00) | ((x << 8) & 0xFF0000) | (x << 24);
+    }
+
+    // The thread's buffer; one that grew past 16 MB is given back before the next file.
+    static BglWords& words() {
+        thread_local BglWords buffer;
+        return buffer;
+    }
+
+    std::string_view bytes() { return {reinterpret_cast<const char*>(words().data()), have_}; }
+
+    // The size, or 0 when it cannot be had.
+    std::uint64_t fileSize() const {
+        std::error_code error;
+        const std::uint64_t size = std::filesystem::file_size(*path_, error);
+        return error ? 0 : size;
+    }
+
+    // Reads up to count more bytes after those read.
+    void read(std::uint64_t count) {
+        BglWords& w = words();
+        if (have_ == 0 && w.capacity() > (std::size_t{16} << 20) / 4)
+            BglWords().swap(w);
+        const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(count, SIZE_MAX / 2));
+        if (w.size() * 4 < have_ + room)
+            w.resize((have_ + room + 3) / 4);
+        have_ += std::fread(reinterpret_cast<char*>(w.data()) + have_, 1, room, file_.get());
+    }
+
+    const std::filesystem::path* path_ = nullptr;
+    std::unique_ptr<std::FILE, Closer> file_;
+    std::size_t have_ = 0;  // bytes read
+    bool whole_ = false;    // the bytes read are the whole file
+};
+
 }  // namespace
 
 BglWords lf_bglWords(std::string_view bytes) {
@@ -176,16 +292,21 @@ void lf_parseBglWords(const BglWords& words, const std::filesystem::path& bglPat
 }
 
 void lf_toParkingPositions(const std::filesystem::path& bglPath) {
-    try {
-        std::ifstream in(bglPath, std::ios::binary);
-        if (!in)
+    lf_logFileErrors(bglPath, [&] {
+        SceneryFile file;
+        if (!file.open(bglPath))
             return;
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        lf_parseBglWords(lf_bglWords(bytes), bglPath);
-    } catch (...) {
-        gf_logHighlighted(fmt::format("Exception in lf_toParkingPositions: {}", bglPath.string()));
-        throw;
-    }
+        file.readHead();
+        lf_parseBglWords(file.readWhole(), bglPath);
+    });
+}
+
+void lf_scanSceneryFile(const std::filesystem::path& bglPath) {
+    lf_logFileErrors(bglPath, [&] {
+        SceneryFile file;
+        if (file.open(bglPath) && file.hasAirportSection())
+            lf_parseBglWords(file.readWhole(), bglPath);
+    });
 }
 
 bool lf_hasAirportSection(std::string_view head, std::uint64_t fileSize) {
@@ -209,24 +330,8 @@ bool lf_hasAirportSection(std::string_view head, std::uint64_t fileSize) {
 }
 
 bool lf_hasAirportSection(const std::filesystem::path& bglPath) {
-    std::ifstream in(bglPath, std::ios::binary);
-    if (!in)
-        return false;
-    std::error_code error;
-    const std::uint64_t size = std::filesystem::file_size(bglPath, error);
-    if (error || size <= 14)
-        return false;
-    std::string head(56, '\0');
-    in.read(head.data(), 56);
-    const BglWords header = lf_bglWords(head);
-    const std::uint64_t k = header[5];
-    if (k == 0 || 56 + 20 * k >= size)
-        return false;
-    head.resize(static_cast<std::size_t>(56 + 20 * k));
-    in.read(head.data() + 56, static_cast<std::streamsize>(20 * k));
-    if (in.gcount() != static_cast<std::streamsize>(20 * k))
-        return false;
-    return lf_hasAirportSection(head, size);
+    SceneryFile file;
+    return file.open(bglPath) && file.hasAirportSection();
 }
 
 void lf_parseAirportRecord(std::uint64_t c, const BglWords& words, std::int64_t n, const std::string& icao,

@@ -47,6 +47,9 @@ BglWords lf_bglWords(std::string_view bytes);
 // be opened, has 2 to 14 words or a header size other than 0x38 is passed over. Any exception
 // logs "Exception in lf_toParkingPositions: <path>" highlighted and is raised again.
 void lf_toParkingPositions(const std::filesystem::path& bglPath);
+// The scan's task of one scenery file: the pre-test, then for a file with an airport section what
+// lf_toParkingPositions does, all from one opening of the file (its first bytes read once).
+void lf_scanSceneryFile(const std::filesystem::path& bglPath);
 // The same on words already read; raises std::out_of_range for a file pointing outside itself.
 void lf_parseBglWords(const BglWords& words, const std::filesystem::path& bglPath);
 // Whether the section table names an airport section; reads only the header and the table.

@@ -303,6 +303,38 @@ TEST_F(BglReaderTest, PreTestReadsOnlyTheSectionTable) {
     EXPECT_FALSE(lf_hasAirportSection(folder.path() / "missing.bgl"));
 }
 
+// The scan's task reads a file's first bytes once for the pre-test and the rest only for an
+// airport: files larger than that first read, section tables reaching past it or past the end.
+TEST_F(BglReaderTest, ScanTaskPreTestsAndReadsTheRestOnce) {
+    std::vector<BglParking> many;
+    for (std::uint32_t n = 1; n <= 120; ++n)
+        many.push_back(parking(n, 20, 52.3 + n * 1e-4));
+    const BglAirport eham{"EHAM", {}, 0, {bglParkingRecord(many)}, {}};
+    std::vector<BglSection> longTable(150, bglSection(101, 0, {bglRawRecord(0x11, 8)}));
+    longTable.push_back(bglSection(3, 0, {bglAirportRecord(eham)}));
+    const std::string tableFile = bglFileOf(longTable);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t stands;
+    } cases[] = {
+        {"airport file larger than the first read", bglAirportFile({eham}), 120},
+        {"airport section after 150 others", tableFile, 120},
+        {"the same cut inside its section table", tableFile.substr(0, 56 + 20 * 140), 0},
+        {"no airport section", bglFileOf({bglSection(101, 0, {bglRawRecord(0x11, 4096)})}), 0},
+        {"empty", "", 0},
+    };
+    for (const Case& c : cases) {
+        fs::remove(myThirdpartyFolder() / "EHAM.xml");
+        const fs::path path = folder.write(fs::path("Community/pkg/scenery/t.bgl"), c.bytes);
+        EXPECT_NO_THROW(lf_scanSceneryFile(path)) << c.what;
+        EXPECT_EQ(parkpos("EHAM").size(), c.stands) << c.what;
+        EXPECT_EQ(lf_hasAirportSection(path), c.stands > 0) << c.what;
+    }
+    EXPECT_GT(bglAirportFile({eham}).size(), 4096u);
+    EXPECT_NO_THROW(lf_scanSceneryFile(folder.path() / "missing.bgl"));
+}
+
 TEST_F(BglReaderTest, RealAddonAirportGivesWhatItsReadmeStates) {
     const fs::path package = dvtn_test::sourceDir() / "tests/data/addon_airports/benjwri-egtk";
     fs::create_directories("Community");
