@@ -2,11 +2,16 @@
 // (44,000 rows) and the load of a park airport, which stalls the main loop: a park file of 1,000
 // (or 4,000) stands with 20 options each and its learned file, neighbours included. Each has a
 // baseline that only parses the same bytes with pugixml; the goal is at most 4 times the
-// baseline.
+// baseline. The "...VsParse" runs take the read and its baseline in turns within one loop, so
+// that both meet the allocator in the same state, and report the medians of both and their
+// ratio.
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -109,6 +114,28 @@ std::string lf_parkFiles(int n) {
     return path;
 }
 
+using Clock = std::chrono::steady_clock;
+
+double lf_ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double lf_median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The medians of the read and of its baseline, in milliseconds, and their ratio.
+void lf_reportPair(benchmark::State& state, const std::vector<double>& reads, const std::vector<double>& baselines) {
+    const double read = lf_median(reads), baseline = lf_median(baselines);
+    state.counters["read_ms"] = read;
+    state.counters["parse_ms"] = baseline;
+    state.counters["ratio"] = baseline > 0 ? read / baseline : 0;
+}
+
 void BM_AirportTableRead(benchmark::State& state) {
     lf_airportTable();
     for (auto _ : state) {
@@ -126,17 +153,22 @@ void BM_AirportTableParseOnly(benchmark::State& state) {
     }
 }
 
+// One load of the park airport from an empty stand list; false when it fails.
+bool lf_loadParkAirport(const std::string& path) {
+    {
+        std::lock_guard lock(zeb::standListMutex);
+        zeb::standList.clear();
+    }
+    zeb::ApfHeader header;
+    zeb::QualityFactors factors;
+    return zeb::gf_readApf(path, header, factors).empty();
+}
+
 void BM_ParkAirportLoad(benchmark::State& state) {
     const std::string path = lf_parkFiles(static_cast<int>(state.range(0)));
     zeb::parkAirport.code = "BNCH";
     for (auto _ : state) {
-        {
-            std::lock_guard lock(zeb::standListMutex);
-            zeb::standList.clear();
-        }
-        zeb::ApfHeader header;
-        zeb::QualityFactors factors;
-        if (!zeb::gf_readApf(path, header, factors).empty())
+        if (!lf_loadParkAirport(path))
             state.SkipWithError("the park file did not load");
     }
     std::size_t options = 0, neighbours = 0;
@@ -160,9 +192,53 @@ void BM_ParkAirportParseOnly(benchmark::State& state) {
     }
 }
 
+void BM_AirportTableReadVsParse(benchmark::State& state) {
+    const fs::path& file = lf_airportTable();
+    std::vector<double> reads, baselines;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        {
+            pugi::xml_document doc;
+            benchmark::DoNotOptimize(doc.load_file(file.c_str()));
+        }
+        const auto parsed = Clock::now();
+        zeb::airportTableRead = false;
+        benchmark::DoNotOptimize(zeb::gf_readAirports());
+        const auto read = Clock::now();
+        baselines.push_back(lf_ms(parsed - start));
+        reads.push_back(lf_ms(read - parsed));
+    }
+    lf_reportPair(state, reads, baselines);
+}
+
+void BM_ParkAirportLoadVsParse(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = lf_parkFiles(n);
+    const std::string learned = fmt::format("airports/learned/thirdparty/Bench/B{:03}.xml", n / 100);
+    zeb::parkAirport.code = "BNCH";
+    std::vector<double> reads, baselines;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        {
+            pugi::xml_document full, extra;
+            benchmark::DoNotOptimize(full.load_file(path.c_str()));
+            benchmark::DoNotOptimize(extra.load_file(learned.c_str()));
+        }
+        const auto parsed = Clock::now();
+        if (!lf_loadParkAirport(path))
+            state.SkipWithError("the park file did not load");
+        const auto loaded = Clock::now();
+        baselines.push_back(lf_ms(parsed - start));
+        reads.push_back(lf_ms(loaded - parsed));
+    }
+    lf_reportPair(state, reads, baselines);
+}
+
 }  // namespace
 
 BENCHMARK(BM_AirportTableRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AirportTableParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParkAirportLoad)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParkAirportParseOnly)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AirportTableReadVsParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParkAirportLoadVsParse)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);

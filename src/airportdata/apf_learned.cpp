@@ -14,6 +14,7 @@
 #include "airportdata/apf_reader.h"
 #include "airportdata/apf_window.h"
 #include "airportdata/park_file_state.h"
+#include "airportdata/xml_text.h"
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/message_line.h"
@@ -170,25 +171,40 @@ fs::path lf_keptLearnedPath(const fs::path& learnedPath) {
 }
 
 bool lf_applyLearnedParkpos(Stand& stand, pugi::xml_node parkpos) {
-    if (stand.id != parkpos.attribute("id").value())
+    // One pass over the attributes; the first of a name counts, as a lookup by name gives it.
+    const char *id = nullptr, *radiusChange = nullptr, *radius = nullptr, *cargoChange = nullptr, *cargo = nullptr;
+    for (pugi::xml_attribute a = parkpos.first_attribute(); a; a = a.next_attribute()) {
+        const char* n = a.name();
+        const char** slot = lf_is(n, "id")              ? &id
+                            : lf_is(n, "radius_change") ? &radiusChange
+                            : lf_is(n, "radius")        ? &radius
+                            : lf_is(n, "cargo_change")  ? &cargoChange
+                            : lf_is(n, "cargo")         ? &cargo
+                                                        : nullptr;
+        if (slot && !*slot)
+            *slot = a.value();
+    }
+    if (stand.id != (id ? id : ""))
         return false;
-    if (parkpos.attribute("radius_change").as_bool()) {
-        const double metres = parkpos.attribute("radius").as_double();
+    if (radiusChange && lf_textToBool(radiusChange)) {
+        const double metres = lf_textToDouble(radius ? radius : "");
         if (std::isfinite(metres)) {
             stand.radius = metres * nmPerMetre;
             stand.radiusChanged = true;
         }
     }
-    if (parkpos.attribute("cargo_change").as_bool()) {
-        stand.cargo = parkpos.attribute("cargo").as_bool();
+    if (cargoChange && lf_textToBool(cargoChange)) {
+        stand.cargo = cargo && lf_textToBool(cargo);
         stand.cargoChanged = true;
     }
     std::int32_t serial = stand.options.empty() ? 1 : stand.options.back().serial + 1;
     std::size_t count = 0;
-    for (pugi::xml_node opt = parkpos.child("opt"); opt; opt = opt.next_sibling("opt"))
-        ++count;
+    for (pugi::xml_node opt = parkpos.first_child(); opt; opt = opt.next_sibling())
+        count += lf_is(opt.name(), "opt");
     stand.options.reserve(stand.options.size() + count);
-    for (pugi::xml_node opt : parkpos.children("opt")) {
+    for (pugi::xml_node opt = parkpos.first_child(); opt; opt = opt.next_sibling()) {
+        if (!lf_is(opt.name(), "opt"))
+            continue;
         ParkPosOption option = lf_readParkPosOption(opt, serial, 0);
         bool repeated = false;
         for (const ParkPosOption& o : stand.options) {

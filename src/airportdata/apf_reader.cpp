@@ -14,6 +14,7 @@
 #include "airportdata/park_file_state.h"
 #include "airportdata/quality_factors.h"
 #include "airportdata/stand_list.h"
+#include "airportdata/xml_text.h"
 #include "base/config_params.h"
 #include "base/errors.h"
 #include "base/folders.h"
@@ -28,28 +29,35 @@ namespace {
 
 constexpr std::size_t learnedRoom = 4;
 
-// Whether the name is exactly the literal (inlined; names are a few letters long).
-template <std::size_t N>
-bool lf_is(const char* name, const char (&literal)[N]) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (name[i] != literal[i])
-            return false;
-    }
-    return true;
-}
-
 bool lf_startsWith(const std::string& text, std::string_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
 }  // namespace
 
+namespace {
+
+// An "opt" element's "day" as pugixml's as_uint reads it; plain digits without the call.
+std::uint32_t lf_readDay(pugi::xml_attribute day) {
+    if (!day)
+        return 0;
+    const char* text = day.value();
+    std::uint32_t value = 0;
+    std::size_t i = 0;
+    for (; i < 9 && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
+    return i > 0 && text[i] == '\0' ? value : day.as_uint();
+}
+
+}  // namespace
+
 void lf_readParkPosOption(pugi::xml_node opt, std::int32_t serial, std::uint32_t fromFile, ParkPosOption& o) {
     // One pass over the attributes; the first of a name counts, as a lookup by name gives it.
-    pugi::xml_attribute cs, reg, airl, type, hh, day, soft;
+    const char *cs = nullptr, *reg = nullptr, *airl = nullptr, *type = nullptr, *hh = nullptr, *soft = nullptr;
+    pugi::xml_attribute day;
     for (pugi::xml_attribute a = opt.first_attribute(); a; a = a.next_attribute()) {
         const char* n = a.name();
-        pugi::xml_attribute* slot = nullptr;
+        const char** slot = nullptr;
         switch (n[0]) {
             case 'r':
                 slot = lf_is(n, "reg") ? &reg : nullptr;
@@ -61,7 +69,8 @@ void lf_readParkPosOption(pugi::xml_node opt, std::int32_t serial, std::uint32_t
                 slot = lf_is(n, "type") ? &type : nullptr;
                 break;
             case 'd':
-                slot = lf_is(n, "day") ? &day : nullptr;
+                if (!day && lf_is(n, "day"))
+                    day = a;
                 break;
             case 'h':
                 slot = lf_is(n, "hh") ? &hh : nullptr;
@@ -76,15 +85,15 @@ void lf_readParkPosOption(pugi::xml_node opt, std::int32_t serial, std::uint32_t
                 break;
         }
         if (slot && !*slot)
-            *slot = a;
+            *slot = a.value();
     }
-    o.registration = reg.value();
-    lf_fillOptIdentity(o, cs.value(), airl.value(), type.value());
-    o.halfHours = lf_hours2bitset(hh.value());
+    o.registration = reg ? reg : "";
+    lf_fillOptIdentity(o, cs ? cs : "", airl ? airl : "", type ? type : "");
+    o.halfHours = lf_hours2bitset(hh ? hh : "");
     o.serial = serial;
-    o.day = day.as_uint();
+    o.day = lf_readDay(day);
     o.fromFile = fromFile;
-    o.real = soft.as_bool() ? 0 : 1;
+    o.real = soft && lf_textToBool(soft) ? 0 : 1;
 }
 
 ParkPosOption lf_readParkPosOption(pugi::xml_node opt, std::int32_t serial, std::uint32_t fromFile) {
@@ -101,9 +110,10 @@ std::int32_t lf_readQualityFactor(const pugi::xml_document& doc, const std::stri
     return value >= 0 && value <= 100 ? value : -1;
 }
 
-// The steps from the loaded document on; exceptions go to gf_readApf.
-std::string lf_readLoadedApf(const pugi::xml_document& doc, const std::string& path, ApfHeader& header,
-                             QualityFactors& qualityFactors) {
+// The header, the stands and the quality factors of the loaded park file; "" when read, else
+// the reason. Exceptions go to gf_readApf.
+std::string lf_readParkFile(const pugi::xml_document& doc, const std::string& path, ApfHeader& header,
+                            QualityFactors& qualityFactors, std::vector<Stand>& stands) {
     if (!gf_checkMeta(doc))
         return fmt::format("{} but refused to load, copyright problem", path);
     rtTrafficWeek = lf_readUnsignedParameter(doc, "RT_traffic_week").value_or(0);
@@ -115,11 +125,17 @@ std::string lf_readLoadedApf(const pugi::xml_document& doc, const std::string& p
     parkAirport.alt = *altitude;
     header.airportName = lf_readStringParameter(doc, "airport_name").value_or("");
 
-    std::vector<Stand> stands;
     std::unordered_set<std::string> seen;
     lf_readParkpositions(doc, 1, stands, seen);
     qualityFactors = {lf_readQualityFactor(doc, "Qf_real"), lf_readQualityFactor(doc, "Qf_soft")};
+    return "";
+}
 
+// The steps after the park file was read (its document already released, so that the learned
+// file's takes its memory): the learned file, numbers and neighbours, the stand list, the log
+// and the park band. Exceptions go to gf_readApf.
+std::string lf_completeApf(const std::string& path, ApfHeader& header, QualityFactors& qualityFactors,
+                           std::vector<Stand>& stands) {
     apfLearnedPath = lf_learnedApfPath(path, header.publisher);
     if (!apfLearnedPath.empty() && fs::exists(apfLearnedPath)) {
         lf_readLearned(apfLearnedPath, header, stands);
@@ -159,42 +175,55 @@ std::string lf_readLoadedApf(const pugi::xml_document& doc, const std::string& p
 }  // namespace
 
 bool lf_readParkpos(pugi::xml_node parkpos, const std::string& id, std::uint32_t fromFile, std::vector<Stand>& stands) {
-    pugi::xml_attribute lat, lon, rad, hdg, cargo, ramp, heli;
+    const char *lat = nullptr, *lon = nullptr, *rad = nullptr, *hdg = nullptr, *cargo = nullptr, *ramp = nullptr,
+               *heli = nullptr;
     for (pugi::xml_attribute a = parkpos.first_attribute(); a; a = a.next_attribute()) {
-        const std::string_view name = a.name();
-        pugi::xml_attribute* slot = name == "latitude"    ? &lat
-                                    : name == "longitude" ? &lon
-                                    : name == "radius"    ? &rad
-                                    : name == "heading"   ? &hdg
-                                    : name == "cargo"     ? &cargo
-                                    : name == "ramp"      ? &ramp
-                                    : name == "heli"      ? &heli
-                                                          : nullptr;
+        const char* n = a.name();
+        const char** slot = nullptr;
+        switch (n[0]) {
+            case 'l':
+                slot = lf_is(n, "latitude") ? &lat : lf_is(n, "longitude") ? &lon : nullptr;
+                break;
+            case 'r':
+                slot = lf_is(n, "radius") ? &rad : lf_is(n, "ramp") ? &ramp : nullptr;
+                break;
+            case 'h':
+                slot = lf_is(n, "heading") ? &hdg : lf_is(n, "heli") ? &heli : nullptr;
+                break;
+            case 'c':
+                slot = lf_is(n, "cargo") ? &cargo : nullptr;
+                break;
+            default:
+                break;
+        }
         if (slot && !*slot)
-            *slot = a;
+            *slot = a.value();
     }
-    const double latitude = lat.as_double(), longitude = lon.as_double(), radius = rad.as_double();
-    const double headingDeg = hdg.as_double();
+    const auto text = [](const char* value) { return value ? value : ""; };
+    const double latitude = lf_textToDouble(text(lat)), longitude = lf_textToDouble(text(lon));
+    const double radius = lf_textToDouble(text(rad)), headingDeg = lf_textToDouble(text(hdg));
     if (!std::isfinite(latitude) || !std::isfinite(longitude) || !std::isfinite(radius) || !std::isfinite(headingDeg) ||
         std::fabs(latitude) > 90 || std::fabs(longitude) > 180) {
         gf_logHighlighted(fmt::format("parkpos {} skipped: latitude {}, longitude {}, radius {}, heading {}", id,
-                                      lat.value(), lon.value(), rad.value(), hdg.value()));
+                                      text(lat), text(lon), text(rad), text(hdg)));
         return false;
     }
-    std::vector<ParkPosOption> options;
-    std::size_t count = 0;
-    // (Text and comment nodes have no name; the reader's parse options make no other nodes.)
-    for (pugi::xml_node n = parkpos.first_child(); n; n = n.next_sibling())
-        count += lf_is(n.name(), "opt");
-    // The room the options take, and a little for the learned file's.
-    options.reserve(count + learnedRoom);
-    std::int32_t serial = 0;
+    // The "opt" elements in one pass over the children (text and comment nodes have no name;
+    // the reader's parse options make no other nodes).
+    thread_local std::vector<pugi::xml_node> opts;
+    opts.clear();
     for (pugi::xml_node n = parkpos.first_child(); n; n = n.next_sibling()) {
         if (lf_is(n.name(), "opt"))
-            lf_readParkPosOption(n, ++serial, fromFile, options.emplace_back());
+            opts.push_back(n);
     }
+    std::vector<ParkPosOption> options;
+    // The room the options take, and a little for the learned file's.
+    options.reserve(opts.size() + learnedRoom);
+    std::int32_t serial = 0;
+    for (const pugi::xml_node n : opts)
+        lf_readParkPosOption(n, ++serial, fromFile, options.emplace_back());
     stands.emplace_back(id, std::move(options), StandPose{latitude, longitude, headingDeg * degToRad}, radius,
-                        cargo.as_bool(), ramp.as_bool(), heli.as_bool());
+                        lf_textToBool(text(cargo)), lf_textToBool(text(ramp)), lf_textToBool(text(heli)));
     return true;
 }
 
@@ -202,11 +231,14 @@ void lf_readParkpositions(const pugi::xml_document& doc, std::uint32_t fromFile,
                           std::unordered_set<std::string>& seen) {
     const pugi::xml_node parkpositions = doc.child("parkpositions");
     std::size_t count = stands.size();
-    for (pugi::xml_node p = parkpositions.child("parkpos"); p; p = p.next_sibling("parkpos"))
-        ++count;
+    // (As with the options, the names alone tell the elements.)
+    for (pugi::xml_node p = parkpositions.first_child(); p; p = p.next_sibling())
+        count += lf_is(p.name(), "parkpos");
     stands.reserve(count);
     seen.reserve(count);
-    for (pugi::xml_node parkpos : parkpositions.children("parkpos")) {
+    for (pugi::xml_node parkpos = parkpositions.first_child(); parkpos; parkpos = parkpos.next_sibling()) {
+        if (!lf_is(parkpos.name(), "parkpos"))
+            continue;
         std::string id = parkpos.attribute("id").value();
         if (!seen.insert(id).second)
             throw UserErrorException(94, "Parking position " + id + " appears more than once?");
@@ -229,11 +261,17 @@ std::string gf_readApf(const std::string& path, ApfHeader& header, QualityFactor
     }
     apfHandmade = false;
     try {
-        pugi::xml_document doc;
-        const pugi::xml_parse_result result = doc.load_file(file.c_str());
-        if (!result)
-            return fmt::format("{} could not be loaded: {}", path, result.description());
-        return lf_readLoadedApf(doc, path, header, qualityFactors);
+        std::vector<Stand> stands;
+        {
+            pugi::xml_document doc;
+            const pugi::xml_parse_result result = doc.load_file(file.c_str());
+            if (!result)
+                return fmt::format("{} could not be loaded: {}", path, result.description());
+            std::string failure = lf_readParkFile(doc, path, header, qualityFactors, stands);
+            if (!failure.empty())
+                return failure;
+        }
+        return lf_completeApf(path, header, qualityFactors, stands);
     } catch (const UserErrorException&) {
         throw;
     } catch (const std::exception& e) {
