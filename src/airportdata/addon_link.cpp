@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <numeric>
 
@@ -106,9 +107,21 @@ namespace {
 // same comparisons), then moves each record once along its cycle instead of swapping records
 // all through the sort.
 void lf_sortStandsById(std::vector<Stand>& stands) {
+    // The first eight bytes of each id as one number that orders as the bytes do; only ids that
+    // agree in them are compared whole.
+    std::vector<std::uint64_t> heads(stands.size());
+    for (std::size_t i = 0; i < stands.size(); ++i) {
+        std::uint64_t head = 0;
+        const std::string& id = stands[i].id;
+        for (std::size_t b = 0; b < 8; ++b)
+            head = (head << 8) | (b < id.size() ? static_cast<unsigned char>(id[b]) : 0u);
+        heads[i] = head;
+    }
     std::vector<std::size_t> order(stands.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return stands[a].id < stands[b].id; });
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return heads[a] != heads[b] ? heads[a] < heads[b] : stands[a].id < stands[b].id;
+    });
     // order[i] is the record that belongs at place i.
     for (std::size_t start = 0; start < order.size(); ++start) {
         if (order[start] == start)

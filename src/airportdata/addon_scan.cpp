@@ -1,11 +1,14 @@
 #include "airportdata/addon_scan.h"
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include <fmt/format.h>
@@ -177,17 +180,59 @@ void walkRoot(const fs::path& root, ScanThreads& threads, std::deque<std::future
     }
 }
 
+// Whether the stock file of each code is suitable for off line learning (each test downloads
+// it), the tests side by side on up to the worker limit of threads; an error of a test is raised
+// once all have ended. Codes marked in skip are not tested.
+std::vector<char> stockSuitability(const std::vector<std::string>& codes, const std::vector<char>& skip) {
+    std::vector<char> suitable(codes.size(), 0);
+    std::atomic<std::size_t> next{0};
+    std::mutex errorMutex;
+    std::exception_ptr error;  // guarded by errorMutex
+    const auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < codes.size();) {
+            if (skip[i])
+                continue;
+            try {
+                suitable[i] = gf_isStockApfSuitable(codes[i]);
+            } catch (...) {
+                std::lock_guard lock(errorMutex);
+                if (!error)
+                    error = std::current_exception();
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        try {
+            for (int k = 1; k < std::min<int>(std::max(1, workerLimit.load()), static_cast<int>(codes.size())); ++k)
+                helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // fewer helpers: this thread tests the rest
+        }
+        work();
+    }
+    if (error)
+        std::rethrow_exception(error);
+    return suitable;
+}
+
 // Copies the generated third party files worth learning off line into TBLO; the number copied.
 int copyToTblo(const std::vector<std::string>& codes) {
     fs::create_directories(tbloFolder());
-    int copies = 0;
-    for (const std::string& code : codes) {
-        const fs::path file = myThirdpartyFolder() / (code + ".xml");
-        if (code == "KMCI" && gf_apfPublisher(file.string()) == "TropicalSim") {
+    std::vector<char> skip(codes.size(), 0);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const fs::path file = myThirdpartyFolder() / (codes[i] + ".xml");
+        if (codes[i] == "KMCI" && gf_apfPublisher(file.string()) == "TropicalSim") {
             fs::remove(file);
-            continue;
+            skip[i] = 1;
         }
-        if (!gf_isStockApfSuitable(code) || !gf_checkApfMaker(file.string()).empty())
+    }
+    const std::vector<char> suitable = stockSuitability(codes, skip);
+    int copies = 0;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const std::string& code = codes[i];
+        const fs::path file = myThirdpartyFolder() / (code + ".xml");
+        if (skip[i] || !suitable[i] || !gf_checkApfMaker(file.string()).empty())
             continue;
         const fs::path target = tbloFolder() / (code + ".xml");
         const fs::path temporary = tbloFolder() / (code + ".xml.copy.tmp");

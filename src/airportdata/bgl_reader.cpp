@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -74,12 +75,12 @@ std::int32_t altitudeFeet(std::int32_t millimetres) {
 // The name unique within the airport, or "" when six suffixes are taken already.
 std::string uniqueStandName(const std::string& name, AirportRecordState& state, bool& renamed) {
     renamed = false;
-    if (state.usedStandNames.insert(name).second)
+    if (state.usedStandNames.insert(name))
         return name;
     state.duplicatesFound = true;
     for (const char suffix : std::string_view("abcdef")) {
         std::string candidate = name + suffix;
-        if (state.usedStandNames.insert(candidate).second) {
+        if (state.usedStandNames.insert(candidate)) {
             renamed = true;
             return candidate;
         }
@@ -263,6 +264,42 @@ class SceneryFile {
 };
 
 }  // namespace
+
+bool StandNameSet::insert(std::string_view name) {
+    if (name.empty()) {
+        const bool added = !hasEmpty_;
+        hasEmpty_ = true;
+        count_ += added ? 1 : 0;
+        return added;
+    }
+    if (2 * (count_ + 1) > slots_.size())
+        grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = std::hash<std::string_view>{}(name)&mask;; i = (i + 1) & mask) {
+        std::string& slot = slots_[i];
+        if (slot.empty()) {
+            slot.assign(name);
+            ++count_;
+            return true;
+        }
+        if (slot == name)
+            return false;
+    }
+}
+
+void StandNameSet::grow() {
+    std::vector<std::string> old(std::max<std::size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::string& name : old) {
+        if (name.empty())
+            continue;
+        std::size_t i = std::hash<std::string_view>{}(name)&mask;
+        while (!slots_[i].empty())
+            i = (i + 1) & mask;
+        slots_[i] = std::move(name);
+    }
+}
 
 BglWords lf_bglWords(std::string_view bytes) {
     BglWords words((bytes.size() + 3) / 4, 0);

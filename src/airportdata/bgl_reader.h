@@ -14,7 +14,6 @@
 // std::out_of_range.
 #include <cstdint>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,11 +32,26 @@ inline constexpr std::uint16_t bglUnreadableAirportId = 0x0113;
 inline constexpr std::uint16_t bglHelipadRecordId = 0x0026;
 inline constexpr std::uint16_t bglTaxiwayParkingRecordId = 0x00E7;
 
+// A set of stand names in one table of open addressing: the names are short (held inside their
+// strings), so an insert costs no allocation but the table's growth.
+class StandNameSet {
+  public:
+    // False when the name is in the set already.
+    bool insert(std::string_view name);
+    std::size_t size() const { return count_; }
+
+  private:
+    void grow();
+    std::vector<std::string> slots_;  // "" is a free slot (no stand name is empty)
+    bool hasEmpty_ = false;           // the empty name, which no slot can hold
+    std::size_t count_ = 0;
+};
+
 // The working state of one airport record.
 struct AirportRecordState {
     std::vector<GeoPos> helipadPositions;  // helipads accepted so far
     int nextHelipadNumber = 1;             // helipad count + 1
-    std::set<std::string> usedStandNames;  // parking names accepted so far
+    StandNameSet usedStandNames;           // parking names accepted so far
     bool duplicatesFound = false;          // a parking had to be renamed to stay unique
 };
 

@@ -119,9 +119,11 @@ std::optional<ManifestInfo> lf_searchManifest(const std::string& path) {
 fs::path lf_findManifest(const fs::path& folder) {
     if (!fs::is_directory(folder))
         return {};
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        if (entry.path().filename() == "manifest.json" && entry.is_regular_file() && !entry.is_symlink())
-            return entry.path();
+    // The name itself, not a listing of the folder: a plain file, not a link.
+    fs::path manifest = folder / "manifest.json";
+    std::error_code error;
+    if (fs::symlink_status(manifest, error).type() == fs::file_type::regular)
+        return manifest;
     return {};
 }
 

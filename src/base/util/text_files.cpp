@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 
 #include <fmt/format.h>
@@ -226,15 +227,26 @@ bool gf_writeText(const std::string& text, const std::filesystem::path& file, bo
 }
 
 bool gf_writeLines(const std::vector<std::string>& lines, const std::filesystem::path& file) {
-    TextWriter writer;
-    if (!writer.open(file))
-        return false;
+    // The whole text goes out in one write: a report of thousands of lines would otherwise cost a
+    // write for each.
+    std::string text;
+    std::size_t size = 0;
+    for (const auto& line : lines)
+        size += line.size() + os::textLineEnd.size();
+    text.reserve(size);
     for (const auto& line : lines) {
-        writer.write(line);
-        writer.newline();
-        writer.flush();
+        if (line.find('\n') == std::string::npos)
+            text += line;
+        else
+            text += os::toTextMode(line);
+        text += os::textLineEnd;
     }
-    return writer.close();
+    std::ofstream out(file, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!out.is_open())
+        return false;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    return !out.fail();
 }
 
 }  // namespace zeb

@@ -142,9 +142,9 @@ TEST_F(TextFilesTest, WritersWriteCrLfAndReportFailures) {
     EXPECT_EQ(TestFolder::read("a.txt"), "no end");
     EXPECT_TRUE(zeb::gf_writeText("two\nlines", "a.txt", true));
     EXPECT_EQ(TestFolder::read("a.txt"), "two\r\nlines\r\n");
-    EXPECT_TRUE(zeb::gf_writeLines({"x", "", "y"}, "b.txt"));
-    EXPECT_EQ(TestFolder::read("b.txt"), "x\r\n\r\ny\r\n");
-    EXPECT_EQ(lf_read("b.txt"), (V{"x", "", "y"}));
+    EXPECT_TRUE(zeb::gf_writeLines({"x", "", "y\nz"}, "b.txt"));
+    EXPECT_EQ(TestFolder::read("b.txt"), "x\r\n\r\ny\r\nz\r\n");
+    EXPECT_EQ(lf_read("b.txt"), (V{"x", "", "y", "z"}));
 
     EXPECT_FALSE(zeb::gf_writeText("x", "no-folder/a.txt", true));
     EXPECT_FALSE(zeb::gf_writeLines({"x"}, "no-folder/b.txt"));
