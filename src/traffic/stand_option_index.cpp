@@ -40,9 +40,6 @@ std::size_t lf_word(std::uint64_t hash) {
 void lf_setCallsignBit(StandOptionEntry& e, std::uint64_t hash) {
     e.callsignBits[lf_word(hash)] |= lf_bit(hash << 7);
 }
-bool lf_hasCallsignBit(const StandOptionEntry& e, std::uint64_t hash) {
-    return (e.callsignBits[lf_word(hash)] & lf_bit(hash << 7)) != 0;
-}
 
 void lf_build(StandOptionEntry& e, const Stand& s) {
     e.options = s.options.data();
@@ -87,7 +84,12 @@ bool lf_namesAircraft(const ParkPosOption& o, const LiveAc& ac) {
 }  // namespace
 
 StandOptionLookup::StandOptionLookup(const LiveAc& ac)
-    : ac_(ac), callsign_(lf_hash(ac.callsign)), airlineType_(lf_hashAirlineType(ac.opr, ac.type)) {
+    : ac_(ac),
+      callsign_(lf_hash(ac.callsign)),
+      airlineType_(lf_hashAirlineType(ac.opr, ac.type)),
+      callsignWord_(lf_word(callsign_)),
+      callsignBit_(lf_bit(callsign_ << 7)),
+      airlineTypeBit_(lf_bit(airlineType_)) {
     if (optionIndex.version != standListVersion || optionIndex.data != standList.data() ||
         optionIndex.size != standList.size()) {
         optionIndex.version = standListVersion;
@@ -95,37 +97,28 @@ StandOptionLookup::StandOptionLookup(const LiveAc& ac)
         optionIndex.size = standList.size();
         optionIndex.entries.assign(standList.size(), StandOptionEntry{});
     }
+    first_ = optionIndex.data;
+    count_ = optionIndex.entries.size();
+    entries_ = optionIndex.entries.data();
 }
 
-const StandOptionEntry& StandOptionLookup::entry(const Stand& stand) {
+const StandOptionEntry& StandOptionLookup::rebuilt(const Stand& stand) {
     const std::ptrdiff_t at = lf_placeOf(stand);
-    if (at < 0) {
-        static StandOptionEntry outside;
-        lf_build(outside, stand);
-        return outside;
-    }
-    StandOptionEntry& e = optionIndex.entries[static_cast<std::size_t>(at)];
-    if (e.edited || e.options != stand.options.data() || e.count != stand.options.size())
-        lf_build(e, stand);
+    static StandOptionEntry outside;
+    StandOptionEntry& e = at < 0 ? outside : optionIndex.entries[static_cast<std::size_t>(at)];
+    lf_build(e, stand);
     return e;
 }
 
-bool StandOptionLookup::inUseAt(const Stand& stand, DaySlot t) {
-    if (t.slot < 0 || t.slot >= slotsPerDay)
-        return false;
-    if (t.day < 1 || t.day > 7)
-        return lf_standInUseAtWalk(stand, t);
-    return (entry(stand).week[static_cast<std::size_t>(t.day - 1)] >> t.slot) & 1U;
-}
-
-bool StandOptionLookup::hasAircraftsOption(const Stand& stand) {
-    const StandOptionEntry& e = entry(stand);
-    if (!lf_hasCallsignBit(e, callsign_) && (e.airlineTypeBits & lf_bit(airlineType_)) == 0)
-        return false;
+bool StandOptionLookup::names(const StandOptionEntry& e, const Stand& stand) const {
     return std::any_of(e.real.begin(), e.real.end(), [&](const OptionKey& k) {
         const bool maybe = k.callsign1 == callsign_ || k.callsign2 == callsign_ || k.airlineType == airlineType_;
         return maybe && lf_namesAircraft(stand.options[k.option], ac_);
     });
+}
+
+bool StandOptionLookup::inUseAtOtherDay(const Stand& stand, DaySlot t) {
+    return lf_standInUseAtWalk(stand, t);
 }
 
 void lf_standOptionsEdited(const Stand& stand) {

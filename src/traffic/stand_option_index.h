@@ -8,6 +8,7 @@
 // an option in place (its half-hours, serial, day, callsigns, airline, type or real flag) calls
 // lf_standOptionsEdited for that stand, or lf_allStandOptionsEdited.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,17 +45,48 @@ class StandOptionLookup {
     explicit StandOptionLookup(const LiveAc& ac);
 
     // An option (serial not 0) of the stand holds it at t; a slot outside 0..47 never.
-    bool inUseAt(const Stand& stand, DaySlot t);
+    bool inUseAt(const Stand& stand, DaySlot t) {
+        if (t.slot < 0 || t.slot >= slotsPerDay)
+            return false;
+        if (t.day < 1 || t.day > 7)
+            return inUseAtOtherDay(stand, t);
+        return (entry(stand).week[static_cast<std::size_t>(t.day - 1)] >> t.slot) & 1U;
+    }
     // A real option (serial not 0) of the stand names the aircraft: its callsign is the option's
     // first or second callsign, or its operator and type are the option's airline and type.
-    bool hasAircraftsOption(const Stand& stand);
+    bool hasAircraftsOption(const Stand& stand) {
+        const StandOptionEntry& e = entry(stand);
+        return mayName(e) && names(e, stand);
+    }
 
   private:
-    const StandOptionEntry& entry(const Stand& stand);
+    // The stand's entry, up to date.
+    const StandOptionEntry& entry(const Stand& stand) {
+        const std::size_t at =
+            (reinterpret_cast<std::uintptr_t>(&stand) - reinterpret_cast<std::uintptr_t>(first_)) / sizeof(Stand);
+        if (at < count_ && first_ + at == &stand) {
+            const StandOptionEntry& e = entries_[at];
+            if (!e.edited && e.options == stand.options.data() && e.count == stand.options.size())
+                return e;
+        }
+        return rebuilt(stand);
+    }
+    const StandOptionEntry& rebuilt(const Stand& stand);
+    bool mayName(const StandOptionEntry& e) const {
+        return (e.callsignBits[callsignWord_] & callsignBit_) != 0 || (e.airlineTypeBits & airlineTypeBit_) != 0;
+    }
+    bool names(const StandOptionEntry& e, const Stand& stand) const;
+    static bool inUseAtOtherDay(const Stand& stand, DaySlot t);
 
     const LiveAc& ac_;
     std::uint64_t callsign_;
     std::uint64_t airlineType_;
+    std::size_t callsignWord_;
+    std::uint64_t callsignBit_;
+    std::uint64_t airlineTypeBit_;
+    const Stand* first_;
+    std::size_t count_;
+    StandOptionEntry* entries_;
 };
 
 // The stand's options were changed in place (a stand outside the stand list is passed over).
