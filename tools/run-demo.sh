@@ -52,6 +52,17 @@ if [ ! -f "$params" ]; then
 </parameters>
 XML
 fi
+# The embedded simulator's scenario, written once: the user aircraft stands at gate A20 of
+# Frankfurt's park file (data/server/MSFS/archive/stock/EDDF.xml), facing the stand's heading, so
+# that the user's stand is found and the static parking and the arrivals leave it free.
+scenario=$demo/sim_scenario.json
+if [ ! -f "$scenario" ]; then
+  cat > "$scenario" <<JSON
+{
+  "user": {"lat": 50.047923, "lon": 8.557545, "headingDeg": 339.0, "onGround": true}
+}
+JSON
+fi
 export APPDATA=$roaming
 export LOCALAPPDATA=$demo/AppData/Local
 
