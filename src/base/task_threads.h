@@ -57,7 +57,9 @@ class TaskThreads {
             std::lock_guard lock(mutex_);
             tasks_.push_back(std::move(task));
             queued_.store(tasks_.size(), std::memory_order_release);
-            wake = sleeping_ > 0;
+            // A thread that watches the queue takes the task without a wake-up: a sleeping thread
+            // is woken only when the tasks outnumber the watching threads.
+            wake = sleeping_ > 0 && tasks_.size() > static_cast<std::size_t>(watching_.load(std::memory_order_acquire));
         }
         if (wake)
             wake_.notify_one();
@@ -66,31 +68,51 @@ class TaskThreads {
     std::size_t threadCount() const { return threads_.size(); }
 
   private:
-    // A thread out of work watches the queue for a short while before it sleeps: a scan hands
-    // over a task every few microseconds, and waking a sleeping thread costs both sides a trip
-    // through the scheduler.
+    // A thread out of work watches the queue before it sleeps: a scan hands over a task every few
+    // microseconds, and waking a sleeping thread costs both sides a trip through the scheduler.
+    // The last thread that watches keeps watching longer, so the thread that hands tasks over
+    // seldom has to wake one. A thread that stops watching always looks at the queue under the
+    // mutex before it sleeps, so a task handed over without a wake-up is never left behind.
     void awaitTask() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
-        while (queued_.load(std::memory_order_acquire) == 0 && !stopped_.load(std::memory_order_acquire) &&
-               std::chrono::steady_clock::now() < until)
+        watching_.fetch_add(1, std::memory_order_acq_rel);
+        const auto start = std::chrono::steady_clock::now();
+        while (queued_.load(std::memory_order_acquire) == 0 && !stopped_.load(std::memory_order_acquire)) {
+            const auto waited = std::chrono::steady_clock::now() - start;
+            if (waited > std::chrono::microseconds(50) &&
+                (watching_.load(std::memory_order_acquire) > 1 || waited > std::chrono::milliseconds(2)))
+                break;
             std::this_thread::yield();
+        }
+        watching_.fetch_sub(1, std::memory_order_acq_rel);
     }
 
     void runTasks() {
         for (;;) {
             awaitTask();
             Task task;
+            bool callWatcher = false;
             {
                 std::unique_lock lock(mutex_);
                 ++sleeping_;
-                wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+                wake_.wait(lock, [this] { return stopping_ || !tasks_.empty() || watcherCalled_; });
                 --sleeping_;
-                if (tasks_.empty())
-                    return;
+                if (tasks_.empty()) {
+                    if (stopping_)
+                        return;
+                    watcherCalled_ = false;  // this thread takes over the watch
+                    continue;
+                }
                 task = std::move(tasks_.front());
                 tasks_.pop_front();
                 queued_.store(tasks_.size(), std::memory_order_release);
+                // Nobody watches the queue now: a sleeping thread takes over the watch, woken by this
+                // thread rather than by the one that hands the tasks over.
+                callWatcher = !watcherCalled_ && sleeping_ > 0 && watching_.load(std::memory_order_acquire) == 0;
+                if (callWatcher)
+                    watcherCalled_ = true;
             }
+            if (callWatcher)
+                wake_.notify_one();
             task();
         }
     }
@@ -99,9 +121,11 @@ class TaskThreads {
     std::condition_variable wake_;
     std::deque<Task> tasks_;              // guarded by mutex_
     bool stopping_ = false;               // guarded by mutex_
+    bool watcherCalled_ = false;          // a sleeping thread is asked to watch; guarded by mutex_
     int sleeping_ = 0;                    // threads waiting on wake_; guarded by mutex_
     std::atomic<std::size_t> queued_{0};  // tasks_.size(), for the threads' watch
     std::atomic<bool> stopped_{false};    // stopping_, for the threads' watch
+    std::atomic<int> watching_{0};        // threads watching the queue in awaitTask
     std::vector<std::thread> threads_;
 };
 
