@@ -4,9 +4,11 @@
 // and the steps that build the index. Only src/models files, their tests and benchmarks include
 // this header.
 //
-// Threads: the scan workers make records through gf_makeLiveryData (seenTitles under
-// seenTitlesMutex); everything else here runs on the start-up thread while no traffic runs.
+// Threads: the scan workers make records through gf_makeLiveryData (seenTitles under its shards'
+// mutexes); everything else here runs on the start-up thread while no traffic runs.
+#include <array>
 #include <cstdint>
+#include <memory_resource>
 #include <mutex>
 #include <set>
 #include <string>
@@ -46,10 +48,32 @@ struct LiveryData {
     }
 };
 
-// Every title made into a record during the current scan; guarded by seenTitlesMutex (hashed: the
-// workers of a scan claim titles many at once, so the lock is held as briefly as possible).
-extern std::unordered_set<std::string> seenTitles;
-extern std::mutex seenTitlesMutex;
+// The titles made into records during the current scan. The workers of a scan claim titles many
+// at once: the titles are kept in shards by their hash, each under its own mutex, so two claims
+// seldom wait for each other, and each shard keeps its texts in blocks that clear() frees at once.
+class TitleClaims {
+  public:
+    TitleClaims() = default;
+    TitleClaims(const TitleClaims&) = delete;
+    TitleClaims& operator=(const TitleClaims&) = delete;
+    // True when the title was not claimed before (it is claimed now).
+    bool claim(std::string_view title);
+    bool contains(std::string_view title) const;
+    std::size_t size() const;
+    // Forgets every title; no claim may run at the same time.
+    void clear();
+
+  private:
+    struct Shard {
+        mutable std::mutex mutex;
+        std::pmr::monotonic_buffer_resource texts;                 // guarded by mutex
+        std::pmr::unordered_set<std::string_view> titles{&texts};  // guarded by mutex
+    };
+    static constexpr std::size_t shardCount = 64;
+    Shard& shardOf(std::string_view title) const;
+    mutable std::array<Shard, shardCount> shards_;
+};
+extern TitleClaims seenTitles;
 
 // The only way a scan makes a record: claims the title in seenTitles and returns the record
 // (cargo when passenger is 0), or the empty record when the title was already claimed.

@@ -9,6 +9,7 @@
 #include "base/errors.h"
 #include "base/folders.h"
 #include "base/log.h"
+#include "base/util/file_helpers.h"
 #include "base/xml_meta.h"
 #include "models/livery_scan_internal.h"
 
@@ -16,16 +17,79 @@ namespace zeb {
 
 namespace {
 
-void lf_writeLiv(pugi::xml_node liveries, const LiveryData& livery) {
-    pugi::xml_node liv = liveries.append_child("liv");
-    liv.append_attribute("airl") = livery.airline.c_str();
-    liv.append_attribute("type") = livery.type.c_str();
-    if (livery.cargo)
-        liv.append_attribute("cargo") = "true";
-    liv.append_attribute("title") = livery.title.c_str();
-    if (!livery.atcId.empty())
-        liv.append_attribute("atcid") = livery.atcId.c_str();
-}
+// The file's text as the XML library writes a document of the meta block and one "liv" element
+// per livery (tab indentation, attribute values escaped as the library does), composed directly:
+// a document of a hundred thousand elements costs many times the text itself.
+class LiveriesText {
+  public:
+    LiveriesText() {
+        pugi::xml_document document;
+        gf_writeMeta(document);
+        StringWriter writer{text_};
+        document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
+        text_ += "<liveries>\n";
+    }
+    void add(const LiveryData& livery) {
+        text_ += "\t<liv airl=\"";
+        appendEscaped(livery.airline);
+        text_ += "\" type=\"";
+        appendEscaped(livery.type);
+        if (livery.cargo)
+            text_ += "\" cargo=\"true";
+        text_ += "\" title=\"";
+        appendEscaped(livery.title);
+        if (!livery.atcId.empty()) {
+            text_ += "\" atcid=\"";
+            appendEscaped(livery.atcId);
+        }
+        text_ += "\" />\n";
+    }
+    const std::string& finish() {
+        text_ += "</liveries>\n";
+        return text_;
+    }
+    void reserve(std::size_t n) { text_.reserve(n); }
+
+  private:
+    struct StringWriter : pugi::xml_writer {
+        std::string& text;
+        explicit StringWriter(std::string& t) : text(t) {}
+        void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+    };
+    // An attribute value as the library writes it: up to its first NUL (the library takes C
+    // texts), with &, < and " as entities and the control characters as two-digit character
+    // references.
+    void appendEscaped(const std::string& value) {
+        const char* p = value.c_str();
+        for (;;) {
+            const char* plain = p;
+            while (static_cast<unsigned char>(*p) >= 32 && *p != '&' && *p != '<' && *p != '"')
+                ++p;
+            text_.append(plain, static_cast<std::size_t>(p - plain));
+            const char c = *p++;
+            switch (c) {
+                case 0:
+                    return;
+                case '&':
+                    text_ += "&amp;";
+                    break;
+                case '<':
+                    text_ += "&lt;";
+                    break;
+                case '"':
+                    text_ += "&quot;";
+                    break;
+                default: {
+                    const auto code = static_cast<unsigned char>(c);
+                    const char reference[] = {'&', '#', static_cast<char>('0' + code / 10),
+                                              static_cast<char>('0' + code % 10), ';'};
+                    text_.append(reference, sizeof reference);
+                }
+            }
+        }
+    }
+    std::string text_;
+};
 
 bool lf_isTrueText(const char* text) {
     return text[0] == '1' || text[0] == 't' || text[0] == 'T' || text[0] == 'y' || text[0] == 'Y';
@@ -51,13 +115,16 @@ void lf_keepBadFile(const std::filesystem::path& file) {
 void gf_writeLiveriesScanned() {
     if (scannedLiveries.empty())
         return;
-    pugi::xml_document document;
-    gf_writeMeta(document);
-    pugi::xml_node liveries = document.append_child("liveries");
+    LiveriesText text;
+    text.reserve(scannedLiveries.size() * 128);
     for (const LiveryData& livery : scannedLiveries)
-        lf_writeLiv(liveries, livery);
-    gf_saveXml(document, liveriesScannedFile());
-    gf_log(fmt::format("{} liveries in {}", scannedLiveries.size(), liveriesScannedFile().string()));
+        text.add(livery);
+    const std::string where = liveriesScannedFile().string();
+    if (gf_writeFileAtomically(liveriesScannedFile(), text.finish()))
+        gf_log(fmt::format("\"{}\" saved", where));
+    else
+        gf_log(fmt::format("could not save to \"{}\"", where));
+    gf_log(fmt::format("{} liveries in {}", scannedLiveries.size(), where));
 }
 
 void lf_readLiveriesScanned() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -108,6 +109,66 @@ void lf_prioritize() {
     });
 }
 
+// A record's place in the sort: the first bytes of its airline, type and title as big-endian
+// numbers (zero-padded), so that most comparisons stay in the key. An airline or type of at most
+// eight bytes without NUL compares equal only to the same text; otherwise equal numbers leave the
+// order to the texts themselves. Titles of equal numbers compare their whole bytes.
+struct SortKey {
+    std::uint64_t airline;
+    std::uint64_t type;
+    std::uint64_t title;
+    std::string_view titleText;
+    std::uint32_t index;
+    bool airlineExact;
+    bool typeExact;
+
+    static std::uint64_t prefix(const std::string& text) {
+        std::uint64_t n = 0;
+        const std::size_t size = std::min<std::size_t>(text.size(), 8);
+        for (std::size_t i = 0; i < size; ++i)
+            n |= std::uint64_t{static_cast<unsigned char>(text[i])} << (56 - 8 * i);
+        return n;
+    }
+    static bool exact(const std::string& text) { return text.size() <= 8 && text.find('\0') == std::string::npos; }
+    SortKey(const LiveryData& livery, std::uint32_t i)
+        : airline(prefix(livery.airline)),
+          type(prefix(livery.type)),
+          title(prefix(livery.title)),
+          titleText(livery.title),
+          index(i),
+          airlineExact(exact(livery.airline)),
+          typeExact(exact(livery.type)) {}
+};
+
+// LiveryData's order, then the index: equal records keep their order without a stable sort.
+struct KeyLess {
+    const std::vector<LiveryData>& liveries;
+    bool operator()(const SortKey& a, const SortKey& b) const {
+        if (a.airline != b.airline)
+            return a.airline < b.airline;
+        if (!a.airlineExact || !b.airlineExact)
+            return texts(a, b);
+        if (a.type != b.type)
+            return a.type < b.type;
+        if (!a.typeExact || !b.typeExact)
+            return texts(a, b);
+        if (a.title != b.title)
+            return a.title < b.title;
+        if (const int c = a.titleText.compare(b.titleText); c != 0)
+            return c < 0;
+        return a.index < b.index;
+    }
+    bool texts(const SortKey& a, const SortKey& b) const {
+        const LiveryData& x = liveries[a.index];
+        const LiveryData& y = liveries[b.index];
+        if (x < y)
+            return true;
+        if (y < x)
+            return false;
+        return a.index < b.index;
+    }
+};
+
 // Runs the jobs on threads of their own (a job whose thread does not start runs here) and waits
 // for all of them.
 void lf_runTogether(std::vector<std::function<void()>>& jobs) {
@@ -125,23 +186,27 @@ void lf_runTogether(std::vector<std::function<void()>>& jobs) {
 
 }  // namespace
 
-// The sort moves indices, in pieces on workerLimit threads merged pairwise (the left piece first,
-// so the sort stays stable), and each record (four texts) moves once.
+// The sort moves keys, in pieces on workerLimit threads merged pairwise, and each record (four
+// texts) moves once.
 void gf_sortLiveries(std::vector<LiveryData>& liveries) {
-    using Order = std::vector<std::uint32_t>;
-    Order order(liveries.size());
-    std::iota(order.begin(), order.end(), 0u);
-    const auto less = [&liveries](std::uint32_t a, std::uint32_t b) { return liveries[a] < liveries[b]; };
+    std::vector<SortKey> keys;
+    keys.reserve(liveries.size());
+    for (std::size_t i = 0; i < liveries.size(); ++i)
+        keys.emplace_back(liveries[i], static_cast<std::uint32_t>(i));
+    const KeyLess less{liveries};
     constexpr std::size_t smallestPiece = 4096;
-    const std::size_t pieces = std::clamp<std::size_t>(order.size() / smallestPiece, 1,
+    const std::size_t pieces = std::clamp<std::size_t>(keys.size() / smallestPiece, 1,
                                                        static_cast<std::size_t>(std::max(1, workerLimit.load())));
     std::vector<std::size_t> bounds;
     for (std::size_t k = 0; k <= pieces; ++k)
-        bounds.push_back(order.size() * k / pieces);
+        bounds.push_back(keys.size() * k / pieces);
     std::vector<std::function<void()>> jobs;
     for (std::size_t k = 0; k < pieces; ++k)
-        jobs.emplace_back([&, k] { std::stable_sort(order.begin() + bounds[k], order.begin() + bounds[k + 1], less); });
-    lf_runTogether(jobs);
+        jobs.emplace_back([&, k] { std::sort(keys.begin() + bounds[k], keys.begin() + bounds[k + 1], less); });
+    if (pieces == 1)
+        jobs.front()();
+    else
+        lf_runTogether(jobs);
     while (bounds.size() > 2) {
         jobs.clear();
         std::vector<std::size_t> merged;
@@ -149,8 +214,8 @@ void gf_sortLiveries(std::vector<LiveryData>& liveries) {
             merged.push_back(bounds[k]);
             if (k + 2 < bounds.size())
                 jobs.emplace_back([&, k] {
-                    std::inplace_merge(order.begin() + bounds[k], order.begin() + bounds[k + 1],
-                                       order.begin() + bounds[k + 2], less);
+                    std::inplace_merge(keys.begin() + bounds[k], keys.begin() + bounds[k + 1],
+                                       keys.begin() + bounds[k + 2], less);
                 });
         }
         merged.push_back(bounds.back());
@@ -158,9 +223,9 @@ void gf_sortLiveries(std::vector<LiveryData>& liveries) {
         bounds = std::move(merged);
     }
     std::vector<LiveryData> sorted;
-    sorted.reserve(order.size());
-    for (const std::uint32_t i : order)
-        sorted.push_back(std::move(liveries[i]));
+    sorted.reserve(keys.size());
+    for (const SortKey& key : keys)
+        sorted.push_back(std::move(liveries[key.index]));
     liveries = std::move(sorted);
 }
 

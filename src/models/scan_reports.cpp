@@ -171,10 +171,7 @@ void gf_resetLiveryScanState() {
         std::lock_guard lock(list->mutex);
         list->lines.clear();
     }
-    {
-        std::lock_guard lock(seenTitlesMutex);
-        seenTitles.clear();
-    }
+    seenTitles.clear();
     dontUseTitles.clear();
 }
 

@@ -1,10 +1,10 @@
 // The per-file scan workers and the per-folder search: the search walks a liveries folder, runs
 // one worker task per aircraft.cfg (at most workerLimit at once, on long-lived task threads of
 // the search) and appends the records in the order the walk met the files.
-#include <chrono>
+#include <atomic>
 #include <deque>
 #include <exception>
-#include <future>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -24,14 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using WorkerResult = std::vector<LiveryData>;
-
-// What a worker task hands back: the file's records, or the text of the error that ended the
-// worker. The error itself stays on the worker's thread: an exception shared between threads is
-// freed by whichever thread lets go of it last, inside the runtime library.
-struct TaskResult {
-    WorkerResult records;
-    std::optional<std::string> error;
-};
 
 // The state of one file's section collection.
 struct SectionCollector {
@@ -121,19 +113,76 @@ class WorkerSlot {
     ~WorkerSlot() { gf_workerDone(); }
 };
 
-// The threads that run the search's tasks, in the order they were handed over.
-using SearchThreads = TaskThreads<std::packaged_task<TaskResult()>>;
+// One aircraft.cfg of the search: what its task needs and what the task hands back. The search
+// thread fills the inputs before the task starts; the task writes the result, then sets done; the
+// search reads the result only once done is set.
+struct FileSlot {
+    FileSlot(fs::path file, std::int32_t index, bool isIvao) : cfg(std::move(file)), folderIndex(index), ivao(isIvao) {}
+    const fs::path cfg;
+    const std::int32_t folderIndex;
+    const bool ivao;
+    WorkerResult records;
+    // The text of the error that ended the worker. The error itself stays on the worker's thread:
+    // an exception shared between threads is freed by whichever thread lets go of it last, inside
+    // the runtime library.
+    std::optional<std::string> error;
+    std::atomic<bool> done{false};
+};
 
-bool lf_isPruned(const std::string& text) {
-    static constexpr const char* pruned[] = {"airport",   "lvfr",     "mkstudios", "simwings", "fsdreamteam",
-                                             "navigraph", "flytampa", "inibuilds", "_CVT_"};
-    if (text.size() > 249)
-        return true;
-    for (const char* word : pruned) {
-        if (text.find(word) != std::string::npos)
+// The task of one file: takes its worker slot when it starts and gives it back once when it ends.
+struct FileTask {
+    FileSlot* slot = nullptr;
+    void operator()() const {
+        gf_waitForWorkerSlot();
+        runningWorkers.fetch_add(1);
+        {
+            const WorkerSlot workerSlot;
+            try {
+                slot->records = slot->ivao ? lf_searchIvaoLiveriesInFile(slot->folderIndex, slot->cfg)
+                                           : lf_searchLiveriesinFile(slot->folderIndex, slot->cfg);
+            } catch (const std::exception& e) {
+                keepError(e.what());
+            } catch (...) {
+                keepError("unknown error");
+            }
+        }
+        slot->done.store(true, std::memory_order_release);
+        slot->done.notify_one();
+    }
+    // Nothing leaves the task: without room for the text, the error is kept without it.
+    void keepError(const char* text) const noexcept {
+        try {
+            slot->error = text;
+        } catch (...) {
+            slot->error.emplace();
+        }
+    }
+};
+
+// The threads that run the search's tasks, in the order they were handed over.
+using SearchThreads = TaskThreads<FileTask>;
+
+constexpr std::string_view prunedWords[] = {"airport",   "lvfr",     "mkstudios", "simwings", "fsdreamteam",
+                                            "navigraph", "flytampa", "inibuilds", "_CVT_"};
+
+bool lf_holdsPrunedWord(std::string_view text) {
+    for (const std::string_view word : prunedWords) {
+        if (text.find(word) != std::string_view::npos)
             return true;
     }
     return false;
+}
+
+// Whether the walk does not descend into an entry: its path text holds a pruned word or is longer
+// than 249 bytes. No word holds a '/', so a word in the path stands in the searched folder's own
+// text (rootPruned) or in one name; the walk descends only into folders whose names hold none,
+// so only the entry's own name is left to look at.
+bool lf_isPruned(const std::string& text, bool rootPruned) {
+    if (rootPruned || text.size() > 249)
+        return true;
+    const std::size_t slash = text.rfind('/');
+    return lf_holdsPrunedWord(slash == std::string::npos ? std::string_view(text)
+                                                         : std::string_view(text).substr(slash + 1));
 }
 
 // A regular file named aircraft.cfg in any ASCII letter case (its stem "aircraft", its extension
@@ -152,62 +201,65 @@ bool lf_isAircraftCfg(const fs::directory_entry& entry, const std::string& text)
     return !entry.is_symlink(error) && entry.is_regular_file(error);
 }
 
-// Waits for the oldest pending result and appends its records; a worker's error is logged.
-void lf_takeOldest(std::deque<std::future<TaskResult>>& pending, const char* which) {
-    std::future<TaskResult> oldest = std::move(pending.front());
-    pending.pop_front();
-    try {
-        TaskResult result = oldest.get();
-        if (result.error) {
-            gf_logHighlighted(fmt::format("liveries search aborted, futs {}, {}", which, *result.error));
-            return;
-        }
-        scannedLiveries.insert(scannedLiveries.end(), std::make_move_iterator(result.records.begin()),
-                               std::make_move_iterator(result.records.end()));
-    } catch (const std::exception& e) {
-        gf_logHighlighted(fmt::format("liveries search aborted, futs {}, {}", which, e.what()));
-    } catch (...) {
-        gf_logHighlighted(fmt::format("liveries search aborted, futs {}, unknown error", which));
-    }
-}
+// The files of one search, in walk order, and how many of them the search has taken. A slot is
+// taken once its task is done: a worker's error is logged then and the file yields no record. The
+// records stay in their slots until the search appends them all at its end.
+class FileSlots {
+  public:
+    explicit FileSlots(int limit) : aheadLimit_(resultsAheadPerSlot * static_cast<std::size_t>(limit)) {}
 
-// Results the walk may run ahead of the oldest one not yet taken, per worker slot: the walk waits
-// for a result only when the workers are that far behind, so it seldom sleeps, and a wait for the
-// next file's slot never stops it.
-constexpr std::size_t resultsAheadPerSlot = 8;
-
-// Takes the results that are ready, oldest first, up to the first one still running.
-void lf_takeReady(std::deque<std::future<TaskResult>>& pending) {
-    while (!pending.empty() && pending.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-        lf_takeOldest(pending, "inner");
-}
-
-// Hands the worker task of one aircraft.cfg to the task threads. The task takes its worker slot
-// when it starts and gives it back once when it ends; the threads are workerLimit, so no more
-// than workerLimit tasks run at once.
-void lf_startWorker(SearchThreads& threads, std::deque<std::future<TaskResult>>& pending, std::int32_t folderIndex,
-                    const fs::path& cfg, int limit) {
-    const std::string& text = cfg.native();
-    const bool ivao = text.find("ivao_x-csl") != std::string::npos || text.find("IVAO_MTL") != std::string::npos;
-    std::packaged_task<TaskResult()> task([folderIndex, cfg, ivao]() -> TaskResult {
-        gf_waitForWorkerSlot();
-        runningWorkers.fetch_add(1);
-        const WorkerSlot slot;
+    // Hands the task of one aircraft.cfg to the threads, then takes the results that are done; the
+    // walk waits for the oldest result only when the workers are far behind.
+    void start(SearchThreads& threads, std::int32_t folderIndex, const fs::path& cfg) {
+        const std::string& text = cfg.native();
+        const bool ivao = text.find("ivao_x-csl") != std::string::npos || text.find("IVAO_MTL") != std::string::npos;
+        slots_.emplace_back(cfg, folderIndex, ivao);
         try {
-            return {ivao ? lf_searchIvaoLiveriesInFile(folderIndex, cfg) : lf_searchLiveriesinFile(folderIndex, cfg),
-                    std::nullopt};
-        } catch (const std::exception& e) {
-            return {{}, std::string(e.what())};
+            threads.run(FileTask{&slots_.back()});
         } catch (...) {
-            return {{}, std::string("unknown error")};
+            slots_.pop_back();
+            throw;
         }
-    });
-    pending.push_back(task.get_future());
-    threads.run(std::move(task));
-    lf_takeReady(pending);
-    if (pending.size() > resultsAheadPerSlot * static_cast<std::size_t>(limit))
-        lf_takeOldest(pending, "inner");
-}
+        while (taken_ < slots_.size() && slots_[taken_].done.load(std::memory_order_acquire))
+            take("inner");
+        if (slots_.size() - taken_ > aheadLimit_)
+            take("inner");
+    }
+
+    // Once every task has ended: takes the rest and appends every file's records to
+    // scannedLiveries in walk order.
+    void finish() {
+        while (taken_ < slots_.size())
+            take("outer");
+        std::size_t total = scannedLiveries.size();
+        for (const FileSlot& slot : slots_)
+            total += slot.records.size();
+        scannedLiveries.reserve(total);
+        for (FileSlot& slot : slots_)
+            std::move(slot.records.begin(), slot.records.end(), std::back_inserter(scannedLiveries));
+        slots_.clear();
+    }
+
+  private:
+    // Results the walk may run ahead of the oldest one not yet taken, per worker slot: the walk
+    // waits for a result only when the workers are that far behind, so it seldom sleeps, and a
+    // wait for the next file's slot never stops it.
+    static constexpr std::size_t resultsAheadPerSlot = 8;
+
+    // Waits for the oldest slot not taken yet and takes it.
+    void take(const char* which) {
+        FileSlot& slot = slots_[taken_++];
+        slot.done.wait(false, std::memory_order_acquire);
+        if (slot.error) {
+            gf_logHighlighted(fmt::format("liveries search aborted, futs {}, {}", which, *slot.error));
+            slot.records.clear();
+        }
+    }
+
+    std::deque<FileSlot> slots_;  // references stay valid while the deque grows at its end
+    std::size_t taken_ = 0;
+    const std::size_t aheadLimit_;
+};
 
 }  // namespace
 
@@ -254,19 +306,20 @@ WorkerResult lf_searchIvaoLiveriesInFile(std::int32_t folderIndex, const fs::pat
 
 void lf_scanLiveryFolderTree(std::int32_t folderIndex, const fs::path& folder) {
     const int limit = std::max(1, workerLimit.load());
-    std::deque<std::future<TaskResult>> pending;
+    FileSlots slots(limit);
     {
         SearchThreads threads(limit, "liveries search");
+        const bool rootPruned = lf_holdsPrunedWord(folder.native());
         std::error_code error;
         fs::recursive_directory_iterator it(folder, error);
         const fs::recursive_directory_iterator end;
         while (!error && it != end) {
             try {
                 const std::string& text = it->path().native();
-                if (lf_isPruned(text))
+                if (lf_isPruned(text, rootPruned))
                     it.disable_recursion_pending();
                 if (lf_isAircraftCfg(*it, text))
-                    lf_startWorker(threads, pending, folderIndex, it->path(), limit);
+                    slots.start(threads, folderIndex, it->path());
             } catch (const std::exception& e) {
                 gf_logHighlighted(
                     fmt::format("liveries search in {} aborted, cause: {}", it->path().string(), e.what()));
@@ -276,10 +329,10 @@ void lf_scanLiveryFolderTree(std::int32_t folderIndex, const fs::path& folder) {
         if (error)
             gf_logHighlighted(fmt::format("liveries search in folder {} aborted because of iterator problem: {}",
                                           folder.string(), error.message()));
-        // Every pending result is collected, also after an iterator problem: the files were read.
-        while (!pending.empty())
-            lf_takeOldest(pending, "outer");
     }
+    // Every task has ended with the threads. Every result is collected, also after an iterator
+    // problem: the files were read.
+    slots.finish();
 }
 
 }  // namespace zeb

@@ -97,7 +97,9 @@ TEST_F(LiveryScanTest, StandardSectionSideEffects) {
     SUPPRESS_STUB.value = false;
     std::vector<std::string> stub = section({"title=X-STUB", "icao_airline=DLH"});
     EXPECT_EQ(lf_procesFltSimSection(1, stub, "A320", "f/aircraft.cfg", "f").size(), 1u);
-    EXPECT_EQ(seenTitles, (std::unordered_set<std::string>{"Same", "Other", "X-STUB"}));
+    EXPECT_EQ(seenTitles.size(), 3u);
+    for (const char* title : {"Same", "Other", "X-STUB"})
+        EXPECT_TRUE(seenTitles.contains(title)) << title;
 }
 
 TEST_F(LiveryScanTest, IvaoSections) {

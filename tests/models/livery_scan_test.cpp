@@ -3,15 +3,18 @@
 #include "models/livery_scan.h"
 
 #include <atomic>
+#include <sstream>
 #include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include "base/config_params.h"
 #include "base/errors.h"
 #include "base/folders.h"
 #include "base/window_status.h"
+#include "base/xml_meta.h"
 #include "livery_scan_test_support.h"
 
 namespace dvtn_test {
@@ -85,6 +88,14 @@ TEST_F(LiveryFolderTest, SearchKeepsWalkOrderAndPrunes) {
     EXPECT_FALSE(logFrom("===> liveries search aborted, futs").empty());
 }
 
+TEST_F(LiveryFolderTest, SearchOfAPrunedFolderStaysInItsTopLevel) {
+    // The searched folder's own path holds a pruned word: only a file directly in it is found.
+    folder.write("my-lvfr-lib/aircraft.cfg", cfgText("A320", {"top"}));
+    folder.write("my-lvfr-lib/sub/aircraft.cfg", cfgText("A320", {"below"}));
+    lf_scanLiveryFolderTree(1, folder.path() / "my-lvfr-lib");
+    EXPECT_EQ(titles(), std::vector<std::string>{"top"});
+}
+
 TEST_F(LiveryScanTest, LongListsSortStablyInPieces) {
     // 20,000 records in four pieces: equal keys keep their list order (told apart by atcId).
     std::vector<LiveryData> liveries;
@@ -151,6 +162,38 @@ TEST_F(LiveryFolderTest, FileRoundTripAndReaderErrors) {
     EXPECT_EQ(scannedLiveries[0].airline, "A");
     EXPECT_FALSE(scannedLiveries[0].cargo);
     EXPECT_TRUE(scannedLiveries[1].cargo);
+}
+
+TEST_F(LiveryFolderTest, FileIsTheTextTheXmlLibraryWrites) {
+    // Every byte value in the texts, a NUL inside one (the library keeps what stands before it),
+    // with and without cargo and registration.
+    std::string bytes;
+    for (int c = 1; c < 256; ++c)
+        bytes += static_cast<char>(c);
+    scannedLiveries = {{"DLH", "A320", "all " + bytes, "D-<&\">", 1, true},
+                       {"B&W", "A\"1", std::string("cut\0here", 8), "", 1, false},
+                       {"", "", "", "", 1, false}};
+    gf_writeLiveriesScanned();
+    pugi::xml_document document;
+    gf_writeMeta(document);
+    pugi::xml_node liveries = document.append_child("liveries");
+    for (const LiveryData& l : scannedLiveries) {
+        pugi::xml_node liv = liveries.append_child("liv");
+        liv.append_attribute("airl") = l.airline.c_str();
+        liv.append_attribute("type") = l.type.c_str();
+        if (l.cargo)
+            liv.append_attribute("cargo") = "true";
+        liv.append_attribute("title") = l.title.c_str();
+        if (!l.atcId.empty())
+            liv.append_attribute("atcid") = l.atcId.c_str();
+    }
+    std::ostringstream expected;
+    document.save(expected, "\t", pugi::format_default, pugi::encoding_utf8);
+    EXPECT_EQ(TestFolder::read(liveriesScannedFile()), expected.str());
+    lf_readLiveriesScanned();  // sorted by airline: "", "B&W", "DLH"
+    ASSERT_EQ(scannedLiveries.size(), 3u);
+    EXPECT_EQ(scannedLiveries[1].title, "cut");
+    EXPECT_EQ(scannedLiveries[2].title, "all " + bytes);
 }
 
 class ScanDriverTest : public LiveryFolderTest {
