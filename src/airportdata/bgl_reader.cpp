@@ -273,7 +273,7 @@ bool StandNameSet::insert(std::string_view name) {
         return added;
     }
     if (2 * (count_ + 1) > slots_.size())
-        grow();
+        rehash(std::max<std::size_t>(64, 2 * slots_.size()));
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = std::hash<std::string_view>{}(name)&mask;; i = (i + 1) & mask) {
         std::string& slot = slots_[i];
@@ -287,8 +287,16 @@ bool StandNameSet::insert(std::string_view name) {
     }
 }
 
-void StandNameSet::grow() {
-    std::vector<std::string> old(std::max<std::size_t>(64, 2 * slots_.size()));
+void StandNameSet::reserve(std::size_t names) {
+    std::size_t slots = 64;
+    while (slots < 2 * names)
+        slots *= 2;
+    if (slots > slots_.size())
+        rehash(slots);
+}
+
+void StandNameSet::rehash(std::size_t slotCount) {
+    std::vector<std::string> old(slotCount);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (std::string& name : old) {
@@ -438,7 +446,9 @@ void lf_parseTaxiwayParking(std::uint64_t s, const BglWords& words, ApfData& apf
     // Room for the entries the file can hold (each takes 14 words at least), not for what a
     // damaged count claims.
     const std::uint64_t fits = e < words.size() ? (words.size() - e) / 14 : 0;
-    apfData.stands.reserve(apfData.stands.size() + static_cast<std::size_t>(std::min<std::uint64_t>(count, fits)));
+    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(count, fits));
+    apfData.stands.reserve(apfData.stands.size() + room);
+    state.usedStandNames.reserve(state.usedStandNames.size() + room);
     for (std::uint32_t i = 0; i < count; ++i)
         e = parseParkingEntry(e, words, apfData, state, bglPath);
 }

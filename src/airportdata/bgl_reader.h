@@ -38,10 +38,12 @@ class StandNameSet {
   public:
     // False when the name is in the set already.
     bool insert(std::string_view name);
+    // Room for that many names without growing.
+    void reserve(std::size_t names);
     std::size_t size() const { return count_; }
 
   private:
-    void grow();
+    void rehash(std::size_t slotCount);
     std::vector<std::string> slots_;  // "" is a free slot (no stand name is empty)
     bool hasEmpty_ = false;           // the empty name, which no slot can hold
     std::size_t count_ = 0;

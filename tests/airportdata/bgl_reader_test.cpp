@@ -157,6 +157,20 @@ TEST_F(BglReaderTest, AirportWithParkingsAndHelipadsGivesAParkFile) {
     EXPECT_TRUE(airportsLinkedFlag.load());
 }
 
+// The table of names grows past its room, and a name is claimed once, reserved room or not.
+TEST(StandNameSetTest, ClaimsEachNameOnceWhileGrowing) {
+    for (const std::size_t reserved : {std::size_t{0}, std::size_t{10}, std::size_t{3000}}) {
+        StandNameSet names;
+        names.reserve(reserved);
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < 2000; ++i)
+                EXPECT_EQ(names.insert("g" + std::to_string(i)), round == 0) << i;
+        EXPECT_TRUE(names.insert(""));
+        EXPECT_FALSE(names.insert(""));
+        EXPECT_EQ(names.size(), 2001u);
+    }
+}
+
 TEST_F(BglReaderTest, AltitudesOutsideTheRangeAreZero) {
     const std::pair<std::int32_t, const char*> cases[] = {{3'100'000, "0"}, {-7'000, "0"}, {73'833, "242"}};
     for (const auto& [mm, feet] : cases) {
