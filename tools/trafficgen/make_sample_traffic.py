@@ -90,6 +90,12 @@ class Track:
         self.gs = 0.0
         return self
 
+    def shift(self, seconds):
+        """The whole track earlier (negative) or later by that many seconds."""
+        self.legs = [(leg[0] + seconds, leg[1] + seconds) + leg[2:] for leg in self.legs]
+        self.t += seconds
+        return self
+
     def state(self, t):
         for t0, t1, p0, p1, a0, a1, g0, g1, trk, hdg in self.legs:
             if t0 <= t <= t1:
@@ -208,13 +214,18 @@ def arrival(t0, stand, ident):
     p.to(THR25C, ELEV + 50, 140.0)
     td = dest(THR25C, RWY_HDG, 0.25)
     p.to(td, ELEV, 135.0)
+    touch_down = p.t
     exit_pt = dest(td, RWY_HDG, 1.2)
     p.to(exit_pt, ELEV, 25.0)
     lane = taxi_route(exit_pt, stand)
     for q in lane:
         p.to(q, ELEV, 15.0)
-    p.to(stand, ELEV, 4.0).hold(DURATION)
-    return Ac(*ident, path=p)
+    p.to(stand, ELEV, 4.0)
+    at_stand = p.t
+    p.hold(DURATION)
+    ac = Ac(*ident, path=p)
+    ac.touch_down, ac.at_stand = touch_down, at_stand
+    return ac
 
 
 def ground_move(t0, frm, to, ident):
@@ -481,8 +492,14 @@ def main():
     rng.shuffle(stands)
     for i, ident in enumerate(departing):
         acs.append(departure(rng.uniform(-500, 100) + i * 10, stands.pop(), ident))
-    for i, ident in enumerate(arriving[:10]):
-        acs.append(arrival(rng.uniform(-700, 0) + i * 40, stands.pop(), ident))
+    arrivals = [arrival(rng.uniform(-700, 0) + i * 40, stands.pop(), ident) for i, ident in enumerate(arriving[:10])]
+    # The first five touch down one a minute from the start of the sample, the longest taxi first,
+    # so that each reaches its stand well before the sample ends (the stand learning records them
+    # where the airport's park file has no option of theirs); the other five are on their approach.
+    early = sorted(arrivals[:5], key=lambda a: a.touch_down - a.at_stand)
+    for k, ac in enumerate(early):
+        ac.path.shift(10 + 60 * k - ac.touch_down)
+    acs.extend(arrivals)
     for ident in arriving[10:14]:
         acs.append(ground_move(rng.uniform(0, 300), stands.pop(), rng.choice(TAXI_N), ident))
     for ident in arriving[14:]:
