@@ -132,12 +132,13 @@ TEST_F(SamplePackagesTest, VariantsOfTheGeneratedFiles) {
         {"AI Boeing 777-300ER Emirates", liv("UAE", "B77W")},             // a wild card
         {"AI Airbus A319 test livery", std::nullopt},
         // The type as files write it.
-        {"AI A20N DLH FSLTL 0", liv("DLH", "A20N")},  // bare
-        {"AI A321 DLH FSLTL 0", liv("DLH", "A321")},  // lower case
-        {"AI B748 DLH FSLTL 0", liv("DLH", "B748")},  // over four characters
-        {"AI A20N TAP JF 1", liv("TAP", "A20N")},     // base_container, quoted
-        {"AI B748 DLH JF 0", liv("DLH", "B748")},     // base_container, bare
-        {"AI broken container", std::nullopt},        // base_container ".."
+        {"AI A20N DLH FSLTL 0", liv("DLH", "A20N")},         // bare
+        {"AI A321 DLH FSLTL 0", liv("DLH", "A321")},         // lower case
+        {"AI B748 DLH FSLTL 0", liv("DLH", "B748")},         // over four characters
+        {"AI A20N TAP JF 1", liv("TAP", "A20N")},            // base_container, quoted
+        {"AI B748 DLH JF 0", liv("DLH", "B748")},            // base_container, bare
+        {"AI B77L FDX JF 0", liv("FDX", "B77L", "", true)},  // "B77F": the database's fix
+        {"AI broken container", std::nullopt},               // base_container ".."
         // Encodings and line ends.
         {"AI A320 DLH VAV 0", liv("DLH", "A320")},              // UTF-8 with byte-order mark
         {"AI A320 DLH FSLTL 0", liv("DLH", "A320")},            // LF
@@ -190,6 +191,13 @@ TEST_F(SamplePackagesTest, VariantsOfTheGeneratedFiles) {
     const std::string cfgs = report(outputErrorsFolder() / "InvalidAircraftCfgFiles.txt");
     EXPECT_NE(cfgs.find("BAD_NUMBERS/aircraft.cfg contains non-consecutive [fltsim.x] numbers at .x=3"),
               std::string::npos);
+    EXPECT_NE(
+        report(outputErrorsFolder() / "Fixes.txt")
+            .find(
+                "Model fix: B77F found in " +
+                (community() / "justflight-aircraft-traffic-fleet/SimObjects/Airplanes/JF_B77F/aircraft.cfg").string() +
+                " changed into B77L"),
+        std::string::npos);
     EXPECT_NE(cfgs.find("icao_type_designator= is missing in [General] section of " +
                         (community() / "fsltl-traffic-base/SimObjects/Airplanes/AI_A333/aircraft.cfg").string()),
               std::string::npos);

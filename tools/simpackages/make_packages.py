@@ -13,8 +13,8 @@ SimObjects/Airplanes/<aircraft>/aircraft.cfg with texture.<x>/ folders):
 - _CVT_vav-aitraffic-oci (a converted copy the scan never takes), flytampa-airport-eddf (a scenery
   package holding an aircraft.cfg the walk prunes) and IVAO_MTL (titles carrying the airline);
 - the titles of data/server-sources/regcodes.txt, one of them a livery the scan leaves out;
-- the type as a quoted, bare, lower-case and over-long icao_type_designator, and from a
-  base_container alone;
+- the type as a quoted, bare, lower-case and over-long icao_type_designator, from a
+  base_container alone, and from a database fix of the designator (data/server-sources/fixes.txt);
 - icao_airline valid, "ZZZZ", "", with an X or C suffix, "RFO" and invalid; atc_id single, a
   list, with ';', too short, with '*'; cargo and gate parking; private light aircraft;
 - repeated titles, bad numbering, no [fltsim.N] section; UTF-8 with a byte-order mark, UTF-16 LE
@@ -189,14 +189,16 @@ def fsltl(community, size):
 
 
 def justflight(community):
-    """JF: the type from base_container alone, quoted and bare; a base_container under three
-    characters."""
+    """JF: the type from base_container alone, quoted and bare, and from a database fix; a
+    base_container under three characters."""
     p = Package(community, "justflight-aircraft-traffic-fleet")
     fleet(p, "A20N", ["DLH", "TAP"], 1, general=['base_container = "..\\Asobo_A320_NEO"'])
     fleet(p, "B748", ["DLH"], 1, general=["base_container = ..\\Asobo_B747_8i"])
     p.cfg("JF_A320", ['icao_type_designator = "A320"'],
           [livery(f"AI A320 DLH JF {n}", "DLH", f"DLH{n}") for n in range(2)], ["DLH0", "DLH1"])
     p.cfg("JF_BROKEN", ['base_container = ".."'], [livery("AI broken container", "DLH", "X")])
+    # B77F is no type: only the database's fix makes it a B77L.
+    fleet(p, "B77L", ["FDX"], 1, general=['icao_type_designator = "B77F"'], parking="CARGO", aircraft="JF_B77F")
     p.finish()
     return p
 
