@@ -1,6 +1,7 @@
 // output/LiveriesScanned.xml: the stored result of the last livery scan, one "liv" element per
 // installed livery.
 #include <algorithm>
+#include <functional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/util/file_helpers.h"
+#include "base/worker_slots.h"
 #include "base/xml_meta.h"
 #include "models/livery_scan_internal.h"
 
@@ -17,79 +19,97 @@ namespace zeb {
 
 namespace {
 
-// The file's text as the XML library writes a document of the meta block and one "liv" element
-// per livery (tab indentation, attribute values escaped as the library does), composed directly:
-// a document of a hundred thousand elements costs many times the text itself.
-class LiveriesText {
-  public:
-    LiveriesText() {
-        pugi::xml_document document;
-        gf_writeMeta(document);
-        StringWriter writer{text_};
-        document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
-        text_ += "<liveries>\n";
-    }
-    void add(const LiveryData& livery) {
-        text_ += "\t<liv airl=\"";
-        appendEscaped(livery.airline);
-        text_ += "\" type=\"";
-        appendEscaped(livery.type);
-        if (livery.cargo)
-            text_ += "\" cargo=\"true";
-        text_ += "\" title=\"";
-        appendEscaped(livery.title);
-        if (!livery.atcId.empty()) {
-            text_ += "\" atcid=\"";
-            appendEscaped(livery.atcId);
-        }
-        text_ += "\" />\n";
-    }
-    const std::string& finish() {
-        text_ += "</liveries>\n";
-        return text_;
-    }
-    void reserve(std::size_t n) { text_.reserve(n); }
+// The file's text is the one the XML library writes for a document of the meta block and one
+// "liv" element per livery (tab indentation, attribute values escaped as the library does), but
+// composed directly, in pieces side by side: a document of a hundred thousand elements costs many
+// times the text itself.
 
-  private:
-    struct StringWriter : pugi::xml_writer {
-        std::string& text;
-        explicit StringWriter(std::string& t) : text(t) {}
-        void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
-    };
-    // An attribute value as the library writes it: up to its first NUL (the library takes C
-    // texts), with &, < and " as entities and the control characters as two-digit character
-    // references.
-    void appendEscaped(const std::string& value) {
-        const char* p = value.c_str();
-        for (;;) {
-            const char* plain = p;
-            while (static_cast<unsigned char>(*p) >= 32 && *p != '&' && *p != '<' && *p != '"')
-                ++p;
-            text_.append(plain, static_cast<std::size_t>(p - plain));
-            const char c = *p++;
-            switch (c) {
-                case 0:
-                    return;
-                case '&':
-                    text_ += "&amp;";
-                    break;
-                case '<':
-                    text_ += "&lt;";
-                    break;
-                case '"':
-                    text_ += "&quot;";
-                    break;
-                default: {
-                    const auto code = static_cast<unsigned char>(c);
-                    const char reference[] = {'&', '#', static_cast<char>('0' + code / 10),
-                                              static_cast<char>('0' + code % 10), ';'};
-                    text_.append(reference, sizeof reference);
-                }
+struct StringWriter : pugi::xml_writer {
+    std::string& text;
+    explicit StringWriter(std::string& t) : text(t) {}
+    void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
+// An attribute value as the library writes it: up to its first NUL (the library takes C texts),
+// with &, < and " as entities and the control characters as two-digit character references.
+void lf_appendEscaped(std::string& text, const std::string& value) {
+    const char* p = value.c_str();
+    for (;;) {
+        const char* plain = p;
+        while (static_cast<unsigned char>(*p) >= 32 && *p != '&' && *p != '<' && *p != '"')
+            ++p;
+        text.append(plain, static_cast<std::size_t>(p - plain));
+        const char c = *p++;
+        switch (c) {
+            case 0:
+                return;
+            case '&':
+                text += "&amp;";
+                break;
+            case '<':
+                text += "&lt;";
+                break;
+            case '"':
+                text += "&quot;";
+                break;
+            default: {
+                const auto code = static_cast<unsigned char>(c);
+                const char reference[] = {'&', '#', static_cast<char>('0' + code / 10),
+                                          static_cast<char>('0' + code % 10), ';'};
+                text.append(reference, sizeof reference);
             }
         }
     }
-    std::string text_;
-};
+}
+
+void lf_appendLiv(std::string& text, const LiveryData& livery) {
+    text += "\t<liv airl=\"";
+    lf_appendEscaped(text, livery.airline);
+    text += "\" type=\"";
+    lf_appendEscaped(text, livery.type);
+    if (livery.cargo)
+        text += "\" cargo=\"true";
+    text += "\" title=\"";
+    lf_appendEscaped(text, livery.title);
+    if (!livery.atcId.empty()) {
+        text += "\" atcid=\"";
+        lf_appendEscaped(text, livery.atcId);
+    }
+    text += "\" />\n";
+}
+
+std::string lf_liveriesText(const std::vector<LiveryData>& liveries) {
+    std::string text;
+    {
+        pugi::xml_document document;
+        gf_writeMeta(document);
+        StringWriter writer{text};
+        document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
+    }
+    text += "<liveries>\n";
+    constexpr std::size_t smallestPiece = 8192;
+    const std::size_t pieces = std::clamp<std::size_t>(liveries.size() / smallestPiece, 1,
+                                                       static_cast<std::size_t>(std::max(1, workerLimit.load())));
+    std::vector<std::string> texts(pieces);
+    std::vector<std::function<void()>> jobs;
+    for (std::size_t k = 0; k < pieces; ++k) {
+        jobs.emplace_back([&, k] {
+            const std::size_t begin = liveries.size() * k / pieces, end = liveries.size() * (k + 1) / pieces;
+            texts[k].reserve((end - begin) * 112);
+            for (std::size_t i = begin; i < end; ++i)
+                lf_appendLiv(texts[k], liveries[i]);
+        });
+    }
+    gf_runTogether(jobs);
+    std::size_t size = text.size() + std::string_view("</liveries>\n").size();
+    for (const std::string& piece : texts)
+        size += piece.size();
+    text.reserve(size);
+    for (const std::string& piece : texts)
+        text += piece;
+    text += "</liveries>\n";
+    return text;
+}
 
 bool lf_isTrueText(const char* text) {
     return text[0] == '1' || text[0] == 't' || text[0] == 'T' || text[0] == 'y' || text[0] == 'Y';
@@ -115,12 +135,8 @@ void lf_keepBadFile(const std::filesystem::path& file) {
 void gf_writeLiveriesScanned() {
     if (scannedLiveries.empty())
         return;
-    LiveriesText text;
-    text.reserve(scannedLiveries.size() * 128);
-    for (const LiveryData& livery : scannedLiveries)
-        text.add(livery);
     const std::string where = liveriesScannedFile().string();
-    if (gf_writeFileAtomically(liveriesScannedFile(), text.finish()))
+    if (gf_writeFileAtomically(liveriesScannedFile(), lf_liveriesText(scannedLiveries)))
         gf_log(fmt::format("\"{}\" saved", where));
     else
         gf_log(fmt::format("could not save to \"{}\"", where));

@@ -110,23 +110,24 @@ void lf_prioritize() {
 }
 
 // A record's place in the sort: the first bytes of its airline, type and title as big-endian
-// numbers (zero-padded), so that most comparisons stay in the key. An airline or type of at most
+// numbers (zero-padded; sixteen of the title), so that most comparisons stay in the key. An airline or type of at most
 // eight bytes without NUL compares equal only to the same text; otherwise equal numbers leave the
 // order to the texts themselves. Titles of equal numbers compare their whole bytes.
 struct SortKey {
     std::uint64_t airline;
     std::uint64_t type;
     std::uint64_t title;
+    std::uint64_t titleRest;  // the title's bytes 8 to 15
     std::string_view titleText;
     std::uint32_t index;
     bool airlineExact;
     bool typeExact;
 
-    static std::uint64_t prefix(const std::string& text) {
+    static std::uint64_t prefix(const std::string& text, std::size_t from = 0) {
         std::uint64_t n = 0;
-        const std::size_t size = std::min<std::size_t>(text.size(), 8);
-        for (std::size_t i = 0; i < size; ++i)
-            n |= std::uint64_t{static_cast<unsigned char>(text[i])} << (56 - 8 * i);
+        const std::size_t end = std::min<std::size_t>(text.size(), from + 8);
+        for (std::size_t i = from; i < end; ++i)
+            n |= std::uint64_t{static_cast<unsigned char>(text[i])} << (56 - 8 * (i - from));
         return n;
     }
     static bool exact(const std::string& text) { return text.size() <= 8 && text.find('\0') == std::string::npos; }
@@ -134,6 +135,7 @@ struct SortKey {
         : airline(prefix(livery.airline)),
           type(prefix(livery.type)),
           title(prefix(livery.title)),
+          titleRest(prefix(livery.title, 8)),
           titleText(livery.title),
           index(i),
           airlineExact(exact(livery.airline)),
@@ -154,6 +156,8 @@ struct KeyLess {
             return texts(a, b);
         if (a.title != b.title)
             return a.title < b.title;
+        if (a.titleRest != b.titleRest)
+            return a.titleRest < b.titleRest;
         if (const int c = a.titleText.compare(b.titleText); c != 0)
             return c < 0;
         return a.index < b.index;
@@ -169,9 +173,13 @@ struct KeyLess {
     }
 };
 
-// Runs the jobs on threads of their own (a job whose thread does not start runs here) and waits
-// for all of them.
-void lf_runTogether(std::vector<std::function<void()>>& jobs) {
+}  // namespace
+
+void gf_runTogether(std::vector<std::function<void()>>& jobs) {
+    if (jobs.size() == 1) {
+        jobs.front()();
+        return;
+    }
     std::vector<std::thread> threads;
     for (std::function<void()>& job : jobs) {
         try {
@@ -183,8 +191,6 @@ void lf_runTogether(std::vector<std::function<void()>>& jobs) {
     for (std::thread& thread : threads)
         thread.join();
 }
-
-}  // namespace
 
 // The sort moves keys, in pieces on workerLimit threads merged pairwise, and each record (four
 // texts) moves once.
@@ -203,10 +209,7 @@ void gf_sortLiveries(std::vector<LiveryData>& liveries) {
     std::vector<std::function<void()>> jobs;
     for (std::size_t k = 0; k < pieces; ++k)
         jobs.emplace_back([&, k] { std::sort(keys.begin() + bounds[k], keys.begin() + bounds[k + 1], less); });
-    if (pieces == 1)
-        jobs.front()();
-    else
-        lf_runTogether(jobs);
+    gf_runTogether(jobs);
     while (bounds.size() > 2) {
         jobs.clear();
         std::vector<std::size_t> merged;
@@ -219,7 +222,7 @@ void gf_sortLiveries(std::vector<LiveryData>& liveries) {
                 });
         }
         merged.push_back(bounds.back());
-        lf_runTogether(jobs);
+        gf_runTogether(jobs);
         bounds = std::move(merged);
     }
     std::vector<LiveryData> sorted;
@@ -230,6 +233,30 @@ void gf_sortLiveries(std::vector<LiveryData>& liveries) {
 }
 
 namespace {
+
+// A job run on a thread of its own beside the caller's work (on the caller's thread when no
+// thread starts); joined at the latest when the object ends.
+class BesideThread {
+  public:
+    explicit BesideThread(std::function<void()> job) : job_(std::move(job)) {
+        try {
+            thread_ = std::thread([this] { job_(); });
+        } catch (const std::system_error&) {
+            job_();
+        }
+    }
+    ~BesideThread() { join(); }
+    BesideThread(const BesideThread&) = delete;
+    BesideThread& operator=(const BesideThread&) = delete;
+    void join() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+  private:
+    std::function<void()> job_;
+    std::thread thread_;
+};
 
 void lf_showLiveryCount(std::size_t n) {
     mainWindow.liveryCount.store(n, std::memory_order_relaxed);
@@ -293,6 +320,9 @@ bool lf_scanAllLiveryFolders(const std::vector<std::string>& folders) {
     }
     if (folders.size() > 1)
         gf_log(fmt::format("{} in total", counters.total));
+    // The claimed titles are not needed any more: they are freed beside the sort and the file,
+    // and the written records beside the reports.
+    BesideThread freeing([] { seenTitles.clear(); });
     for (LiveryData& livery : scannedLiveries)
         lf_correctLiveryFromDbase(livery);
     if (LIG_PRIORITIZE.value)
@@ -300,8 +330,12 @@ bool lf_scanAllLiveryFolders(const std::vector<std::string>& folders) {
     gf_sortLiveries(scannedLiveries);
     scannedLiveries.erase(std::unique(scannedLiveries.begin(), scannedLiveries.end()), scannedLiveries.end());
     gf_writeLiveriesScanned();
-    scannedLiveries.clear();
-    lf_writeScanReports();
+    freeing.join();
+    {
+        BesideThread freeingRecords([written = std::move(scannedLiveries)]() mutable { written = {}; });
+        scannedLiveries.clear();
+        lf_writeScanReports();
+    }
     gf_resetLiveryScanState();
     gf_clearMessage();
     return true;

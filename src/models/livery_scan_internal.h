@@ -8,6 +8,7 @@
 // the start-up thread.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -128,6 +129,9 @@ void lf_findVavFolders(const std::filesystem::path& community, std::vector<std::
 void lf_findFsltlFolders(const std::filesystem::path& community, std::vector<std::string>& folders);
 void lf_findJfFolders(const std::filesystem::path& community, std::vector<std::string>& folders);
 void lf_findUserAiTrafficFolders(const std::filesystem::path& community, std::vector<std::string>& folders);
+// Runs the jobs on threads of their own (a job whose thread does not start runs on the caller's,
+// and a single job too) and waits for all of them.
+void gf_runTogether(std::vector<std::function<void()>>& jobs);
 // Sorts liveries stably by airline, type and title (LiveryData's order), on workerLimit threads
 // for a long list.
 void gf_sortLiveries(std::vector<LiveryData>& liveries);
