@@ -17,6 +17,7 @@
 #include "traffic/aircraft_records.h"
 #include "traffic/park_airport_updates.h"
 #include "traffic/parking_controls.h"
+#include "traffic/stable_key_sort.h"
 #include "traffic/stand_claims.h"
 #include "traffic/stand_option_index.h"
 #include "traffic/stand_services.h"
@@ -306,16 +307,13 @@ void gf_adjustParking() {
         activePlanByStand = nullptr;
         plan.compact();
     }
-    std::stable_sort(keptStatics.begin(), keptStatics.end(), [now](const KeptStatic& a, const KeptStatic& b) {
-        return lf_parkAge(a.parkSlot, now) < lf_parkAge(b.parkSlot, now);
-    });
+    lf_stableSortByKey(keptStatics, [now](const KeptStatic& k) { return lf_parkAge(k.parkSlot, now); });
     lf_markDepartingStatics();
     lf_replanDepartures(now);
-    std::stable_sort(staticPlan.begin(), staticPlan.end(),
-                     [](const auto& a, const auto& b) { return a.halfHoursBack < b.halfHoursBack; });
+    const auto back = [](const StaticParkEntry& e) { return e.halfHoursBack; };
+    lf_stableSortByKey(staticPlan, back);
     lf_trimSurplus(wanted);
-    std::stable_sort(staticPlan.begin(), staticPlan.end(),
-                     [](const auto& a, const auto& b) { return a.halfHoursBack > b.halfHoursBack; });
+    lf_stableSortByKey(staticPlan, back, std::greater<>{});
     gf_showMessage(fmt::format("Parking adjustments: {} to be removed, {} to be added\n", staticRemovals.size(),
                                staticPlan.size()),
                    true);

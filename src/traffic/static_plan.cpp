@@ -20,6 +20,7 @@
 #include "traffic/park_airport_updates.h"
 #include "traffic/parked_time_stats.h"
 #include "traffic/parking_controls.h"
+#include "traffic/stable_key_sort.h"
 #include "traffic/stand_claims.h"
 #include "traffic/stand_learning.h"
 #include "traffic/stand_option_index.h"
@@ -169,9 +170,11 @@ std::int64_t lf_plannedStands() {
 }
 
 void lf_sortPlanBack(bool descending) {
-    std::stable_sort(staticPlan.begin(), staticPlan.end(), [descending](const auto& a, const auto& b) {
-        return descending ? a.halfHoursBack > b.halfHoursBack : a.halfHoursBack < b.halfHoursBack;
-    });
+    const auto back = [](const StaticParkEntry& e) { return e.halfHoursBack; };
+    if (descending)
+        lf_stableSortByKey(staticPlan, back, std::greater<>{});
+    else
+        lf_stableSortByKey(staticPlan, back);
 }
 
 }  // namespace
