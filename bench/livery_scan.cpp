@@ -1,8 +1,12 @@
 // The livery scan of 10,000 aircraft.cfg files of about ten sections each (warm cache) beside a
 // plain read of the same files: the same walk, every file read whole by the same reader on all
 // hardware threads, nothing else. The scan (reports and LiveriesScanned.xml included) should
-// take at most 1.5 times the plain read.
+// take at most 1.5 times the plain read. BM_ScanVsPlainRead takes the scan and the plain read in
+// turns within one loop, so that a busy machine weighs on both alike, and reports the medians of
+// both and their ratio.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -94,33 +98,37 @@ const ScanFolder& lf_folder() {
     return folder;
 }
 
+// The plain read: the same walk, then every aircraft.cfg read whole on all hardware threads.
+std::size_t lf_plainRead(const fs::path& lib) {
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(lib)) {
+        if (e.is_regular_file() && gf_equalsUpper("AIRCRAFT", e.path().stem().string()))
+            files.push_back(e.path());
+    }
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> lines{0};
+    std::vector<std::thread> readers;
+    for (unsigned t = 0; t < threads; ++t) {
+        readers.emplace_back([&] {
+            for (std::size_t i = next++; i < files.size(); i = next++) {
+                std::vector<std::string> text;
+                text.reserve(4048);
+                gf_readTextLines(gf_detectBom(files[i]), files[i], text);
+                lines += text.size();
+            }
+        });
+    }
+    for (std::thread& r : readers)
+        r.join();
+    return lines.load();
+}
+
 void BM_PlainRead(benchmark::State& state) {
     const fs::path lib = lf_folder().root / "lib";
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     const double cpuStart = lf_processCpuMs();
-    for (auto _ : state) {
-        std::vector<fs::path> files;
-        for (const fs::directory_entry& e : fs::recursive_directory_iterator(lib)) {
-            if (e.is_regular_file() && gf_equalsUpper("AIRCRAFT", e.path().stem().string()))
-                files.push_back(e.path());
-        }
-        std::atomic<std::size_t> next{0};
-        std::atomic<std::size_t> lines{0};
-        std::vector<std::thread> readers;
-        for (unsigned t = 0; t < threads; ++t) {
-            readers.emplace_back([&] {
-                for (std::size_t i = next++; i < files.size(); i = next++) {
-                    std::vector<std::string> text;
-                    text.reserve(4048);
-                    gf_readTextLines(gf_detectBom(files[i]), files[i], text);
-                    lines += text.size();
-                }
-            });
-        }
-        for (std::thread& r : readers)
-            r.join();
-        benchmark::DoNotOptimize(lines.load());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lf_plainRead(lib));
     lf_countCpu(state, cpuStart);
     state.SetItemsProcessed(state.iterations() * fileCount);
 }
@@ -137,6 +145,34 @@ void BM_Scan(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * fileCount);
 }
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double lf_median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The scan and the plain read in turns; the medians of both in milliseconds and their ratio.
+void BM_ScanVsPlainRead(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const fs::path lib = lf_folder().root / "lib";
+    const std::vector<std::string> folders = {lib.string()};
+    std::vector<double> scans, reads;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(lf_plainRead(lib));
+        const auto read = Clock::now();
+        benchmark::DoNotOptimize(lf_scanAllLiveryFolders(folders));
+        const auto scanned = Clock::now();
+        reads.push_back(std::chrono::duration<double, std::milli>(read - start).count());
+        scans.push_back(std::chrono::duration<double, std::milli>(scanned - read).count());
+    }
+    const double scan = lf_median(scans), read = lf_median(reads);
+    state.counters["scan_ms"] = scan;
+    state.counters["plain_read_ms"] = read;
+    state.counters["ratio"] = read > 0 ? scan / read : 0;
+}
+BENCHMARK(BM_ScanVsPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(11);
 
 // The folder search alone (workers and records, no reports, sort or file).
 void BM_FolderSearch(benchmark::State& state) {

@@ -2,6 +2,7 @@
 // installed livery.
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -78,7 +79,7 @@ void lf_appendLiv(std::string& text, const LiveryData& livery) {
     text += "\" />\n";
 }
 
-std::string lf_liveriesText(const std::vector<LiveryData>& liveries) {
+std::string lf_liveriesText(const std::vector<LiveryData>& liveries, const std::vector<std::uint32_t>& order) {
     std::string text;
     {
         pugi::xml_document document;
@@ -88,16 +89,16 @@ std::string lf_liveriesText(const std::vector<LiveryData>& liveries) {
     }
     text += "<liveries>\n";
     constexpr std::size_t smallestPiece = 8192;
-    const std::size_t pieces = std::clamp<std::size_t>(liveries.size() / smallestPiece, 1,
+    const std::size_t pieces = std::clamp<std::size_t>(order.size() / smallestPiece, 1,
                                                        static_cast<std::size_t>(std::max(1, workerLimit.load())));
     std::vector<std::string> texts(pieces);
     std::vector<std::function<void()>> jobs;
     for (std::size_t k = 0; k < pieces; ++k) {
         jobs.emplace_back([&, k] {
-            const std::size_t begin = liveries.size() * k / pieces, end = liveries.size() * (k + 1) / pieces;
+            const std::size_t begin = order.size() * k / pieces, end = order.size() * (k + 1) / pieces;
             texts[k].reserve((end - begin) * 112);
             for (std::size_t i = begin; i < end; ++i)
-                lf_appendLiv(texts[k], liveries[i]);
+                lf_appendLiv(texts[k], liveries[order[i]]);
         });
     }
     gf_runTogether(jobs);
@@ -133,14 +134,20 @@ void lf_keepBadFile(const std::filesystem::path& file) {
 }  // namespace
 
 void gf_writeLiveriesScanned() {
-    if (scannedLiveries.empty())
+    std::vector<std::uint32_t> order(scannedLiveries.size());
+    std::iota(order.begin(), order.end(), 0u);
+    gf_writeLiveriesScanned(scannedLiveries, order);
+}
+
+void gf_writeLiveriesScanned(const std::vector<LiveryData>& liveries, const std::vector<std::uint32_t>& order) {
+    if (order.empty())
         return;
     const std::string where = liveriesScannedFile().string();
-    if (gf_writeFileAtomically(liveriesScannedFile(), lf_liveriesText(scannedLiveries)))
+    if (gf_writeFileAtomically(liveriesScannedFile(), lf_liveriesText(liveries, order)))
         gf_log(fmt::format("\"{}\" saved", where));
     else
         gf_log(fmt::format("could not save to \"{}\"", where));
-    gf_log(fmt::format("{} liveries in {}", scannedLiveries.size(), where));
+    gf_log(fmt::format("{} liveries in {}", order.size(), where));
 }
 
 void lf_readLiveriesScanned() {

@@ -131,6 +131,7 @@ struct SortKey {
         return n;
     }
     static bool exact(const std::string& text) { return text.size() <= 8 && text.find('\0') == std::string::npos; }
+    SortKey() = default;
     SortKey(const LiveryData& livery, std::uint32_t i)
         : airline(prefix(livery.airline)),
           type(prefix(livery.type)),
@@ -192,13 +193,10 @@ void gf_runTogether(std::vector<std::function<void()>>& jobs) {
         thread.join();
 }
 
-// The sort moves keys, in pieces on workerLimit threads merged pairwise, and each record (four
-// texts) moves once.
-void gf_sortLiveries(std::vector<LiveryData>& liveries) {
-    std::vector<SortKey> keys;
-    keys.reserve(liveries.size());
-    for (std::size_t i = 0; i < liveries.size(); ++i)
-        keys.emplace_back(liveries[i], static_cast<std::uint32_t>(i));
+// The keys are made and sorted in pieces on workerLimit threads, then merged pairwise from one
+// buffer into the other; the records themselves do not move.
+std::vector<std::uint32_t> gf_sortedOrder(const std::vector<LiveryData>& liveries) {
+    std::vector<SortKey> keys(liveries.size());
     const KeyLess less{liveries};
     constexpr std::size_t smallestPiece = 4096;
     const std::size_t pieces = std::clamp<std::size_t>(keys.size() / smallestPiece, 1,
@@ -208,27 +206,44 @@ void gf_sortLiveries(std::vector<LiveryData>& liveries) {
         bounds.push_back(keys.size() * k / pieces);
     std::vector<std::function<void()>> jobs;
     for (std::size_t k = 0; k < pieces; ++k)
-        jobs.emplace_back([&, k] { std::sort(keys.begin() + bounds[k], keys.begin() + bounds[k + 1], less); });
+        jobs.emplace_back([&, k] {
+            for (std::size_t i = bounds[k]; i < bounds[k + 1]; ++i)
+                keys[i] = SortKey(liveries[i], static_cast<std::uint32_t>(i));
+            std::sort(keys.begin() + bounds[k], keys.begin() + bounds[k + 1], less);
+        });
     gf_runTogether(jobs);
+    std::vector<SortKey> other(pieces > 1 ? keys.size() : 0);
     while (bounds.size() > 2) {
         jobs.clear();
         std::vector<std::size_t> merged;
         for (std::size_t k = 0; k + 1 < bounds.size(); k += 2) {
             merged.push_back(bounds[k]);
-            if (k + 2 < bounds.size())
-                jobs.emplace_back([&, k] {
-                    std::inplace_merge(keys.begin() + bounds[k], keys.begin() + bounds[k + 1],
-                                       keys.begin() + bounds[k + 2], less);
-                });
+            jobs.emplace_back([&, k] {
+                const auto from = keys.begin();
+                const std::size_t end = k + 2 < bounds.size() ? bounds[k + 2] : bounds[k + 1];
+                std::merge(from + bounds[k], from + bounds[k + 1], from + bounds[k + 1], from + end,
+                           other.begin() + bounds[k], less);
+            });
         }
         merged.push_back(bounds.back());
         gf_runTogether(jobs);
+        keys.swap(other);
         bounds = std::move(merged);
     }
-    std::vector<LiveryData> sorted;
-    sorted.reserve(keys.size());
+    std::vector<std::uint32_t> order;
+    order.reserve(keys.size());
     for (const SortKey& key : keys)
-        sorted.push_back(std::move(liveries[key.index]));
+        order.push_back(key.index);
+    return order;
+}
+
+// Each record (four texts) moves once, in the sorted order.
+void gf_sortLiveries(std::vector<LiveryData>& liveries) {
+    const std::vector<std::uint32_t> order = gf_sortedOrder(liveries);
+    std::vector<LiveryData> sorted;
+    sorted.reserve(order.size());
+    for (const std::uint32_t i : order)
+        sorted.push_back(std::move(liveries[i]));
     liveries = std::move(sorted);
 }
 
@@ -327,9 +342,13 @@ bool lf_scanAllLiveryFolders(const std::vector<std::string>& folders) {
         lf_correctLiveryFromDbase(livery);
     if (LIG_PRIORITIZE.value)
         lf_prioritize();
-    gf_sortLiveries(scannedLiveries);
-    scannedLiveries.erase(std::unique(scannedLiveries.begin(), scannedLiveries.end()), scannedLiveries.end());
-    gf_writeLiveriesScanned();
+    // The file lists the records in sorted order, each once; the records themselves are freed
+    // once written and need not move.
+    std::vector<std::uint32_t> order = gf_sortedOrder(scannedLiveries);
+    order.erase(std::unique(order.begin(), order.end(),
+                            [](std::uint32_t a, std::uint32_t b) { return scannedLiveries[a] == scannedLiveries[b]; }),
+                order.end());
+    gf_writeLiveriesScanned(scannedLiveries, order);
     freeing.join();
     {
         BesideThread freeingRecords([written = std::move(scannedLiveries)]() mutable { written = {}; });

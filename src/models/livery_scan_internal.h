@@ -119,6 +119,9 @@ void gf_resetLiveryScanState();
 
 // Writes scannedLiveries (when not empty) to output/LiveriesScanned.xml.
 void gf_writeLiveriesScanned();
+// Writes the liveries in that order (indices into the list) to output/LiveriesScanned.xml; nothing
+// when the order is empty.
+void gf_writeLiveriesScanned(const std::vector<LiveryData>& liveries, const std::vector<std::uint32_t>& order);
 // Fills scannedLiveries from output/LiveriesScanned.xml, sorted; raises UserErrorException 51
 // (not loadable; the file is then kept as LiveriesScanned.xml.bad), 52 or 533.
 void lf_readLiveriesScanned();
@@ -132,6 +135,8 @@ void lf_findUserAiTrafficFolders(const std::filesystem::path& community, std::ve
 // Runs the jobs on threads of their own (a job whose thread does not start runs on the caller's,
 // and a single job too) and waits for all of them.
 void gf_runTogether(std::vector<std::function<void()>>& jobs);
+// The indices of the liveries in the order gf_sortLiveries gives them.
+std::vector<std::uint32_t> gf_sortedOrder(const std::vector<LiveryData>& liveries);
 // Sorts liveries stably by airline, type and title (LiveryData's order), on workerLimit threads
 // for a long list.
 void gf_sortLiveries(std::vector<LiveryData>& liveries);
