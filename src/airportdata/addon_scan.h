@@ -1,8 +1,9 @@
 #pragma once
 // The scan of the add-on airports' scenery (SCAN_AIRPORTS): the simulator's package folders are
-// walked, every scenery file that may hold an airport goes to a worker task of its own (at most
-// workerLimit at once), and at the end the scan log is written, third party park files worth
-// learning off line are copied into the TBLO folder and SCAN_AIRPORTS is turned off.
+// walked, the scenery files go in batches of up to 16 to worker tasks (at most workerLimit at
+// once), each of which tests every file's section table and reads the airports of those that have
+// one, and at the end the scan log is written, third party park files worth learning off line are
+// copied into the TBLO folder and SCAN_AIRPORTS is turned off.
 #include <filesystem>
 #include <string>
 #include <vector>
