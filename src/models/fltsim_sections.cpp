@@ -18,9 +18,11 @@ namespace zeb {
 
 namespace {
 
-void lf_dropTrailingComments(std::vector<std::string>& section) {
+// The section without its trailing empty and comment lines.
+SectionLines lf_withoutTrailingComments(SectionLines section) {
     while (!section.empty() && (section.back().empty() || section.back().starts_with("//")))
-        section.pop_back();
+        section = section.first(section.size() - 1);
+    return section;
 }
 
 bool lf_isDontUseTitle(const std::string& title) {
@@ -113,7 +115,7 @@ std::string lf_repeatedAtcId(const std::string& where, const std::string& header
 
 // The standard processor's walk over the section's lines; sets title, airline, parking types
 // and atc id, or returns the reject line (nullopt: go on; "" : drop without report).
-std::optional<std::string> lf_readStandardKeys(const std::vector<std::string>& section, const std::string& where,
+std::optional<std::string> lf_readStandardKeys(SectionLines section, const std::string& where,
                                                const std::filesystem::path& cfg, std::string& title,
                                                std::string& airline, std::string& parking, std::string& atcId) {
     const std::string& header = section.front();
@@ -157,10 +159,9 @@ std::optional<std::string> lf_readStandardKeys(const std::vector<std::string>& s
     return std::nullopt;
 }
 
-std::vector<LiveryData> lf_standardSection(std::int32_t folderIndex, std::vector<std::string>& section,
-                                           const std::string& type, const std::filesystem::path& cfg,
-                                           const std::filesystem::path& folder) {
-    lf_dropTrailingComments(section);
+std::vector<LiveryData> lf_standardSection(std::int32_t folderIndex, SectionLines lines, const std::string& type,
+                                           const std::filesystem::path& cfg, const std::filesystem::path& folder) {
+    const SectionLines section = lf_withoutTrailingComments(lines);
     if (section.empty())
         return {};
     const std::string where = folder.string();
@@ -214,9 +215,8 @@ bool lf_takesWAfterType(const std::string& folder) {
 
 }  // namespace
 
-std::vector<LiveryData> lf_procesFltSimSection(std::int32_t folderIndex, std::vector<std::string>& section,
-                                               const std::string& type, const std::filesystem::path& cfg,
-                                               const std::filesystem::path& folder) {
+std::vector<LiveryData> lf_procesFltSimSection(std::int32_t folderIndex, SectionLines section, const std::string& type,
+                                               const std::filesystem::path& cfg, const std::filesystem::path& folder) {
     try {
         return lf_standardSection(folderIndex, section, type, cfg, folder);
     } catch (const std::exception& e) {
@@ -225,10 +225,9 @@ std::vector<LiveryData> lf_procesFltSimSection(std::int32_t folderIndex, std::ve
     }
 }
 
-LiveryData lf_processIvaoFltSimSection(std::int32_t folderIndex, std::vector<std::string>& section,
-                                       const std::string& type, const std::filesystem::path& cfg,
-                                       const std::filesystem::path& folder) {
-    lf_dropTrailingComments(section);
+LiveryData lf_processIvaoFltSimSection(std::int32_t folderIndex, SectionLines lines, const std::string& type,
+                                       const std::filesystem::path& cfg, const std::filesystem::path& folder) {
+    const SectionLines section = lf_withoutTrailingComments(lines);
     if (section.empty())
         return {};
     const std::string where = folder.string();

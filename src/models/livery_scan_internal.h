@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,14 +63,15 @@ void lf_reportInvalidAirline(const std::string& airline, const std::filesystem::
 
 // ---- sections and workers --------------------------------------------------------------------
 
+// The lines of one [fltsim.N] section, its header first.
+using SectionLines = std::span<const std::string>;
+
 // One [fltsim.N] section of a standard file: no or one livery.
-std::vector<LiveryData> lf_procesFltSimSection(std::int32_t folderIndex, std::vector<std::string>& section,
-                                               const std::string& type, const std::filesystem::path& cfg,
-                                               const std::filesystem::path& folder);
+std::vector<LiveryData> lf_procesFltSimSection(std::int32_t folderIndex, SectionLines section, const std::string& type,
+                                               const std::filesystem::path& cfg, const std::filesystem::path& folder);
 // One section of an IVAO file: the livery, or the empty record.
-LiveryData lf_processIvaoFltSimSection(std::int32_t folderIndex, std::vector<std::string>& section,
-                                       const std::string& type, const std::filesystem::path& cfg,
-                                       const std::filesystem::path& folder);
+LiveryData lf_processIvaoFltSimSection(std::int32_t folderIndex, SectionLines section, const std::string& type,
+                                       const std::filesystem::path& cfg, const std::filesystem::path& folder);
 
 // The liveries of one file, in section order (the workers' bodies). The caller holds a worker
 // slot; these functions do not give it back.

@@ -25,37 +25,44 @@ namespace {
 
 using WorkerResult = std::vector<LiveryData>;
 
-// The state of one file's section collection.
+// The state of one file's section collection. The current section is a run of the file's lines,
+// its header first: the lines of a section follow each other in the file.
 struct SectionCollector {
     std::int32_t folderIndex;
     const std::string& type;
     const fs::path& cfg;
     fs::path folder;
     bool ivao;
+    const std::vector<std::string>& lines;
     bool inSection = false;
-    std::vector<std::string> section;
+    std::size_t sectionBegin = 0;  // the section's lines: [sectionBegin, sectionEnd)
+    std::size_t sectionEnd = 0;
     WorkerResult result;
 };
 
 void lf_processSection(SectionCollector& c) {
+    const SectionLines section(c.lines.data() + c.sectionBegin, c.sectionEnd - c.sectionBegin);
     if (c.ivao) {
-        LiveryData livery = lf_processIvaoFltSimSection(c.folderIndex, c.section, c.type, c.cfg, c.folder);
+        LiveryData livery = lf_processIvaoFltSimSection(c.folderIndex, section, c.type, c.cfg, c.folder);
         if (!livery.airline.empty())
             c.result.push_back(std::move(livery));
     } else {
-        for (LiveryData& livery : lf_procesFltSimSection(c.folderIndex, c.section, c.type, c.cfg, c.folder))
+        for (LiveryData& livery : lf_procesFltSimSection(c.folderIndex, section, c.type, c.cfg, c.folder))
             c.result.push_back(std::move(livery));
     }
-    c.section.clear();
+    c.sectionBegin = c.sectionEnd = 0;
 }
 
-// otherHeaderEnd: how far into the line a '[' marks the header of some other section.
-void lf_collectLine(SectionCollector& c, const std::string& line, std::size_t otherHeaderEnd) {
+// Line i of the file; otherHeaderEnd: how far into the line a '[' marks the header of some other
+// section.
+void lf_collectLine(SectionCollector& c, std::size_t i, std::size_t otherHeaderEnd) {
+    const std::string& line = c.lines[i];
     if (!lf_fltsimNumber(line).empty()) {
         c.inSection = true;
-        if (!c.section.empty())
+        if (c.sectionEnd > c.sectionBegin)
             lf_processSection(c);
-        c.section.push_back(line);
+        c.sectionBegin = i;
+        c.sectionEnd = i + 1;
         return;
     }
     if (line.find('[') < otherHeaderEnd) {
@@ -66,26 +73,25 @@ void lf_collectLine(SectionCollector& c, const std::string& line, std::size_t ot
         return;
     }
     if (c.inSection)
-        c.section.push_back(line);
+        c.sectionEnd = i + 1;
 }
 
-void lf_collectFltSimSections(SectionCollector& c, const std::string& line) {
-    lf_collectLine(c, line, 6);
+void lf_collectFltSimSections(SectionCollector& c, std::size_t i) {
+    lf_collectLine(c, i, 6);
 }
 
-void lf_collectIvaoSections(SectionCollector& c, const std::string& line) {
-    lf_collectLine(c, line, std::string::npos);
+void lf_collectIvaoSections(SectionCollector& c, std::size_t i) {
+    lf_collectLine(c, i, std::string::npos);
 }
 
 WorkerResult lf_collectLiveries(std::int32_t folderIndex, const fs::path& cfg, const std::string& type,
                                 const std::vector<std::string>& lines, bool ivao) {
-    SectionCollector c{folderIndex, type, cfg, cfg.parent_path(), ivao, false, {}, {}};
-    c.section.reserve(48);
-    for (const std::string& line : lines) {
+    SectionCollector c{folderIndex, type, cfg, cfg.parent_path(), ivao, lines, false, 0, 0, {}};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         if (ivao)
-            lf_collectIvaoSections(c, line);
+            lf_collectIvaoSections(c, i);
         else
-            lf_collectFltSimSections(c, line);
+            lf_collectFltSimSections(c, i);
     }
     if (c.inSection)
         lf_processSection(c);
