@@ -79,7 +79,10 @@ void lf_appendLiv(std::string& text, const LiveryData& livery) {
     text += "\" />\n";
 }
 
-std::string lf_liveriesText(const std::vector<LiveryData>& liveries, const std::vector<std::uint32_t>& order) {
+// The file's text; a record equal to the one before it in the order is left out when
+// skipRepeated is set. written: the records written.
+std::string lf_liveriesText(const std::vector<LiveryData>& liveries, const std::vector<std::uint32_t>& order,
+                            bool skipRepeated, std::size_t& written) {
     std::string text;
     {
         pugi::xml_document document;
@@ -92,13 +95,18 @@ std::string lf_liveriesText(const std::vector<LiveryData>& liveries, const std::
     const std::size_t pieces = std::clamp<std::size_t>(order.size() / smallestPiece, 1,
                                                        static_cast<std::size_t>(std::max(1, workerLimit.load())));
     std::vector<std::string> texts(pieces);
+    std::vector<std::size_t> counts(pieces, 0);
     std::vector<std::function<void()>> jobs;
     for (std::size_t k = 0; k < pieces; ++k) {
         jobs.emplace_back([&, k] {
             const std::size_t begin = order.size() * k / pieces, end = order.size() * (k + 1) / pieces;
             texts[k].reserve((end - begin) * 112);
-            for (std::size_t i = begin; i < end; ++i)
+            for (std::size_t i = begin; i < end; ++i) {
+                if (skipRepeated && i > 0 && liveries[order[i]] == liveries[order[i - 1]])
+                    continue;
                 lf_appendLiv(texts[k], liveries[order[i]]);
+                ++counts[k];
+            }
         });
     }
     gf_runTogether(jobs);
@@ -109,6 +117,7 @@ std::string lf_liveriesText(const std::vector<LiveryData>& liveries, const std::
     for (const std::string& piece : texts)
         text += piece;
     text += "</liveries>\n";
+    written = std::accumulate(counts.begin(), counts.end(), std::size_t{0});
     return text;
 }
 
@@ -136,18 +145,21 @@ void lf_keepBadFile(const std::filesystem::path& file) {
 void gf_writeLiveriesScanned() {
     std::vector<std::uint32_t> order(scannedLiveries.size());
     std::iota(order.begin(), order.end(), 0u);
-    gf_writeLiveriesScanned(scannedLiveries, order);
+    gf_writeLiveriesScanned(scannedLiveries, order, false);
 }
 
-void gf_writeLiveriesScanned(const std::vector<LiveryData>& liveries, const std::vector<std::uint32_t>& order) {
+void gf_writeLiveriesScanned(const std::vector<LiveryData>& liveries, const std::vector<std::uint32_t>& order,
+                             bool skipRepeated) {
     if (order.empty())
         return;
     const std::string where = liveriesScannedFile().string();
-    if (gf_writeFileAtomically(liveriesScannedFile(), lf_liveriesText(liveries, order)))
+    std::size_t written = 0;
+    const std::string text = lf_liveriesText(liveries, order, skipRepeated, written);
+    if (gf_writeFileAtomically(liveriesScannedFile(), text))
         gf_log(fmt::format("\"{}\" saved", where));
     else
         gf_log(fmt::format("could not save to \"{}\"", where));
-    gf_log(fmt::format("{} liveries in {}", order.size(), where));
+    gf_log(fmt::format("{} liveries in {}", written, where));
 }
 
 void lf_readLiveriesScanned() {

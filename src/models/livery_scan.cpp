@@ -344,11 +344,7 @@ bool lf_scanAllLiveryFolders(const std::vector<std::string>& folders) {
         lf_prioritize();
     // The file lists the records in sorted order, each once; the records themselves are freed
     // once written and need not move.
-    std::vector<std::uint32_t> order = gf_sortedOrder(scannedLiveries);
-    order.erase(std::unique(order.begin(), order.end(),
-                            [](std::uint32_t a, std::uint32_t b) { return scannedLiveries[a] == scannedLiveries[b]; }),
-                order.end());
-    gf_writeLiveriesScanned(scannedLiveries, order);
+    gf_writeLiveriesScanned(scannedLiveries, gf_sortedOrder(scannedLiveries), true);
     freeing.join();
     {
         BesideThread freeingRecords([written = std::move(scannedLiveries)]() mutable { written = {}; });

@@ -121,9 +121,10 @@ void gf_resetLiveryScanState();
 
 // Writes scannedLiveries (when not empty) to output/LiveriesScanned.xml.
 void gf_writeLiveriesScanned();
-// Writes the liveries in that order (indices into the list) to output/LiveriesScanned.xml; nothing
-// when the order is empty.
-void gf_writeLiveriesScanned(const std::vector<LiveryData>& liveries, const std::vector<std::uint32_t>& order);
+// Writes the liveries in that order (indices into the list) to output/LiveriesScanned.xml, with
+// skipRepeated each run of equal records once; nothing when the order is empty.
+void gf_writeLiveriesScanned(const std::vector<LiveryData>& liveries, const std::vector<std::uint32_t>& order,
+                             bool skipRepeated);
 // Fills scannedLiveries from output/LiveriesScanned.xml, sorted; raises UserErrorException 51
 // (not loadable; the file is then kept as LiveriesScanned.xml.bad), 52 or 533.
 void lf_readLiveriesScanned();
