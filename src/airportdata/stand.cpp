@@ -106,20 +106,21 @@ HalfHours lf_hours2bitset(std::string_view text) {
     // The usual text, plain slot numbers 0..47 between commas, in one quick pass; the first item
     // of any other form goes to the general reading below, from that item on.
     std::uint64_t bits = 0;
-    while (start < text.size()) {
-        std::size_t end = start;
-        unsigned value = 0;
-        while (end < text.size() && end - start < 3 && text[end] >= '0' && text[end] <= '9')
-            value = value * 10 + static_cast<unsigned>(text[end++] - '0');
-        if (end == start || value > 47 || (end < text.size() && text[end] != ','))
+    const char* p = text.data();
+    const char* const last = p + text.size();
+    const auto digit = [](char c) { return static_cast<unsigned>(c - '0'); };
+    while (p < last && digit(*p) <= 9) {
+        // Up to three digits, then a comma or the end.
+        unsigned value = digit(*p);
+        const char* q = p + 1;
+        for (int more = 0; more < 2 && q < last && digit(*q) <= 9; ++more, ++q)
+            value = value * 10 + digit(*q);
+        if (value > 47 || (q < last && *q != ','))
             break;
         bits |= std::uint64_t{1} << value;
-        if (end == text.size()) {
-            start = end;
-            break;
-        }
-        start = end + 1;
+        p = q == last ? q : q + 1;
     }
+    start = static_cast<std::size_t>(p - text.data());
     set = HalfHours(bits);
     if (start >= text.size())
         return set;
@@ -175,7 +176,9 @@ void lf_findNeighbourStands(std::vector<Stand>& stands) {
     // distances it is within a small fraction of the great-circle one, so half of it never
     // exceeds that (not used near the poles).
     const double reachNm = 2 * largest / 1.1;
-    std::vector<std::vector<std::size_t>> found(stands.size());
+    // Both directions of every overlapping pair, as (stand, other) places in the list.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
+    found.reserve(stands.size() * 2);
     for (std::size_t i = 0; i < order.size(); ++i) {
         Stand& a = stands[order[i]];
         const double lonScale = std::cos(a.latitude * degToRad) * 60.0;
@@ -194,17 +197,16 @@ void lf_findNeighbourStands(std::vector<Stand>& stands) {
                     continue;
             }
             if (a.radius + b.radius > 1.1 * gf_distanceNm(a.pos(), b.pos())) {
-                found[order[i]].push_back(order[j]);
-                found[order[j]].push_back(order[i]);
+                found.emplace_back(static_cast<std::uint32_t>(order[i]), static_cast<std::uint32_t>(order[j]));
+                found.emplace_back(static_cast<std::uint32_t>(order[j]), static_cast<std::uint32_t>(order[i]));
             }
         }
     }
-    for (std::size_t k = 0; k < stands.size(); ++k) {
-        std::sort(found[k].begin(), found[k].end());
-        for (std::size_t other : found[k])
-            stands[k].neighbours.push_back(stands[other].number);
-        stands[k].neighbours.shrink_to_fit();
-    }
+    std::sort(found.begin(), found.end());
+    for (const auto& [k, other] : found)
+        stands[k].neighbours.push_back(stands[other].number);
+    for (Stand& s : stands)
+        s.neighbours.shrink_to_fit();
 }
 
 }  // namespace zeb
