@@ -1,9 +1,14 @@
 #include "airportdata/apf_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <iterator>
+#include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -51,7 +56,11 @@ std::uint32_t lf_readDay(pugi::xml_attribute day) {
 
 }  // namespace
 
-void lf_readParkPosOption(pugi::xml_node opt, std::int32_t serial, std::uint32_t fromFile, ParkPosOption& o) {
+namespace {
+
+// One "opt" element into o. Quiet: false, without reading on, when its "hh" would need the
+// careful reading (which may log); the caller then reads the file again the usual way.
+bool lf_readOption(pugi::xml_node opt, std::int32_t serial, std::uint32_t fromFile, ParkPosOption& o, bool quiet) {
     // One pass over the attributes; the first of a name counts, as a lookup by name gives it.
     const char *cs = nullptr, *reg = nullptr, *airl = nullptr, *type = nullptr, *hh = nullptr, *soft = nullptr;
     pugi::xml_attribute day;
@@ -89,11 +98,25 @@ void lf_readParkPosOption(pugi::xml_node opt, std::int32_t serial, std::uint32_t
     }
     o.registration = reg ? reg : "";
     lf_fillOptIdentity(o, cs ? cs : "", airl ? airl : "", type ? type : "");
-    o.halfHours = lf_hours2bitset(hh ? hh : "");
+    if (quiet) {
+        const auto plain = lf_plainHours2bitset(hh ? hh : "");
+        if (!plain)
+            return false;
+        o.halfHours = *plain;
+    } else {
+        o.halfHours = lf_hours2bitset(hh ? hh : "");
+    }
     o.serial = serial;
     o.day = lf_readDay(day);
     o.fromFile = fromFile;
     o.real = soft && lf_textToBool(soft) ? 0 : 1;
+    return true;
+}
+
+}  // namespace
+
+void lf_readParkPosOption(pugi::xml_node opt, std::int32_t serial, std::uint32_t fromFile, ParkPosOption& o) {
+    lf_readOption(opt, serial, fromFile, o, false);
 }
 
 ParkPosOption lf_readParkPosOption(pugi::xml_node opt, std::int32_t serial, std::uint32_t fromFile) {
@@ -174,7 +197,14 @@ std::string lf_completeApf(const std::string& path, ApfHeader& header, QualityFa
 
 }  // namespace
 
-bool lf_readParkpos(pugi::xml_node parkpos, const std::string& id, std::uint32_t fromFile, std::vector<Stand>& stands) {
+namespace {
+
+enum class StandRead { read, skipped, needsLog };
+
+// One "parkpos" in full form appended to stands. Quiet: needsLog, without a log line, where the
+// usual reading would log (the stand skipped, an option's careful half-hour reading).
+StandRead lf_readStand(pugi::xml_node parkpos, const std::string& id, std::uint32_t fromFile,
+                       std::vector<Stand>& stands, bool quiet) {
     const char *lat = nullptr, *lon = nullptr, *rad = nullptr, *hdg = nullptr, *cargo = nullptr, *ramp = nullptr,
                *heli = nullptr;
     for (pugi::xml_attribute a = parkpos.first_attribute(); a; a = a.next_attribute()) {
@@ -204,9 +234,11 @@ bool lf_readParkpos(pugi::xml_node parkpos, const std::string& id, std::uint32_t
     const double radius = lf_textToDouble(text(rad)), headingDeg = lf_textToDouble(text(hdg));
     if (!std::isfinite(latitude) || !std::isfinite(longitude) || !std::isfinite(radius) || !std::isfinite(headingDeg) ||
         std::fabs(latitude) > 90 || std::fabs(longitude) > 180) {
+        if (quiet)
+            return StandRead::needsLog;
         gf_logHighlighted(fmt::format("parkpos {} skipped: latitude {}, longitude {}, radius {}, heading {}", id,
                                       text(lat), text(lon), text(rad), text(hdg)));
-        return false;
+        return StandRead::skipped;
     }
     // The "opt" elements in one pass over the children (text and comment nodes have no name;
     // the reader's parse options make no other nodes).
@@ -220,30 +252,97 @@ bool lf_readParkpos(pugi::xml_node parkpos, const std::string& id, std::uint32_t
     // The room the options take, and a little for the learned file's.
     options.reserve(opts.size() + learnedRoom);
     std::int32_t serial = 0;
-    for (const pugi::xml_node n : opts)
-        lf_readParkPosOption(n, ++serial, fromFile, options.emplace_back());
+    for (const pugi::xml_node n : opts) {
+        if (!lf_readOption(n, ++serial, fromFile, options.emplace_back(), quiet))
+            return StandRead::needsLog;
+    }
     stands.emplace_back(id, std::move(options), StandPose{latitude, longitude, headingDeg * degToRad}, radius,
                         lf_textToBool(text(cargo)), lf_textToBool(text(ramp)), lf_textToBool(text(heli)));
+    return StandRead::read;
+}
+
+// Large files are read by a few threads side by side, each a run of stands into a list of its
+// own; a run that would log ends the attempt, and the caller reads the usual way. The "parkpos"
+// elements of a document are only read meanwhile, and so is the registration database.
+constexpr std::size_t sideBySideFrom = 256;
+constexpr unsigned sideBySideThreads = 4;
+
+bool lf_readStandsSideBySide(const std::vector<pugi::xml_node>& nodes, const std::vector<std::string>& ids,
+                             std::uint32_t fromFile, std::vector<Stand>& stands) {
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned runs = std::min(sideBySideThreads, hardware);
+    if (nodes.size() < sideBySideFrom || runs < 2)
+        return false;
+    std::vector<std::vector<Stand>> lists(runs);
+    std::vector<char> quiet(runs, 1);
+    std::vector<std::exception_ptr> failures(runs);
+    const auto readRun = [&](unsigned r) {
+        try {
+            const std::size_t from = nodes.size() * r / runs, to = nodes.size() * (r + 1) / runs;
+            lists[r].reserve(to - from);
+            for (std::size_t i = from; i < to && quiet[r]; ++i)
+                quiet[r] = lf_readStand(nodes[i], ids[i], fromFile, lists[r], true) == StandRead::read;
+        } catch (...) {
+            failures[r] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(runs - 1);
+    unsigned next = 1;
+    try {
+        for (; next < runs; ++next)
+            threads.emplace_back(readRun, next);
+    } catch (const std::system_error&) {
+        // Fewer threads: this one reads the runs left over.
+    }
+    readRun(0);
+    for (unsigned r = next; r < runs; ++r)
+        readRun(r);
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+    if (std::find(quiet.begin(), quiet.end(), 0) != quiet.end())
+        return false;
+    for (std::vector<Stand>& list : lists)
+        std::move(list.begin(), list.end(), std::back_inserter(stands));
     return true;
+}
+
+}  // namespace
+
+bool lf_readParkpos(pugi::xml_node parkpos, const std::string& id, std::uint32_t fromFile, std::vector<Stand>& stands) {
+    return lf_readStand(parkpos, id, fromFile, stands, false) == StandRead::read;
 }
 
 void lf_readParkpositions(const pugi::xml_document& doc, std::uint32_t fromFile, std::vector<Stand>& stands,
                           std::unordered_set<std::string>& seen) {
-    const pugi::xml_node parkpositions = doc.child("parkpositions");
-    std::size_t count = stands.size();
     // (As with the options, the names alone tell the elements.)
-    for (pugi::xml_node p = parkpositions.first_child(); p; p = p.next_sibling())
-        count += lf_is(p.name(), "parkpos");
-    stands.reserve(count);
-    seen.reserve(count);
-    for (pugi::xml_node parkpos = parkpositions.first_child(); parkpos; parkpos = parkpos.next_sibling()) {
-        if (!lf_is(parkpos.name(), "parkpos"))
-            continue;
-        std::string id = parkpos.attribute("id").value();
-        if (!seen.insert(id).second)
-            throw UserErrorException(94, "Parking position " + id + " appears more than once?");
-        lf_readParkpos(parkpos, id, fromFile, stands);
+    const pugi::xml_node parkpositions = doc.child("parkpositions");
+    std::vector<pugi::xml_node> nodes;
+    for (pugi::xml_node p = parkpositions.first_child(); p; p = p.next_sibling()) {
+        if (lf_is(p.name(), "parkpos"))
+            nodes.push_back(p);
     }
+    stands.reserve(stands.size() + nodes.size());
+    seen.reserve(seen.size() + nodes.size());
+    // The ids first: the stands before a repeated one are read, then the repeat ends the read.
+    std::vector<std::string> ids;
+    ids.reserve(nodes.size());
+    std::size_t repeat = nodes.size();
+    for (std::size_t i = 0; i < nodes.size() && repeat == nodes.size(); ++i) {
+        ids.emplace_back(nodes[i].attribute("id").value());
+        if (!seen.insert(ids.back()).second)
+            repeat = i;
+    }
+    if (repeat < nodes.size() || !lf_readStandsSideBySide(nodes, ids, fromFile, stands)) {
+        for (std::size_t i = 0; i < repeat; ++i)
+            lf_readStand(nodes[i], ids[i], fromFile, stands, false);
+    }
+    if (repeat < nodes.size())
+        throw UserErrorException(94, "Parking position " + ids[repeat] + " appears more than once?");
 }
 
 std::string gf_readApf(const std::string& path, ApfHeader& header, QualityFactors& qualityFactors) {

@@ -100,12 +100,12 @@ std::optional<long long> lf_parseSlot(std::string_view item) {
 
 }  // namespace
 
-HalfHours lf_hours2bitset(std::string_view text) {
-    HalfHours set;
-    std::size_t start = 0;
-    // The usual text, plain slot numbers 0..47 between commas, in one quick pass; the first item
-    // of any other form goes to the general reading below, from that item on.
-    std::uint64_t bits = 0;
+namespace {
+
+// The quick pass over the usual text, plain slot numbers 0..47 between commas: their bits, and
+// where the first item of any other form begins (the text's size when there is none).
+std::size_t lf_quickHours(std::string_view text, std::uint64_t& bits) {
+    bits = 0;
     const char* p = text.data();
     const char* const last = p + text.size();
     const auto digit = [](char c) { return static_cast<unsigned>(c - '0'); };
@@ -120,7 +120,24 @@ HalfHours lf_hours2bitset(std::string_view text) {
         bits |= std::uint64_t{1} << value;
         p = q == last ? q : q + 1;
     }
-    start = static_cast<std::size_t>(p - text.data());
+    return static_cast<std::size_t>(p - text.data());
+}
+
+}  // namespace
+
+std::optional<HalfHours> lf_plainHours2bitset(std::string_view text) {
+    std::uint64_t bits = 0;
+    if (lf_quickHours(text, bits) < text.size())
+        return std::nullopt;
+    return HalfHours(bits);
+}
+
+HalfHours lf_hours2bitset(std::string_view text) {
+    HalfHours set;
+    // The usual text in one quick pass; the first item of any other form goes to the general
+    // reading below, from that item on.
+    std::uint64_t bits = 0;
+    std::size_t start = lf_quickHours(text, bits);
     set = HalfHours(bits);
     if (start >= text.size())
         return set;

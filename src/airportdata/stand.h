@@ -7,6 +7,7 @@
 // metres and degrees.
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -113,6 +114,9 @@ std::pair<std::string, std::string> lf_readOptAirlType(pugi::xml_node opt);
 // "14,15,16" -> {14, 15, 16}. A bad item logs "exception {} in lf_hours2bitset" highlighted and
 // ends the list there; the slots read before it stay. Never throws.
 HalfHours lf_hours2bitset(std::string_view text);
+// The same for a text of plain slot numbers 0..47 between commas (or empty), which never logs;
+// nullopt for any other text.
+std::optional<HalfHours> lf_plainHours2bitset(std::string_view text);
 // {14, 15, 40} -> "14,15,40"; the empty set gives "".
 std::string lf_bitset2hours(const HalfHours& set);
 

@@ -1,5 +1,6 @@
 #include "airportdata/apf_reader.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "airportdata/apf_fixture.h"
@@ -118,6 +119,81 @@ TEST_F(ApfReaderTest, QualityFactorsOutsideTheirRangeReadAsNone) {
                      apfText(headerParams + param("Qf_real", c.real) + param("Qf_soft", c.soft), stand));
         EXPECT_EQ(read("airports/my_thirdparty/EDDF.xml"), "");
         EXPECT_EQ(factors, c.expected) << c.real << "/" << c.soft;
+    }
+}
+
+// Large files are read side by side; what they give, and the log lines in file order, stays
+// as in a read one stand after the other.
+TEST_F(ApfReaderTest, LargeFilesReadAsSmallOnes) {
+    constexpr int n = 600;
+    const auto standText = [](int s, const char* latitude, const char* hours) {
+        std::string text =
+            fmt::format(R"(<parkpos id="S{}" latitude="{}" longitude="{:.6f}" heading="{}" radius="30" cargo="{}">)", s,
+                        latitude, 8.5 + s * 0.001, s % 360, s % 3 == 0 ? "true" : "false");
+        for (int k = 0; k < 3; ++k)
+            text += fmt::format(R"(<opt reg="" airl="A{}" type="T{}" day="{}" hh="{}" cs="C{}"{}/>)", s, k, k + 1,
+                                k == 1 ? hours : fmt::format("{},{}", (s + k) % 48, 47 - k), s * 10 + k,
+                                k == 2 ? R"( soft="true")" : "");
+        return text + "</parkpos>";
+    };
+    const struct {
+        const char* name;
+        int damaged;       // a stand with latitude "nan", or -1
+        int carefulHours;  // a stand whose second option's "hh" needs the careful reading, or -1
+        int repeat;        // a stand with the id of stand 10, or -1
+    } cases[] = {{"clean", -1, -1, -1},
+                 {"careful hours", -1, 450, -1},
+                 {"damaged stand", 400, -1, -1},
+                 {"repeated id after a damaged stand", 300, -1, 500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string stands;
+        for (int s = 0; s < n; ++s) {
+            std::string text = standText(s, s == c.damaged || (s == 550 && c.repeat > 0) ? "nan" : "50.01",
+                                         s == c.carefulHours ? " 5,x" : "9,10");
+            if (s == c.repeat)
+                text.replace(text.find(fmt::format("\"S{}\"", s)), 6, "\"S10\"");
+            stands += text;
+        }
+        folder.write("airports/my_thirdparty/EDDF.xml", apfText(headerParams, stands));
+        if (c.repeat >= 0) {
+            EXPECT_THROW(read("airports/my_thirdparty/EDDF.xml"), UserErrorException);
+            EXPECT_TRUE(logHas("===> parkpos S300 skipped: latitude nan"));
+            EXPECT_FALSE(logHas("parkpos S550 skipped"));  // after the repeat: never read
+            continue;
+        }
+        ASSERT_EQ(read("airports/my_thirdparty/EDDF.xml"), "");
+        ASSERT_EQ(standList.size(), c.damaged >= 0 ? n - 1u : n + 0u);
+        for (std::size_t i = 0; i < standList.size(); ++i) {
+            const Stand& st = standList[i];
+            const int s = static_cast<int>(i) + (c.damaged >= 0 && static_cast<int>(i) >= c.damaged);
+            ASSERT_EQ(st.id, fmt::format("S{}", s));
+            EXPECT_EQ(st.number, i + 1);
+            EXPECT_EQ(st.cargo, s % 3 == 0);
+            EXPECT_NEAR(st.longitude, 8.5 + s * 0.001, 1e-9);
+            ASSERT_EQ(st.options.size(), 3u);
+            for (int k = 0; k < 3; ++k) {
+                const ParkPosOption& o = st.options[static_cast<std::size_t>(k)];
+                EXPECT_EQ(o.serial, k + 1);
+                EXPECT_EQ(o.airline, fmt::format("A{}", s));
+                EXPECT_EQ(o.callsign1, fmt::format("C{}", s * 10 + k));
+                EXPECT_EQ(o.real, k == 2 ? 0u : 1u);
+                EXPECT_EQ(o.day, static_cast<std::uint32_t>(k + 1));
+            }
+            const HalfHours second = st.options[1].halfHours;
+            EXPECT_EQ(second,
+                      HalfHours((1ull << (s == c.carefulHours ? 5 : 9)) | (s == c.carefulHours ? 0 : 1ull << 10)));
+            EXPECT_EQ(st.options[0].halfHours, HalfHours((1ull << (s % 48)) | (1ull << 47)));
+        }
+        // (The log holds the lines of the cases before, in the order of the table.)
+        if (c.damaged >= 0)
+            EXPECT_TRUE(logHas("===> parkpos S400 skipped: latitude nan"));
+        else
+            EXPECT_FALSE(logHas("skipped"));
+        if (c.carefulHours >= 0)
+            EXPECT_TRUE(logHas("===> exception stoi in lf_hours2bitset"));
+        else if (c.damaged < 0)
+            EXPECT_FALSE(logHas("in lf_hours2bitset"));
     }
 }
 
