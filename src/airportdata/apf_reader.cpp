@@ -7,7 +7,6 @@
 #include <exception>
 #include <filesystem>
 #include <iterator>
-#include <system_error>
 #include <thread>
 
 #include <fmt/format.h>
@@ -292,8 +291,8 @@ bool lf_readStandsSideBySide(const std::vector<pugi::xml_node>& nodes, const std
     try {
         for (; next < runs; ++next)
             threads.emplace_back(readRun, next);
-    } catch (const std::system_error&) {
-        // Fewer threads: this one reads the runs left over.
+    } catch (...) {
+        // A thread that could not start (std::system_error): this one reads the runs left over.
     }
     readRun(0);
     for (unsigned r = next; r < runs; ++r)
