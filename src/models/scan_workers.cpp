@@ -2,16 +2,18 @@
 // one worker task per aircraft.cfg (at most workerLimit at once, on long-lived task threads of
 // the search) and appends the records in the order the walk met the files.
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <exception>
 #include <iterator>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "base/log.h"
-#include "base/task_threads.h"
 #include "base/util/string_helpers.h"
 #include "base/util/text_files.h"
 #include "base/worker_slots.h"
@@ -165,8 +167,71 @@ struct FileTask {
     }
 };
 
-// The threads that run the search's tasks, in the order they were handed over.
-using SearchThreads = TaskThreads<FileTask>;
+// The threads that run the search's tasks: each takes the next file the search has published, in
+// walk order, and runs its task. The search only publishes: handing a file over costs it no lock
+// and no system call. A thread out of work looks again after a short pause, then after short
+// sleeps, and ends once the walk is over and every published file is taken.
+class SearchThreads {
+  public:
+    // ringSize: more than the files the search ever has published but not taken.
+    SearchThreads(int count, std::size_t ringSize) : ring_(ringSize) {
+        try {
+            for (int i = 0; i < count; ++i)
+                threads_.emplace_back([this] { runFiles(); });
+        } catch (const std::system_error& e) {
+            gf_logHighlighted(
+                fmt::format("liveries search: only {} task threads started: {}", threads_.size(), e.what()));
+        }
+    }
+    ~SearchThreads() {
+        walkOver_.store(true, std::memory_order_release);
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+    SearchThreads(const SearchThreads&) = delete;
+    SearchThreads& operator=(const SearchThreads&) = delete;
+
+    // Hands the next file over; without threads its task runs here.
+    void publish(FileSlot& slot) {
+        if (threads_.empty()) {
+            FileTask{&slot}();
+            return;
+        }
+        const std::size_t n = published_.load(std::memory_order_relaxed);
+        ring_[n % ring_.size()] = &slot;
+        published_.store(n + 1, std::memory_order_release);
+    }
+
+  private:
+    void runFiles() {
+        int idle = 0;
+        for (;;) {
+            std::size_t n = next_.load(std::memory_order_acquire);
+            if (n < published_.load(std::memory_order_acquire)) {
+                // The slot stays in the ring until its task is done: the search overwrites that place
+                // only for a file published after this one was taken.
+                if (next_.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel)) {
+                    FileTask{ring_[n % ring_.size()]}();
+                    idle = 0;
+                }
+                continue;
+            }
+            if (walkOver_.load(std::memory_order_acquire) &&
+                next_.load(std::memory_order_acquire) >= published_.load(std::memory_order_acquire))
+                return;
+            if (++idle < 64)
+                std::this_thread::yield();
+            else
+                std::this_thread::sleep_for(std::chrono::microseconds(idle < 2000 ? 50 : 1000));
+        }
+    }
+
+    std::vector<FileSlot*> ring_;            // place n % size: file n; written by the search before publishing
+    std::atomic<std::size_t> published_{0};  // files handed over
+    std::atomic<std::size_t> next_{0};       // the next file a thread takes
+    std::atomic<bool> walkOver_{false};
+    std::vector<std::thread> threads_;
+};
 
 constexpr std::string_view prunedWords[] = {"airport",   "lvfr",     "mkstudios", "simwings", "fsdreamteam",
                                             "navigraph", "flytampa", "inibuilds", "_CVT_"};
@@ -213,6 +278,8 @@ bool lf_isAircraftCfg(const fs::directory_entry& entry, const std::string& text)
 class FileSlots {
   public:
     explicit FileSlots(int limit) : aheadLimit_(resultsAheadPerSlot * static_cast<std::size_t>(limit)) {}
+    // Files published but not taken are never more than aheadLimit_ + 1.
+    std::size_t ringSize() const { return 2 * aheadLimit_ + 2; }
 
     // Hands the task of one aircraft.cfg to the threads, then takes the results that are done; the
     // walk waits for the oldest result only when the workers are far behind.
@@ -220,12 +287,7 @@ class FileSlots {
         const std::string& text = cfg.native();
         const bool ivao = text.find("ivao_x-csl") != std::string::npos || text.find("IVAO_MTL") != std::string::npos;
         slots_.emplace_back(cfg, folderIndex, ivao);
-        try {
-            threads.run(FileTask{&slots_.back()});
-        } catch (...) {
-            slots_.pop_back();
-            throw;
-        }
+        threads.publish(slots_.back());
         while (taken_ < slots_.size() && slots_[taken_].done.load(std::memory_order_acquire))
             take("inner");
         if (slots_.size() - taken_ > aheadLimit_)
@@ -314,7 +376,7 @@ void lf_scanLiveryFolderTree(std::int32_t folderIndex, const fs::path& folder) {
     const int limit = std::max(1, workerLimit.load());
     FileSlots slots(limit);
     {
-        SearchThreads threads(limit, "liveries search");
+        SearchThreads threads(limit, slots.ringSize());
         const bool rootPruned = lf_holdsPrunedWord(folder.native());
         std::error_code error;
         fs::recursive_directory_iterator it(folder, error);
