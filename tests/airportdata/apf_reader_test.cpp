@@ -186,14 +186,16 @@ TEST_F(ApfReaderTest, LargeFilesReadAsSmallOnes) {
             EXPECT_EQ(st.options[0].halfHours, HalfHours((1ull << (s % 48)) | (1ull << 47)));
         }
         // (The log holds the lines of the cases before, in the order of the table.)
-        if (c.damaged >= 0)
+        if (c.damaged >= 0) {
             EXPECT_TRUE(logHas("===> parkpos S400 skipped: latitude nan"));
-        else
+        } else {
             EXPECT_FALSE(logHas("skipped"));
-        if (c.carefulHours >= 0)
+        }
+        if (c.carefulHours >= 0) {
             EXPECT_TRUE(logHas("===> exception stoi in lf_hours2bitset"));
-        else if (c.damaged < 0)
+        } else if (c.damaged < 0) {
             EXPECT_FALSE(logHas("in lf_hours2bitset"));
+        }
     }
 }
 
