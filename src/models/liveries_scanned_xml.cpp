@@ -31,52 +31,16 @@ struct StringWriter : pugi::xml_writer {
     void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
 };
 
-// An attribute value as the library writes it: up to its first NUL (the library takes C texts),
-// with &, < and " as entities and the control characters as two-digit character references.
-void lf_appendEscaped(std::string& text, const std::string& value) {
-    const char* p = value.c_str();
-    for (;;) {
-        const char* plain = p;
-        while (static_cast<unsigned char>(*p) >= 32 && *p != '&' && *p != '<' && *p != '"')
-            ++p;
-        text.append(plain, static_cast<std::size_t>(p - plain));
-        const char c = *p++;
-        switch (c) {
-            case 0:
-                return;
-            case '&':
-                text += "&amp;";
-                break;
-            case '<':
-                text += "&lt;";
-                break;
-            case '"':
-                text += "&quot;";
-                break;
-            default: {
-                const auto code = static_cast<unsigned char>(c);
-                const char reference[] = {'&', '#', static_cast<char>('0' + code / 10),
-                                          static_cast<char>('0' + code % 10), ';'};
-                text.append(reference, sizeof reference);
-            }
-        }
-    }
-}
-
 void lf_appendLiv(std::string& text, const LiveryData& livery) {
-    text += "\t<liv airl=\"";
-    lf_appendEscaped(text, livery.airline);
-    text += "\" type=\"";
-    lf_appendEscaped(text, livery.type);
+    text += "\t<liv";
+    gf_appendXmlAttribute(text, "airl", livery.airline);
+    gf_appendXmlAttribute(text, "type", livery.type);
     if (livery.cargo)
-        text += "\" cargo=\"true";
-    text += "\" title=\"";
-    lf_appendEscaped(text, livery.title);
-    if (!livery.atcId.empty()) {
-        text += "\" atcid=\"";
-        lf_appendEscaped(text, livery.atcId);
-    }
-    text += "\" />\n";
+        gf_appendXmlAttribute(text, "cargo", "true");
+    gf_appendXmlAttribute(text, "title", livery.title);
+    if (!livery.atcId.empty())
+        gf_appendXmlAttribute(text, "atcid", livery.atcId);
+    text += " />\n";
 }
 
 // The file's text; a record equal to the one before it in the order is left out when
