@@ -29,6 +29,7 @@
 #include "base/util/text_files.h"
 #include "base/window_status.h"
 #include "base/worker_slots.h"
+#include "platform/os/folder_listing.h"
 
 namespace zeb {
 
@@ -49,9 +50,27 @@ bool containsAny(const std::string& text, auto words) {
     return false;
 }
 
-// A file the scan hands to a task, which tests its section table first.
-bool isSceneryFile(const fs::directory_entry& entry, const std::string& path) {
-    return lf_isBglFile(entry.path().extension().string()) && !containsAny(path, skippedSceneryWords);
+// Whether text from byte from on holds any of the words.
+bool containsAnyFrom(const std::string& text, std::size_t from, auto words) {
+    const std::string_view tail = std::string_view(text).substr(std::min(from, text.size()));
+    for (const std::string_view w : words)
+        if (tail.find(w) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+constexpr std::size_t longestWord(auto words) {
+    std::size_t longest = 0;
+    for (const std::string_view w : words)
+        longest = std::max(longest, w.size());
+    return longest;
+}
+
+// The extension of a name as a path gives it: from its last dot, none for a name that starts with
+// its only dot.
+std::string_view extensionOf(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 || name == ".." ? std::string_view{} : name.substr(dot);
 }
 
 // The files of one task, and the errors of those that raised one (each is reported alone).
@@ -145,24 +164,60 @@ void walkRoot(const fs::path& root, ScanThreads& threads, std::deque<std::future
         }
         futures.pop_front();
     };
-    fs::recursive_directory_iterator it(root), end;
-    for (; it != end; ++it) {
+    // The folders being walked, the root first: a folder's entries are listed when it is
+    // entered, and its subfolders are walked where they stand among them, as a recursive
+    // directory walk gives them. A folder that cannot be listed ends the walk.
+    struct Level {
+        std::vector<os::FolderEntry> entries;
+        std::size_t next = 0;
+        std::size_t pathLength = 0;   // of the folder's path
+        bool checkWholePath = false;  // the root's own path is not filtered
+        bool sceneryWordAbove = false;
+    };
+    std::vector<Level> levels;
+    std::string path = root.string();
+    const auto enter = [&](bool isRoot, bool sceneryWordAbove) {
+        Level level;
+        level.pathLength = path.size();
+        level.checkWholePath = isRoot;
+        level.sceneryWordAbove = sceneryWordAbove;
+        if (const int error = os::listFolder(path, level.entries); error != 0)
+            throw fs::filesystem_error("cannot open folder", path, std::error_code(error, std::generic_category()));
+        levels.push_back(std::move(level));
+    };
+    enter(true, containsAny(path, skippedSceneryWords));
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.entries.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const os::FolderEntry& entry = level.entries[level.next++];
+        path.resize(level.pathLength);
+        if (!path.empty() && path.back() != '/')
+            path += '/';
+        const std::size_t nameStart = path.size();
+        path += entry.name;
+        // The folder's own path holds none of the words (it would not be walked): only a word
+        // that reaches into the entry's name is new.
+        const std::size_t reach = level.checkWholePath ? 0 : level.pathLength;
+        const std::size_t from = reach >= longestWord(skippedWords) ? reach - (longestWord(skippedWords) - 1) : 0;
+        if (path.size() >= 250 || containsAnyFrom(path, from, skippedWords))
+            continue;  // not walked into
+        const std::size_t sceneryFrom =
+            nameStart >= longestWord(skippedSceneryWords) ? nameStart - longestWord(skippedSceneryWords) : 0;
+        const bool sceneryWord = level.sceneryWordAbove || containsAnyFrom(path, sceneryFrom, skippedSceneryWords);
+        if (entry.kind == os::EntryKind::Folder) {
+            enter(false, sceneryWord);
+            continue;
+        }
+        // Linked folders and files lie outside the scanned tree; only plain files are scanned.
+        if (entry.kind != os::EntryKind::File || sceneryWord || !lf_isBglFile(std::string(extensionOf(entry.name))))
+            continue;
+        if (exitingFlag.load() || userClosedFlag.load())
+            return;
         try {
-            const fs::directory_entry& entry = *it;
-            const std::string path = entry.path().string();
-            if (lf_isSkippedScanPath(path)) {
-                it.disable_recursion_pending();
-                continue;
-            }
-            if (entry.is_symlink()) {  // linked folders and files lie outside the scanned tree
-                it.disable_recursion_pending();
-                continue;
-            }
-            if (!entry.is_regular_file() || !isSceneryFile(entry, path))
-                continue;
-            if (exitingFlag.load() || userClosedFlag.load())
-                return;
-            batch.push_back(entry.path());
+            batch.emplace_back(path);
             if (batch.size() >= batchFiles)
                 hand();
         } catch (const std::exception& e) {
