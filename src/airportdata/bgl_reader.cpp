@@ -4,10 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -20,6 +18,7 @@
 #include "airportdata/unrecognised_airports.h"
 #include "base/config_params.h"
 #include "base/log.h"
+#include "platform/os/read_only_file.h"
 
 namespace zeb {
 
@@ -163,25 +162,20 @@ void lf_logFileErrors(const std::filesystem::path& bglPath, Work work) {
 }
 
 // One scenery file, opened once and read in as few reads as its use needs: its first bytes
-// (header and section table, enough for the pre-test), then, for a file that is parsed, the rest.
-// The bytes go straight into the words of a buffer each thread keeps from file to file.
-class SceneryFile {
+// (header and section table, enough for the pre-test), then, for a file that is parsed, as much
+// more as the parsing asks for, in growing pieces. The bytes go straight into the words of a
+// buffer each thread keeps from file to file.
+class SceneryFile final : public BglWords::Source {
   public:
-    bool open(const std::filesystem::path& path) {
-        path_ = &path;
-        file_.reset(std::fopen(path.c_str(), "rb"));
-        if (!file_)
-            return false;
-        std::setvbuf(file_.get(), nullptr, _IONBF, 0);  // each read straight into the words
-        return true;
-    }
+    bool open(const std::filesystem::path& path) { return file_.open(path) == 0; }
 
     // Reads the first bytes: one more than the head, so a file that fits is known whole.
     void readHead() {
         have_ = 0;
-        whole_ = false;
-        read(headBytes + 1);
-        whole_ = have_ <= headBytes;
+        size_ = -1;
+        readMore(headBytes + 1);
+        if (have_ <= headBytes)
+            size_ = static_cast<std::int64_t>(have_);
     }
 
     // The pre-test of lf_hasAirportSection on the first bytes; the size is asked for only when
@@ -192,75 +186,93 @@ class SceneryFile {
         if (head.size() < 24)
             return false;
         const std::uint64_t tableEnd = 56 + 20 * std::uint64_t{lf_bglWords(head.substr(20, 4))[0]};
-        if (whole_ || tableEnd < have_)  // the size is at least what was read: the same answer
+        if (size_ >= 0 || tableEnd < have_)  // the size is at least what was read: the same answer
             return lf_hasAirportSection(head, have_);
         const std::uint64_t size = fileSize();
         if (size == 0 || tableEnd >= size)
             return false;
-        read(tableEnd - have_);
+        readMore(tableEnd - have_);
         return lf_hasAirportSection(bytes(), size);
     }
 
-    // The whole file as words (after the head was read), a final incomplete word padded with
-    // zero bytes.
-    const BglWords& readWhole() {
-        if (!whole_) {
-            const std::uint64_t size = fileSize();
-            if (size > have_)
-                read(size - have_);
-            whole_ = true;
-        }
-        BglWords& w = words();
-        w.resize((have_ + 3) / 4);
-        if constexpr (std::endian::native == std::endian::big)
-            for (std::uint32_t& x : w)
-                x = lf_byteSwap(x);
-        if (have_ % 4 != 0)
-            w.back() &= (std::uint32_t{1} << (8 * (have_ % 4))) - 1;
-        return w;
+    // The file's words (after the head was read), read further as they are asked for.
+    BglWords words() {
+        const std::uint64_t size = fileSize();
+        if (have_ == size)
+            padLastWord();
+        return BglWords(*this, static_cast<std::size_t>((size + 3) / 4), buffer().data(), loadedWords());
+    }
+
+    void loadThrough(std::uint64_t through, const std::uint32_t*& data, std::size_t& loaded) override {
+        const std::uint64_t size = fileSize();
+        const std::uint64_t need = std::min(size, 4 * (through + 1));
+        // Twice what is there, at least a piece, so a parse costs few reads.
+        const std::uint64_t target = std::min(size, std::max({need, 2 * std::uint64_t{have_}, have_ + pieceBytes}));
+        if (target > have_)
+            readMore(target - have_);
+        if (have_ < need)
+            throw std::out_of_range(fmt::format("scenery file ends at byte {} of {}", have_, size));
+        if (have_ == size)
+            padLastWord();
+        data = buffer().data();
+        loaded = loadedWords();
     }
 
   private:
-    static constexpr std::size_t headBytes = 2048;  // a header and 99 sections
-
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
+    static constexpr std::size_t headBytes = 2048;        // a header and 99 sections
+    static constexpr std::size_t pieceBytes = 32 * 1024;  // the least read after the head
 
     static std::uint32_t lf_byteSwap(std::uint32_t x) {
         return (x >> 24) | ((x >> 8) & 0xFF00) | ((x << 8) & 0xFF0000) | (x << 24);
     }
 
     // The thread's buffer; one that grew past 16 MB is given back before the next file.
-    static BglWords& words() {
-        thread_local BglWords buffer;
-        return buffer;
+    static std::vector<std::uint32_t>& buffer() {
+        thread_local std::vector<std::uint32_t> words;
+        return words;
     }
 
-    std::string_view bytes() { return {reinterpret_cast<const char*>(words().data()), have_}; }
+    std::string_view bytes() { return {reinterpret_cast<const char*>(buffer().data()), have_}; }
+
+    // The whole words read (all of them once the file is read to its end).
+    std::size_t loadedWords() const { return static_cast<std::int64_t>(have_) == size_ ? (have_ + 3) / 4 : have_ / 4; }
+
+    // A final incomplete word's missing bytes are zero.
+    void padLastWord() {
+        if (have_ % 4 != 0) {
+            std::uint32_t& last = buffer()[have_ / 4];
+            last &= (std::uint32_t{1} << (8 * (have_ % 4))) - 1;
+        }
+    }
 
     // The size, or 0 when it cannot be had.
-    std::uint64_t fileSize() const {
-        std::error_code error;
-        const std::uint64_t size = std::filesystem::file_size(*path_, error);
-        return error ? 0 : size;
+    std::uint64_t fileSize() {
+        if (size_ < 0) {
+            const std::int64_t size = file_.size();
+            size_ = size < 0 ? 0 : size;
+        }
+        return static_cast<std::uint64_t>(size_);
     }
 
     // Reads up to count more bytes after those read.
-    void read(std::uint64_t count) {
-        BglWords& w = words();
+    void readMore(std::uint64_t count) {
+        std::vector<std::uint32_t>& w = buffer();
         if (have_ == 0 && w.capacity() > (std::size_t{16} << 20) / 4)
-            BglWords().swap(w);
+            std::vector<std::uint32_t>().swap(w);
         const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(count, SIZE_MAX / 2));
         if (w.size() * 4 < have_ + room)
             w.resize((have_ + room + 3) / 4);
-        have_ += std::fread(reinterpret_cast<char*>(w.data()) + have_, 1, room, file_.get());
+        const std::size_t first = have_ / 4;
+        const std::int64_t n = file_.read(reinterpret_cast<char*>(w.data()) + have_, room);
+        have_ += n > 0 ? static_cast<std::size_t>(n) : 0;
+        if constexpr (std::endian::native == std::endian::big)
+            for (std::size_t i = first; i < (have_ + 3) / 4; ++i)
+                w[i] = lf_byteSwap(w[i]);
     }
 
-    const std::filesystem::path* path_ = nullptr;
-    std::unique_ptr<std::FILE, Closer> file_;
-    std::size_t have_ = 0;  // bytes read
-    bool whole_ = false;    // the bytes read are the whole file
+    os::ReadOnlyFile file_;
+    std::size_t have_ = 0;    // bytes read
+    std::int64_t size_ = -1;  // the file's size once known
 };
 
 }  // namespace
@@ -310,10 +322,10 @@ void StandNameSet::rehash(std::size_t slotCount) {
 }
 
 BglWords lf_bglWords(std::string_view bytes) {
-    BglWords words((bytes.size() + 3) / 4, 0);
+    std::vector<std::uint32_t> words((bytes.size() + 3) / 4, 0);
     for (std::size_t i = 0; i < bytes.size(); ++i)
         words[i / 4] |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * (i % 4));
-    return words;
+    return BglWords(std::move(words));
 }
 
 void lf_parseBglWords(const BglWords& words, const std::filesystem::path& bglPath) {
@@ -342,7 +354,7 @@ void lf_toParkingPositions(const std::filesystem::path& bglPath) {
         if (!file.open(bglPath))
             return;
         file.readHead();
-        lf_parseBglWords(file.readWhole(), bglPath);
+        lf_parseBglWords(file.words(), bglPath);
     });
 }
 
@@ -350,7 +362,7 @@ void lf_scanSceneryFile(const std::filesystem::path& bglPath) {
     lf_logFileErrors(bglPath, [&] {
         SceneryFile file;
         if (file.open(bglPath) && file.hasAirportSection())
-            lf_parseBglWords(file.readWhole(), bglPath);
+            lf_parseBglWords(file.words(), bglPath);
     });
 }
 

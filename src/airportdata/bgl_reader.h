@@ -12,10 +12,12 @@
 //
 // Every word access is checked: a count, offset or size that points outside the file raises
 // std::out_of_range.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "airportdata/apf_data.h"
@@ -23,7 +25,48 @@
 
 namespace zeb {
 
-using BglWords = std::vector<std::uint32_t>;
+// The words of a scenery file (little-endian, a last incomplete word padded with zero bytes). The
+// words of an opened file are read from it only as far as they are asked for: the parking lists
+// lie near the start of a large airport record, its paths and aprons after them. Words made from
+// bytes in memory are all there at once.
+class BglWords {
+  public:
+    // What reads more of a file: makes at least the words up to and including word through
+    // available, with their first word at data and loaded of them; raises std::out_of_range when
+    // the file ends before them.
+    class Source {
+      public:
+        virtual void loadThrough(std::uint64_t through, const std::uint32_t*& data, std::size_t& loaded) = 0;
+
+      protected:
+        ~Source() = default;
+    };
+
+    BglWords() = default;
+    explicit BglWords(std::vector<std::uint32_t> words)
+        : owned_(std::move(words)), data_(owned_.data()), loaded_(owned_.size()), size_(owned_.size()) {}
+    // size words in all, loaded of them at data already.
+    BglWords(Source& source, std::size_t size, const std::uint32_t* data, std::size_t loaded)
+        : source_(&source), data_(data), loaded_(loaded), size_(size) {}
+    BglWords(BglWords&&) = default;
+    BglWords(const BglWords&) = delete;
+    BglWords& operator=(const BglWords&) = delete;
+
+    std::size_t size() const { return size_; }
+    // Word i of the size() words.
+    std::uint32_t operator[](std::size_t i) const {
+        if (i >= loaded_)
+            source_->loadThrough(i, data_, loaded_);
+        return data_[i];
+    }
+
+  private:
+    std::vector<std::uint32_t> owned_;
+    Source* source_ = nullptr;
+    mutable const std::uint32_t* data_ = nullptr;
+    mutable std::size_t loaded_ = 0;
+    std::size_t size_ = 0;
+};
 
 inline constexpr std::uint32_t bglHeaderSize = 0x38;
 inline constexpr std::uint32_t bglAirportSection = 3;

@@ -260,6 +260,8 @@ TEST_F(BglReaderTest, FilesPointingOutsideThemselvesRaiseAndAreLogged) {
     const BglAirport eham{"EHAM", {}, 0, {bglParkingRecord({parking(1)})}, {}};
     const std::string good = bglAirportFile({eham});
     std::string cutParkings = bglAirportFile({{"EHAM", {}, 0, {bglParkingRecord({parking(1)}, 3)}, {}}});
+    const std::string longParkings =
+        bglAirportFile({{"EHAM", {}, 0, {bglParkingRecord(std::vector<BglParking>(5000, parking(1)))}, {}}});
     // what the file produced before its fault stays
     struct Case {
         const char* what;
@@ -275,6 +277,7 @@ TEST_F(BglReaderTest, FilesPointingOutsideThemselvesRaiseAndAreLogged) {
         {"record header cut", good.substr(0, good.size() - bglAirportRecord(eham).size() + 4), true, false},
         {"parking count past the end", cutParkings, true, false},
         {"four bytes", std::string(4, '\x38'), false, false},
+        {"parking list cut 200 KB into the file", longParkings.substr(0, 200 * 1024), true, false},
     };
     for (const Case& c : cases) {
         fs::remove(myThirdpartyFolder() / "EHAM.xml");
@@ -335,6 +338,12 @@ TEST_F(BglReaderTest, ScanTaskPreTestsAndReadsTheRestOnce) {
         {"airport file larger than the first read", bglAirportFile({eham}), 120},
         {"airport section after 150 others", tableFile, 120},
         {"the same cut inside its section table", tableFile.substr(0, 56 + 20 * 140), 0},
+        // read on in pieces as far as the parsing goes
+        {"parkings behind 300 KB of other records",
+         bglAirportFile({{"EHAM", {}, 0, {bglRawRecord(0xD4, 300 * 1024), bglParkingRecord(many)}, {}}}), 120},
+        {"a second airport 1 MB into the file",
+         bglAirportFile({{"EGLL", {}, 0, {bglParkingRecord({parking(1)}), bglRawRecord(0xD3, 1024 * 1024)}, {}}, eham}),
+         120},
         {"no airport section", bglFileOf({bglSection(101, 0, {bglRawRecord(0x11, 4096)})}), 0},
         {"empty", "", 0},
     };
