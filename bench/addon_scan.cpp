@@ -14,6 +14,7 @@
 #include "airportdata/addon_scan.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "airportdata/scan_log.h"
 #include "base/config_params.h"
@@ -79,9 +81,15 @@ const fs::path& benchRoot() {
         // In memory where there is /dev/shm: every park file save is flushed to the disk, which
         // would measure the disk rather than the scan.
         const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        const fs::path made = base / "dvtn-bench-addon-scan";
+        // One folder per run, so runs side by side keep to their own trees; removed at the end.
+        static const fs::path made = base / ("dvtn-bench-addon-scan-" + std::to_string(::getpid()));
         fs::remove_all(made);
         fs::create_directories(made);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::current_path(made.parent_path(), ignored);
+            fs::remove_all(made, ignored);
+        });
         fs::current_path(made);
         for (const fs::path& f : {zeb::outputInfoFolder(), zeb::myThirdpartyFolder(), zeb::myParvolanFolder()})
             fs::create_directories(f);

@@ -78,15 +78,22 @@ using Batch = std::vector<fs::path>;
 using BatchErrors = std::vector<std::exception_ptr>;
 using ScanThreads = TaskThreads<std::packaged_task<BatchErrors()>>;
 
-// A task takes up to this many files; the walk hands its files over at once while a worker slot
-// is free, and gathers them while all are taken. Most files end after their section table, so
-// one handover per file would cost more than the files.
+// A task takes up to this many files. Most files end after their section table, so one
+// handover per file would cost more than the files.
 constexpr std::size_t batchFiles = 16;
 
-// The task of some files, run on one of the scan's threads; it gives its worker slot back exactly
-// once, whatever its end (a task that never runs gives it back here).
+// Tasks handed over and not yet collected, per worker slot: the walk keeps the threads' queue
+// ahead of them, so a thread that ends a task finds the next one waiting instead of waiting for
+// the walk.
+constexpr std::size_t tasksAheadPerSlot = 4;
+
+// The task of some files, run on one of the scan's threads: it takes its worker slot when it
+// starts running and gives it back exactly once, whatever its end. The scan's threads are as many
+// as the slots, so at most workerLimit tasks run at once.
 std::future<BatchErrors> startTask(ScanThreads& threads, Batch files) {
     std::packaged_task<BatchErrors()> task([files = std::move(files)] {
+        gf_waitForWorkerSlot();
+        runningWorkers.fetch_add(1);
         BatchErrors errors;
         try {
             for (const fs::path& file : files) {
@@ -106,13 +113,7 @@ std::future<BatchErrors> startTask(ScanThreads& threads, Batch files) {
         return errors;
     });
     std::future<BatchErrors> future = task.get_future();
-    runningWorkers.fetch_add(1);
-    try {
-        threads.run(std::move(task));
-    } catch (...) {
-        gf_workerDone();
-        throw;
-    }
+    threads.run(std::move(task));
     return future;
 }
 
@@ -136,7 +137,7 @@ bool collect(std::future<BatchErrors>& future, const std::function<void(const st
 // The walk of one root; the futures of its tasks are left in the list.
 void walkRoot(const fs::path& root, ScanThreads& threads, std::deque<std::future<BatchErrors>>& futures) {
     const int slots = std::max(1, workerLimit.load());
-    const std::size_t limit = static_cast<std::size_t>(slots);
+    const std::size_t tasksAhead = tasksAheadPerSlot * static_cast<std::size_t>(slots);
     std::string handed;
     const auto aborted = [&](const std::exception& e) {
         gf_addScanLogLine(
@@ -148,14 +149,13 @@ void walkRoot(const fs::path& root, ScanThreads& threads, std::deque<std::future
     };
     Batch batch;
     const auto hand = [&] {
-        gf_waitForWorkerSlot();
         handed = batch.back().string();
         Batch files;
         files.swap(batch);
         futures.push_back(startTask(threads, std::move(files)));
     };
     const auto collectOldest = [&] {
-        if (futures.size() <= limit)
+        if (futures.size() <= tasksAhead)
             return;
         try {
             collect(futures.front(), innerError);
