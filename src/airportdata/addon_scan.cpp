@@ -341,6 +341,9 @@ bool lf_isBglFile(const std::string& extension) {
 
 void lf_scanAirportFolder(const fs::path& root) {
     gf_addScanLogLine("Scanning for addon airports in " + root.string());
+    // The folders of the links, park files and off-line learning entries are flushed once, after
+    // the tasks have ended.
+    const FolderSyncBatch folderSyncs({myThirdpartyFolder(), myParvolanFolder(), tbloFolder()});
     ScanThreads threads(std::max(1, workerLimit.load()), "airports search");
     std::deque<std::future<BatchErrors>> futures;
     try {

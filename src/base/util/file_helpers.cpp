@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -62,6 +64,22 @@ namespace {
 
 std::atomic<unsigned> lf_tempCounter{0};
 
+// The folders whose flushing a batch takes over, each as often as batches name it.
+std::mutex deferredMutex;
+std::map<fs::path, int> deferredFolders;  // guarded by deferredMutex
+std::atomic<bool> anyDeferred{false};     // deferredFolders is not empty
+
+fs::path lf_folderKey(const fs::path& folder) {
+    return (folder.empty() ? fs::path(".") : folder).lexically_normal();
+}
+
+bool lf_isDeferred(const fs::path& folder) {
+    if (!anyDeferred.load(std::memory_order_acquire))
+        return false;
+    std::lock_guard lock(deferredMutex);
+    return deferredFolders.contains(lf_folderKey(folder));
+}
+
 // "<file name>.<N>.tmp" for the given file name, N one or more digits.
 bool lf_isTempNameOf(const std::string& name, const std::string& fileName) {
     constexpr std::string_view suffix = ".tmp";
@@ -93,8 +111,29 @@ bool gf_writeFileAtomically(const fs::path& path, std::string_view bytes) {
     }
     // The new name itself reaches the disk with the folder. The file is in place already when
     // this fails, so it does not make the save fail.
-    os::syncFolder(path.parent_path());
+    if (!lf_isDeferred(path.parent_path()))
+        os::syncFolder(path.parent_path());
     return true;
+}
+
+FolderSyncBatch::FolderSyncBatch(std::vector<fs::path> folders) : folders_(std::move(folders)) {
+    std::lock_guard lock(deferredMutex);
+    for (const fs::path& folder : folders_)
+        ++deferredFolders[lf_folderKey(folder)];
+    anyDeferred.store(!deferredFolders.empty(), std::memory_order_release);
+}
+
+FolderSyncBatch::~FolderSyncBatch() {
+    {
+        std::lock_guard lock(deferredMutex);
+        for (const fs::path& folder : folders_)
+            if (const auto it = deferredFolders.find(lf_folderKey(folder));
+                it != deferredFolders.end() && --it->second == 0)
+                deferredFolders.erase(it);
+        anyDeferred.store(!deferredFolders.empty(), std::memory_order_release);
+    }
+    for (const fs::path& folder : folders_)
+        os::syncFolder(folder);
 }
 
 int gf_removeStaleTempFiles(const fs::path& path) {

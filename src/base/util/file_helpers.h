@@ -25,6 +25,22 @@ std::vector<std::string> gf_listIcaoFiles(const std::string& extension);
 // too. True when the file holds the bytes; otherwise the temporary file is removed and the file
 // is as it was. Logs nothing. Every atomic save of the program goes through here.
 bool gf_writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// While one lives, the atomic saves into its folders leave the flushing of the folder to it: each
+// of its folders is flushed once when it ends, after all those saves (a scan writing hundreds of
+// files into one folder flushes the folder once, not once per file). Each file itself is still
+// flushed before it takes its place. Batches may overlap; a folder is flushed by each batch that
+// names it.
+class FolderSyncBatch {
+  public:
+    explicit FolderSyncBatch(std::vector<std::filesystem::path> folders);
+    ~FolderSyncBatch();
+    FolderSyncBatch(const FolderSyncBatch&) = delete;
+    FolderSyncBatch& operator=(const FolderSyncBatch&) = delete;
+
+  private:
+    std::vector<std::filesystem::path> folders_;
+};
 // Removes the temporary files that saves of this file cut short left beside it (regular files
 // named "<file name>.<N>.tmp"); the start-up calls it for each file it saves atomically.
 // Returns how many were removed. Never throws.
