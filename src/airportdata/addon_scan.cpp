@@ -74,7 +74,7 @@ std::string_view extensionOf(std::string_view name) {
 }
 
 // The files of one task, and the errors of those that raised one (each is reported alone).
-using Batch = std::vector<fs::path>;
+using Batch = std::vector<std::string>;  // the files' paths
 using BatchErrors = std::vector<std::exception_ptr>;
 using ScanThreads = TaskThreads<std::packaged_task<BatchErrors()>>;
 
@@ -96,7 +96,7 @@ std::future<BatchErrors> startTask(ScanThreads& threads, Batch files) {
         runningWorkers.fetch_add(1);
         BatchErrors errors;
         try {
-            for (const fs::path& file : files) {
+            for (const std::string& file : files) {
                 if (exitingFlag.load() || userClosedFlag.load())
                     break;
                 try {
@@ -149,7 +149,7 @@ void walkRoot(const fs::path& root, ScanThreads& threads, std::deque<std::future
     };
     Batch batch;
     const auto hand = [&] {
-        handed = batch.back().string();
+        handed = batch.back();
         Batch files;
         files.swap(batch);
         futures.push_back(startTask(threads, std::move(files)));
