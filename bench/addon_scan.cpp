@@ -14,6 +14,7 @@
 #include "airportdata/addon_scan.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -142,49 +143,85 @@ const Tree& tree(const benchmark::State& state) {
     return state.range(0) == 1 ? real : parkingsOnly;
 }
 
+// Reads the bytes the scan needs with as many threads: airport files whole, the header and
+// section table of the others.
+void readTheBytes(const Tree& t) {
+    std::atomic<std::size_t> next{0}, total{0};
+    const std::size_t count = t.airportFiles.size() + t.otherFiles.size();
+    std::vector<std::thread> pool;
+    for (int k = 0; k < threads; ++k)
+        pool.emplace_back([&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+                const bool whole = i < t.airportFiles.size();
+                const fs::path& file = whole ? t.airportFiles[i] : t.otherFiles[i - t.airportFiles.size()];
+                std::ifstream in(file, std::ios::binary);
+                std::string bytes(whole ? fs::file_size(file) : 76, '\0');
+                in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                total += static_cast<std::size_t>(in.gcount());
+            }
+        });
+    for (std::thread& th : pool)
+        th.join();
+    benchmark::DoNotOptimize(total.load());
+}
+
+// The scan of the Community folder as gf_scanAddonAirports runs it, with its scan log file
+// written; the park file folder is emptied before (as the scan's start does), untimed.
+void emptyTheParkFileFolder() {
+    zeb::gf_removeFolderFiles(zeb::myThirdpartyFolder());
+}
+void scan(const Tree& t) {
+    zeb::lf_scanRoot(t.community);
+    zeb::gf_writeLines(zeb::gf_scanLogLines(), zeb::outputInfoFolder() / "AirportsScanLog.txt");
+    zeb::gf_clearScanLog();
+}
+
 void BM_ReadTheBytesTheScanNeeds(benchmark::State& state) {
     const Tree& t = tree(state);
     const double cpuStart = lf_processCpuMs();
-    for (auto _ : state) {
-        std::atomic<std::size_t> next{0}, total{0};
-        const std::size_t count = t.airportFiles.size() + t.otherFiles.size();
-        std::vector<std::thread> pool;
-        for (int k = 0; k < threads; ++k)
-            pool.emplace_back([&] {
-                for (std::size_t i; (i = next.fetch_add(1)) < count;) {
-                    const bool whole = i < t.airportFiles.size();
-                    const fs::path& file = whole ? t.airportFiles[i] : t.otherFiles[i - t.airportFiles.size()];
-                    std::ifstream in(file, std::ios::binary);
-                    std::string bytes(whole ? fs::file_size(file) : 76, '\0');
-                    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-                    total += static_cast<std::size_t>(in.gcount());
-                }
-            });
-        for (std::thread& th : pool)
-            th.join();
-        benchmark::DoNotOptimize(total.load());
-    }
+    for (auto _ : state)
+        readTheBytes(t);
     state.counters["all_threads_cpu_ms"] = (lf_processCpuMs() - cpuStart) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ReadTheBytesTheScanNeeds)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The scan of the Community folder as gf_scanAddonAirports runs it, into a park file folder
-// emptied beforehand (as the scan's start does, not timed), with its scan log file written.
 void BM_WholeScan(benchmark::State& state) {
     const Tree& t = tree(state);
     zeb::workerLimit = threads;
     const double cpuStart = lf_processCpuMs();
     for (auto _ : state) {
         state.PauseTiming();
-        zeb::gf_removeFolderFiles(zeb::myThirdpartyFolder());
+        emptyTheParkFileFolder();
         state.ResumeTiming();
-        zeb::lf_scanRoot(t.community);
-        zeb::gf_writeLines(zeb::gf_scanLogLines(), zeb::outputInfoFolder() / "AirportsScanLog.txt");
-        zeb::gf_clearScanLog();
+        scan(t);
     }
     state.counters["all_threads_cpu_ms"] = (lf_processCpuMs() - cpuStart) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WholeScan)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both in turns, one after the other in each iteration, so a load that comes and goes weighs on
+// both alike; the counter is the scan's time over the reading's.
+void BM_ScanVsReading(benchmark::State& state) {
+    const Tree& t = tree(state);
+    zeb::workerLimit = threads;
+    double scanMs = 0, readMs = 0;
+    const auto ms = [](auto from) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+    };
+    for (auto _ : state) {
+        emptyTheParkFileFolder();
+        const auto readStart = std::chrono::steady_clock::now();
+        readTheBytes(t);
+        readMs += ms(readStart);
+        const auto scanStart = std::chrono::steady_clock::now();
+        scan(t);
+        scanMs += ms(scanStart);
+    }
+    state.counters["scan_ms"] = scanMs / static_cast<double>(state.iterations());
+    state.counters["read_ms"] = readMs / static_cast<double>(state.iterations());
+    state.counters["scan_over_read"] = scanMs / readMs;
+}
+BENCHMARK(BM_ScanVsReading)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same scan with its end: the off-line learning checks of the 200 generated airports against
 // the download server (here a folder without stock files, so every check fails at once).
@@ -193,7 +230,7 @@ void BM_ScanWithItsEnd(benchmark::State& state) {
     zeb::workerLimit = threads;
     for (auto _ : state) {
         state.PauseTiming();
-        zeb::gf_removeFolderFiles(zeb::myThirdpartyFolder());
+        emptyTheParkFileFolder();
         state.ResumeTiming();
         zeb::lf_scanAirportRoots({t.community});
         zeb::gf_clearScanLog();
