@@ -19,6 +19,7 @@
 
 #include "airportdata/airport_table.h"
 #include "airportdata/apf_reader.h"
+#include "airportdata/apf_writer.h"
 #include "airportdata/park_file_state.h"
 #include "airportdata/stand_list.h"
 
@@ -234,8 +235,46 @@ void BM_ParkAirportLoadVsParse(benchmark::State& state) {
     lf_reportPair(state, reads, baselines);
 }
 
+// An airport as the add-on scan generates it: n stands with the scan's names, positions of six
+// decimals, headings of all sorts, a few helipads and cargo stands.
+zeb::ApfData lf_generatedAirport(int n) {
+    zeb::ApfData d;
+    d.icao = "BNCH";
+    d.airportName = "Bench International";
+    d.bglPath = "/Community/bench-airport/scenery/bench.bgl";
+    d.publisher = "unknown";
+    d.manufacturer = "Bench";
+    d.creator = "Bench & Co";
+    d.altitude = 364;
+    const char* const prefixes[] = {"GATE_A ", "GATE_B ", "PARKING ", "CARGO "};
+    for (int s = 0; s < n; ++s) {
+        const zeb::StandPose pose{50.0 + (s / 40) * 80.0 / 1852 / 60 + s * 1.37e-7,
+                                  8.5 + (s % 40) * 50.0 / 1852 / 60 / 0.6427876 - s * 2.1e-7, 0.001 + s * 0.0123};
+        d.stands.emplace_back(prefixes[s % 4] + std::to_string(s), std::vector<zeb::ParkPosOption>{}, pose,
+                              18.0 + (s % 50) * 0.7, s % 4 == 3, s % 3 != 0, s % 97 == 0);
+    }
+    return d;
+}
+
+// The text of a generated park file of n stands (mode 1), composed into a buffer kept from one
+// run to the next, as the writer keeps it; no file is written.
+void BM_ComposeGeneratedParkFile(benchmark::State& state) {
+    const zeb::ApfData d = lf_generatedAirport(static_cast<int>(state.range(0)));
+    std::string text;
+    for (auto _ : state) {
+        text.clear();
+        zeb::gf_appendApfText(d, 1, text);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+    state.counters["ns_per_stand"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ComposeGeneratedParkFile)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AirportTableRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AirportTableParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParkAirportLoad)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -24,14 +25,87 @@ std::string_view lf_boolText(bool b) {
     return b ? "true" : "false";
 }
 
-// Appends ` NAME="NUMBER"` with the number in one decimal (the format "{:.1F}") or six ("{:.6f}").
-void lf_appendFixed(std::string& out, std::string_view name, double value, bool sixDecimals) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    gf_appendFixed(out, value, sixDecimals ? 6 : 1, !sixDecimals);
-    out += '"';
-}
+// One line of the text composed in a buffer of its own and appended in one piece by done(). A
+// piece that may not fit (a value that needs escaping or is long, a number the quick way does not
+// write) is appended to the text directly, after the line so far.
+class LineText {
+  public:
+    explicit LineText(std::string& out) : out_(out) {}
+    LineText(const LineText&) = delete;
+    LineText& operator=(const LineText&) = delete;
+
+    // A short text of the writer's own.
+    template <std::size_t N>
+    void text(const char (&literal)[N]) {
+        static_assert(N <= sizeof(buffer_));
+        if (N - 1 > room())
+            done();
+        put(literal, N - 1);
+    }
+    // ` NAME="VALUE"` (a short name), escaped as gf_appendXmlAttribute escapes it.
+    template <std::size_t N>
+    void attribute(const char (&name)[N], std::string_view value) {
+        const std::size_t size = N + 3 + value.size();
+        if (size > sizeof buffer_ || gf_xmlPlainLength(value) != value.size()) {
+            done();
+            gf_appendXmlAttribute(out_, std::string_view(name, N - 1), value);
+            return;
+        }
+        if (size > room())
+            done();
+        put(" ", 1);
+        put(name, N - 1);
+        put("=\"", 2);
+        put(value.data(), value.size());
+        put("\"", 1);
+    }
+    // ` NAME="NUMBER"` (a short name) with the number in one decimal (the format "{:.1F}") or six
+    // ("{:.6f}").
+    template <std::size_t N>
+    void fixed(const char (&name)[N], double value, bool sixDecimals) {
+        static_assert(N + 3 + fixedTextRoom <= sizeof(buffer_));
+        if (N + 3 + fixedTextRoom > room())
+            done();
+        put(" ", 1);
+        put(name, N - 1);
+        put("=\"", 2);
+        if (char* end = gf_writeFixed(end_, value, sixDecimals ? 6 : 1)) {
+            end_ = end;
+        } else {
+            done();
+            gf_appendFixed(out_, value, sixDecimals ? 6 : 1, !sixDecimals);
+        }
+        put("\"", 1);
+    }
+    // ` NAME="true"` or ` NAME="false"` (a short name), without a branch on the value.
+    template <std::size_t N>
+    void flag(const char (&name)[N], bool value) {
+        static constexpr char texts[2][8] = {"false\"", "true\""};
+        static_assert(N + 3 + 8 <= sizeof(buffer_));
+        if (N + 3 + 8 > room())
+            done();
+        put(" ", 1);
+        put(name, N - 1);
+        put("=\"", 2);
+        std::memcpy(end_, texts[value ? 1 : 0], 8);
+        end_ += value ? 5 : 6;
+    }
+    void done() {
+        out_.append(buffer_, static_cast<std::size_t>(end_ - buffer_));
+        end_ = buffer_;
+    }
+
+  private:
+    void put(const char* t, std::size_t size) {
+        std::memcpy(end_, t, size);
+        end_ += size;
+    }
+    std::size_t room() const { return static_cast<std::size_t>(buffer_ + sizeof buffer_ - end_); }
+
+    std::string& out_;
+    char buffer_[256];
+    char* end_ = buffer_;
+};
 
 void lf_appendParameter(std::string& out, std::string_view name, std::string_view value) {
     gf_appendNameValueLine(out, 1, "parameter", name, value);
@@ -96,38 +170,41 @@ void lf_appendParameters(std::string& out, const ApfData& d, int mode) {
 }
 
 void lf_appendParkpos(std::string& out, const Stand& s, int mode) {
-    out += "\t<parkpos";
-    gf_appendXmlAttribute(out, "id", s.id);
+    LineText line(out);
+    line.text("\t<parkpos");
+    line.attribute("id", s.id);
     const bool full = mode == 1 || apfHandmade || s.manual;
     if (full) {
-        lf_appendFixed(out, "latitude", s.latitude, true);
-        lf_appendFixed(out, "longitude", s.longitude, true);
-        lf_appendFixed(out, "heading", s.heading * radToDeg, false);
-        lf_appendFixed(out, "radius", s.radius * metresPerNm, false);
+        line.fixed("latitude", s.latitude, true);
+        line.fixed("longitude", s.longitude, true);
+        line.fixed("heading", s.heading * radToDeg, false);
+        line.fixed("radius", s.radius * metresPerNm, false);
         if (s.heli)
-            out += " heli=\"true\"";
+            line.text(" heli=\"true\"");
         else
-            gf_appendXmlAttribute(out, "cargo", lf_boolText(s.cargo));
-        gf_appendXmlAttribute(out, "ramp", lf_boolText(s.ramp));
+            line.flag("cargo", s.cargo);
+        line.flag("ramp", s.ramp);
         if (s.manual)
-            out += " manual=\"true\"";
+            line.text(" manual=\"true\"");
     } else {
         if (s.radiusChanged) {
-            out += " radius_change=\"true\"";
-            lf_appendFixed(out, "radius", s.radius * metresPerNm, false);
+            line.text(" radius_change=\"true\"");
+            line.fixed("radius", s.radius * metresPerNm, false);
         }
         if (s.cargoChanged) {
-            out += " cargo_change=\"true\"";
-            gf_appendXmlAttribute(out, "cargo", lf_boolText(s.cargo));
+            line.text(" cargo_change=\"true\"");
+            line.flag("cargo", s.cargo);
         }
     }
     const bool withOptions = mode == 0 && std::any_of(s.options.begin(), s.options.end(),
                                                       [](const ParkPosOption& o) { return o.serial != 0; });
     if (!withOptions) {
-        out += " />\n";
+        line.text(" />\n");
+        line.done();
         return;
     }
-    out += ">\n";
+    line.text(">\n");
+    line.done();
     for (const ParkPosOption& o : s.options)
         lf_appendOptText(out, o, 2);
     out += "\t</parkpos>\n";
@@ -167,6 +244,8 @@ void gf_appendApfText(const ApfData& apfData, int mode, std::string& out) {
         out += "<parkpositions />\n";
         return;
     }
+    // The generated form's stand line takes some 110 bytes and its id.
+    out.reserve(out.size() + 32 + apfData.stands.size() * 160);
     out += "<parkpositions>\n";
     for (const Stand& s : apfData.stands)
         lf_appendParkpos(out, s, mode);

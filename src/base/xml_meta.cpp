@@ -5,6 +5,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -93,19 +95,52 @@ void gf_appendMetaText(std::string& out) {
     out += "</meta>\n";
 }
 
+std::size_t gf_xmlPlainLength(std::string_view value) {
+    // Eight bytes at a time: a byte below 32, or equal to '&', '<' or '"', makes its word's test
+    // true (each test is exact as to whether the word holds such a byte).
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    const auto hasZero = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
+    std::size_t i = 0;
+    for (; i + 8 <= value.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, value.data() + i, 8);
+        if (((w - ones * 32) & ~w & highs) | hasZero(w ^ (ones * '&')) | hasZero(w ^ (ones * '<')) |
+            hasZero(w ^ (ones * '"')))
+            break;
+    }
+    while (i < value.size() && !lf_isEscapedInAttribute(static_cast<unsigned char>(value[i])))
+        ++i;
+    return i;
+}
+
 void gf_appendXmlAttribute(std::string& out, std::string_view name, std::string_view value) {
+    const std::size_t plain = gf_xmlPlainLength(value);
+    char text[128];
+    if (plain == value.size() && name.size() + plain + 4 <= sizeof text) {  // the usual short value: one append
+        char* end = text;
+        *end++ = ' ';
+        end = std::copy(name.begin(), name.end(), end);
+        *end++ = '=';
+        *end++ = '"';
+        end = std::copy(value.begin(), value.end(), end);
+        *end++ = '"';
+        out.append(text, static_cast<std::size_t>(end - text));
+        return;
+    }
     out += ' ';
     out += name;
     out += "=\"";
-    value = value.substr(0, value.find('\0'));
-    std::size_t plain = 0;  // the start of the run not yet appended
-    for (std::size_t i = 0; i < value.size(); ++i) {
+    std::size_t run = 0;  // the start of the run not yet appended
+    for (std::size_t i = plain; i < value.size(); ++i) {
         const auto c = static_cast<unsigned char>(value[i]);
         if (!lf_isEscapedInAttribute(c))
             continue;
-        out.append(value, plain, i - plain);
-        plain = i + 1;
+        out.append(value, run, i - run);
+        run = i + 1;
         switch (c) {
+            case 0:  // the value ends here, as a C string would
+                out += '"';
+                return;
             case '&':
                 out += "&amp;";
                 break;
@@ -121,7 +156,7 @@ void gf_appendXmlAttribute(std::string& out, std::string_view name, std::string_
             }
         }
     }
-    out.append(value, plain);
+    out.append(value, run);
     out += '"';
 }
 

@@ -1,8 +1,11 @@
 #include "airportdata/apf_writer.h"
 
 #include <cmath>
+#include <limits>
+#include <random>
 #include <sstream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -10,6 +13,7 @@
 #include "airportdata/apf_reader.h"
 #include "airportdata/quality_factors.h"
 #include "base/config_params.h"
+#include "base/xml_meta.h"
 #include "base/zip_archive.h"
 #include "models/model_database.h"
 
@@ -151,6 +155,168 @@ TEST_F(ApfWriterTest, TextIsWhatADocumentSaveGives) {
         text(d, 0).find(R"(<parkpos id="A2" radius_change="true" radius="25.0" cargo_change="true" cargo="true" />)"),
         std::string::npos);
     EXPECT_NE(text(d, 0).find(R"(heading="NAN")"), std::string::npos);
+}
+
+// The file as a document tree would hold it, built attribute by attribute from the data with the
+// number texts of the format itself, and saved with tab indentation: the writer's text must be
+// byte for byte this save (from "<parameters>" on; the meta block has tests of its own). No
+// database is loaded, so every option carries its airline and type.
+std::string documentSave(const ApfData& d, int mode) {
+    pugi::xml_document doc;
+    pugi::xml_node parameters = doc.append_child("parameters");
+    const auto parameter = [&](const char* name, const std::string& value) {
+        gf_appendNameValue(parameters, "parameter", name, value);
+    };
+    const auto boolText = [](bool b) { return b ? "true" : "false"; };
+    parameter("airport_name", d.airportName);
+    parameter("publisher", d.publisher);
+    if (apfHandmade)
+        parameter("handmade", "true");
+    if (apfHandmade || mode == 1)
+        parameter("altitude", fmt::format("{}", d.altitude));
+    parameter("num_parkpos", fmt::format("{}", d.stands.size()));
+    if (apfHandmade) {
+        parameter("Qf_real", fmt::format("{}", d.qualityFactors.real));
+        parameter("Qf_soft", fmt::format("{}", d.qualityFactors.soft));
+    }
+    if (d.publisher == "unknown") {
+        parameter("BGLpath", d.bglPath);
+        parameter("manufacturer", d.manufacturer);
+        parameter("creator", d.creator);
+    }
+    if (mode == 0) {
+        parameter("LATERAL_RANGE", fmt::format("{}", LATERAL_RANGE.value));
+        parameter("AUTO_RANGE", boolText(AUTO_RANGE.value));
+        parameter("WEEK", boolText(WEEK.value));
+        parameter("PARK_FAKE", boolText(PARK_FAKE.value));
+        parameter("PARK_SOFT", boolText(PARK_SOFT.value));
+        parameter("parking_percentage", fmt::format("{}", parking_percentage.value));
+        parameter("INITIAL_LOAD_ONLY", boolText(INITIAL_LOAD_ONLY.value));
+        parameter("MAX_FIT", fmt::format("{}", MAX_FIT.value));
+        if (MAX_LIVE.value >= 0)
+            parameter("MAX_LIVE", fmt::format("{}", MAX_LIVE.value));
+        parameter("LEARN_SOFT", boolText(LEARN_SOFT.value));
+    }
+    pugi::xml_node list = doc.append_child("parkpositions");
+    for (const Stand& s : d.stands) {
+        pugi::xml_node p = list.append_child("parkpos");
+        const auto attribute = [&](const char* name, const std::string& value) {
+            p.append_attribute(name) = value.c_str();
+        };
+        attribute("id", s.id);
+        if (mode == 1 || apfHandmade || s.manual) {
+            attribute("latitude", fmt::format("{:.6f}", s.latitude));
+            attribute("longitude", fmt::format("{:.6f}", s.longitude));
+            attribute("heading", fmt::format("{:.1F}", s.heading * 57.29577951308232));
+            attribute("radius", fmt::format("{:.1F}", s.radius * 1852));
+            attribute(s.heli ? "heli" : "cargo", boolText(s.heli || s.cargo));
+            attribute("ramp", boolText(s.ramp));
+            if (s.manual)
+                attribute("manual", "true");
+        } else {
+            if (s.radiusChanged) {
+                attribute("radius_change", "true");
+                attribute("radius", fmt::format("{:.1F}", s.radius * 1852));
+            }
+            if (s.cargoChanged) {
+                attribute("cargo_change", "true");
+                attribute("cargo", boolText(s.cargo));
+            }
+        }
+        for (const ParkPosOption& o : s.options) {
+            if (mode == 1 || o.serial == 0)
+                continue;
+            pugi::xml_node opt = p.append_child("opt");
+            opt.append_attribute("reg") = o.registration.c_str();
+            opt.append_attribute("airl") = o.airline.c_str();
+            opt.append_attribute("type") = o.type.c_str();
+            if (o.real == 0)
+                opt.append_attribute("soft") = "true";
+            opt.append_attribute("day") = fmt::format("{}", o.day).c_str();
+            opt.append_attribute("hh") = lf_bitset2hours(o.halfHours).c_str();
+            const std::string cs = o.callsign2.empty() ? o.callsign1 : o.callsign1 + ":" + o.callsign2;
+            if (!cs.empty())
+                opt.append_attribute("cs") = cs.c_str();
+        }
+    }
+    std::ostringstream saved;
+    doc.save(saved, "\t", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
+    return saved.str();
+}
+
+// Stands of every form with awkward texts (entities at every place of a word, control
+// characters, a NUL ending the id, UTF-8, an id longer than a line) and numbers (random
+// positions, halves of the last decimal and their neighbours, -0, negatives, values too large
+// for the quick way, not finite).
+std::vector<Stand> awkwardStands() {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::string> ids = {"A1",
+                                          "GATE_A 12",
+                                          "",
+                                          "&<\"",
+                                          "1234567&",
+                                          "12345678&",
+                                          "123456789012345\"",
+                                          "<234567890123456",
+                                          "tab\there\x01\x1f",
+                                          std::string("AB\0CD", 5),
+                                          "Caf\xc3\xa9 \xe2\x82\xac >'",
+                                          std::string(300, 'L') + "&" + std::string(40, 'x'),
+                                          std::string(250, 'M')};
+    const std::vector<double> numbers = {0.0,   -0.0,   -1e-9,       0.05,          0.15,         0.25,
+                                         12.25, -12.25, 179.9999995, -179.99999949, 51.4706005,   1e12,
+                                         -3e15, inf,    -inf,        std::nan(""),  999999999.96, 89.0000005};
+    std::vector<Stand> stands;
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> degrees(-180, 180);
+    for (int i = 0; i < 600; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        double lat = degrees(random) / 2, lon = degrees(random);
+        double heading = degrees(random) * 0.017453292519943295, metres = 5 + (i % 200) * 0.35;
+        if (i % 3 == 0) {
+            lat = numbers[k % numbers.size()];
+            lon = (std::round(lon * 1e6) + (i % 2 ? 0.5 : -0.5)) / 1e6;
+            heading = numbers[(k + 5) % numbers.size()] / 57.29577951308232;
+            metres = numbers[(k + 9) % numbers.size()];
+        }
+        ParkPosOption o;
+        o.airline = i % 5 ? "DLH" : "A&<";
+        o.type = "A320";
+        o.registration = i % 4 ? "" : "D-AI\"B";
+        o.callsign1 = i % 3 ? "DLH1" : "";
+        o.callsign2 = i % 2 ? "x\t<" : "";
+        o.halfHours.set(k % 48);
+        o.serial = i % 7 ? 1 : 0;
+        o.day = static_cast<std::uint32_t>(i % 7 + 1);
+        o.real = static_cast<std::uint32_t>(i % 2);
+        Stand& s = stands.emplace_back(ids[k % ids.size()] + (i < 26 ? "" : std::to_string(i)),
+                                       std::vector<ParkPosOption>{o, o}, StandPose{lat, lon, heading}, metres,
+                                       i % 4 == 1, i % 3 != 1, i % 11 == 0);
+        s.manual = i % 13 == 0;
+        s.radiusChanged = i % 5 == 0;
+        s.cargoChanged = i % 6 == 0;
+        if (i % 9 == 0)
+            s.options.clear();
+    }
+    return stands;
+}
+
+TEST_F(ApfWriterTest, TextIsByteForByteTheDocumentSave) {
+    ApfData d = data(awkwardStands(), "unknown");
+    d.airportName = "Caf\xc3\xa9 \"&\" <x>\r\n";
+    d.bglPath = std::string("C:/a\0b", 7);
+    d.manufacturer = std::string(400, 'm') + "<";
+    for (const bool handmade : {false, true})
+        for (const int mode : {0, 1}) {
+            apfHandmade = handmade;
+            MAX_LIVE.value = handmade ? 3 : -1;
+            const std::string t = text(d, mode);
+            const std::size_t start = t.find("<parameters>");
+            ASSERT_NE(start, std::string::npos);
+            EXPECT_EQ(t.substr(start), documentSave(d, mode)) << "mode " << mode << " handmade " << handmade;
+        }
+    apfHandmade = false;
+    MAX_LIVE.value = 0;
 }
 
 TEST(QualityFactorTest, Table) {

@@ -68,4 +68,53 @@ TEST(FixedText, MatchesTheFormatExactly) {
     }
 }
 
+// The quick way rounds the product taken in double and leaves values near a half of the last
+// decimal to the exact way: exact binary ties ((2j + 1) / 2^(d + 1) at d decimals), the doubles
+// nearest a decimal half and their neighbours, at every magnitude up to the quick way's limit,
+// both signs; the carries at powers of ten; and a large random set across all magnitudes.
+TEST(FixedText, QuickWayIsExactAtTiesLimitsAndEverywhere) {
+    std::vector<double> values;
+    const auto withNeighbours = [&](double v) {
+        double below = v, above = v;
+        for (int step = 0; step < 3; ++step) {
+            values.insert(values.end(), {below, above, -below, -above});
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, 1e300);
+        }
+    };
+    std::mt19937_64 random(16);
+    for (int d = 0; d <= 6; ++d) {
+        const double scale = std::pow(10.0, d);
+        for (double top = 1; top <= 1e9; top *= 10) {
+            std::uniform_real_distribution<double> below(0, top);
+            for (int i = 0; i < 40; ++i) {
+                const double j = std::floor(below(random) * std::ldexp(1.0, d));
+                withNeighbours(std::ldexp(2 * j + 1, -(d + 1)));
+                withNeighbours((std::floor(below(random) * scale) + 0.5) / scale);
+            }
+            withNeighbours(top);
+            withNeighbours(top - 0.5 / scale);
+        }
+    }
+    withNeighbours(999999999.5);
+    withNeighbours(std::nextafter(1e9, 0.0));
+    for (const double v : values)
+        for (int d = 0; d <= 6; ++d)
+            ASSERT_EQ(fixed(v, d), fmt::format("{:.{}f}", v, d)) << fmt::format("{:.17g} {}", v, d);
+
+    std::uniform_real_distribution<double> exponent(-8, 9.2);
+    std::uniform_int_distribution<int> decimals(0, 6);
+    for (int i = 0; i < 400000; ++i) {
+        const double v = std::pow(10.0, exponent(random)) * (i % 2 ? -1 : 1);
+        const int d = decimals(random);
+        ASSERT_EQ(fixed(v, d), fmt::format("{:.{}f}", v, d)) << fmt::format("{:.17g} {}", v, d);
+    }
+
+    // What the quick way leaves to the format is said, and nothing written.
+    char text[fixedTextRoom] = "x";
+    for (const double v : {1e9, -1e9, std::numeric_limits<double>::infinity(), std::nan("")})
+        EXPECT_EQ(gf_writeFixed(text, v, 1), nullptr) << v;
+    EXPECT_EQ(text[0], 'x');
+}
+
 }  // namespace
