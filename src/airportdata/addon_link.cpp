@@ -103,25 +103,13 @@ bool lf_linkAddonAirport(ApfData& apfData, int& archivedCount, const std::filesy
 
 namespace {
 
-// Sorts the stands by id as std::sort of the records would (sorting their places makes the very
-// same comparisons), then moves each record once along its cycle instead of swapping records
-// all through the sort.
+// Sorts the stands by id; a list in order already (as the scan makes it) is left as it is.
+// Otherwise each record moves once along its cycle instead of being swapped all through the sort.
 void lf_sortStandsById(std::vector<Stand>& stands) {
-    // The first eight bytes of each id as one number that orders as the bytes do; only ids that
-    // agree in them are compared whole.
-    std::vector<std::uint64_t> heads(stands.size());
-    for (std::size_t i = 0; i < stands.size(); ++i) {
-        std::uint64_t head = 0;
-        const std::string& id = stands[i].id;
-        for (std::size_t b = 0; b < 8; ++b)
-            head = (head << 8) | (b < id.size() ? static_cast<unsigned char>(id[b]) : 0u);
-        heads[i] = head;
-    }
-    std::vector<std::size_t> order(stands.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return heads[a] != heads[b] ? heads[a] < heads[b] : stands[a].id < stands[b].id;
-    });
+    if (std::is_sorted(stands.begin(), stands.end(), [](const Stand& a, const Stand& b) { return a.id < b.id; }))
+        return;
+    std::vector<std::size_t> order =
+        lf_orderById(stands.size(), [&](std::size_t i) -> const std::string& { return stands[i].id; });
     // order[i] is the record that belongs at place i.
     for (std::size_t start = 0; start < order.size(); ++start) {
         if (order[start] == start)

@@ -4,11 +4,15 @@
 // list) gets a link file in airports/my_parvolan or airports/my_thirdparty naming the archived
 // file; otherwise, or when its scenery has more stands than the archived file, a park file is
 // generated there from the scenery's stands.
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "airportdata/apf_data.h"
 
@@ -32,5 +36,27 @@ bool lf_linkThirdPartyAirport(const std::string& publisher, const std::string& i
 // Writes <ICAO>.xml of a scanned airport (nothing when it has no stands), its stands sorted by
 // id. Raises the file system's error when the folder cannot be created.
 void lf_generateAirportFile(ApfData& apfData, int helipadCount);
+
+// The places 0..count-1 of a list in the order of a generated file: by id (idAt(place)), as the
+// bytes compare. The first eight bytes of each id make one number that orders as they do; only
+// ids that agree in them are compared whole.
+template <typename IdAt>
+std::vector<std::size_t> lf_orderById(std::size_t count, IdAt idAt) {
+    std::vector<std::pair<std::uint64_t, std::size_t>> keys(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& id = idAt(i);
+        std::uint64_t head = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            head = (head << 8) | (b < id.size() ? static_cast<unsigned char>(id[b]) : 0u);
+        keys[i] = {head, i};
+    }
+    std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : idAt(a.second) < idAt(b.second);
+    });
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = keys[i].second;
+    return order;
+}
 
 }  // namespace zeb

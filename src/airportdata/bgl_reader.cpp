@@ -1,6 +1,7 @@
 #include "airportdata/bgl_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -26,10 +27,14 @@ namespace {
 
 constexpr double pi = 3.141592653589793;
 
+[[noreturn, gnu::noinline, gnu::cold]] void throwOutsideTheFile(std::uint64_t i, std::size_t size) {
+    throw std::out_of_range(fmt::format("scenery word {} of {}", i, size));
+}
+
 // Word i, or std::out_of_range when the file ends before it.
-std::uint32_t word(const BglWords& words, std::uint64_t i) {
-    if (i >= words.size())
-        throw std::out_of_range(fmt::format("scenery word {} of {}", i, words.size()));
+inline std::uint32_t word(const BglWords& words, std::uint64_t i) {
+    if (i >= words.size()) [[unlikely]]
+        throwOutsideTheFile(i, words.size());
     return words[i];
 }
 
@@ -71,24 +76,75 @@ std::int32_t altitudeFeet(std::int32_t millimetres) {
     return feet >= -20 && feet <= 10000 ? static_cast<std::int32_t>(feet) : 0;
 }
 
-// The name unique within the airport, or "" when six suffixes are taken already.
-std::string uniqueStandName(const std::string& name, AirportRecordState& state, bool& renamed) {
-    renamed = false;
-    if (state.usedStandNames.insert(name))
-        return name;
-    state.duplicatesFound = true;
-    for (const char suffix : std::string_view("abcdef")) {
-        std::string candidate = name + suffix;
-        if (state.usedStandNames.insert(candidate)) {
-            renamed = true;
-            return candidate;
-        }
-    }
+// The prefix of a parking's name by its name code, from static text.
+std::string_view parkingPrefix(std::uint32_t nameCode) {
+    static constexpr std::string_view named[] = {"", "r", "p", "np", "ep", "sep", "sp", "swp", "wp", "nwp", "g", ""};
+    static constexpr std::array<char, 64> letters = [] {
+        std::array<char, 64> a{};
+        for (std::size_t c = 0; c < a.size(); ++c)
+            a[c] = static_cast<char>(c + 53);
+        return a;
+    }();
+    if (nameCode < 12)
+        return named[nameCode];
+    if (nameCode < letters.size())
+        return {&letters[nameCode], 1};
     return {};
 }
 
+// A parking's name, built in place: the prefix of its name code, its number, and room for the
+// suffix that keeps it unique.
+class ParkingName {
+  public:
+    explicit ParkingName(std::uint32_t bits) {
+        const std::string_view prefix = parkingPrefix(bits & 0x3F);
+        prefix.copy(text_, prefix.size());
+        size_ = prefix.size();
+        std::uint32_t number = (bits >> 12) & 0xFFF;
+        char digits[4];
+        std::size_t n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + number % 10);
+            number /= 10;
+        } while (number != 0);
+        while (n != 0)
+            text_[size_++] = digits[--n];
+    }
+    std::string_view view() const { return {text_, size_}; }
+
+    // Claims the name, or else the name with the first free suffix a..f (renamed set); false
+    // when six suffixes are taken already, the name then as it was.
+    bool claimUnique(AirportRecordState& state, bool& renamed) {
+        renamed = false;
+        if (state.usedStandNames.insert(view()))
+            return true;
+        state.duplicatesFound = true;
+        for (const char suffix : std::string_view("abcdef")) {
+            text_[size_] = suffix;
+            if (state.usedStandNames.insert({text_, size_ + 1})) {
+                ++size_;
+                renamed = true;
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    char text_[3 + 4 + 1];  // prefix, number, suffix
+    std::size_t size_ = 0;
+};
+
+// FNV-1a of the name's bytes.
+inline std::size_t nameHash(std::string_view name) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : name)
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
 // One parking entry at word e; returns the word after it.
-std::uint64_t parseParkingEntry(std::uint64_t e, const BglWords& words, ApfData& apfData, AirportRecordState& state,
+std::uint64_t parseParkingEntry(std::uint64_t e, const BglWords& words, AirportRecordState& state,
                                 const std::filesystem::path& bglPath) {
     const std::uint32_t bits = word(words, e);
     const std::uint64_t airlineCodes = bits >> 24;
@@ -99,7 +155,6 @@ std::uint64_t parseParkingEntry(std::uint64_t e, const BglWords& words, ApfData&
         gf_addScanLogLine(fmt::format("skipped position with radius {:.1F} meters, in {}", radius, bglPath.string()));
         return next;
     }
-    const std::string name = lf_parkingNamePrefix(bits & 0x3F) + std::to_string((bits >> 12) & 0xFFF);
     const std::uint32_t type = (bits >> 8) & 0xF;
     if (!isKeptParkingType(type))
         return next;
@@ -108,22 +163,23 @@ std::uint64_t parseParkingEntry(std::uint64_t e, const BglWords& words, ApfData&
         gf_addScanLogLine(fmt::format("lat/lon: {}, incorrect (skipped) ", gf_posText(pos)));
         return next;
     }
+    ParkingName name(bits);
     const double degrees = wordAsFloat(words, e + 2);
     if (!std::isfinite(degrees)) {
-        gf_addScanLogLine(fmt::format("skipped position {} with heading {}, in {}", name, degrees, bglPath.string()));
+        gf_addScanLogLine(
+            fmt::format("skipped position {} with heading {}, in {}", name.view(), degrees, bglPath.string()));
         return next;
     }
     bool renamed = false;
-    const std::string unique = uniqueStandName(name, state, renamed);
-    if (unique.empty()) {
-        gf_addScanLogLine(fmt::format("{}Warning more then 6 the same ids {}, in {}", "===> ", name, bglPath.string()));
+    if (!name.claimUnique(state, renamed)) {
+        gf_addScanLogLine(
+            fmt::format("{}Warning more then 6 the same ids {}, in {}", "===> ", name.view(), bglPath.string()));
         return next;
     }
     const double heading = degrees == 0.0 ? 2 * pi : degrees * 0.017453292519943295;
     const bool ramp = (type >= 1 && type <= 7) || type == 14;
-    Stand& stand = apfData.stands.emplace_back(unique, std::vector<ParkPosOption>{},
-                                               StandPose{pos.lat, pos.lon, heading}, radius, type == 5, ramp, false);
-    stand.duplicateName = renamed;
+    state.stands.push_back(
+        {std::string(name.view()), {pos.lat, pos.lon, heading}, radius, type == 5, ramp, false, renamed});
     return next;
 }
 
@@ -287,7 +343,7 @@ bool StandNameSet::insert(std::string_view name) {
     if (2 * (count_ + 1) > slots_.size())
         rehash(std::max<std::size_t>(64, 2 * slots_.size()));
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = std::hash<std::string_view>{}(name)&mask;; i = (i + 1) & mask) {
+    for (std::size_t i = nameHash(name) & mask;; i = (i + 1) & mask) {
         std::string& slot = slots_[i];
         if (slot.empty()) {
             slot.assign(name);
@@ -314,7 +370,7 @@ void StandNameSet::rehash(std::size_t slotCount) {
     for (std::string& name : old) {
         if (name.empty())
             continue;
-        std::size_t i = std::hash<std::string_view>{}(name)&mask;
+        std::size_t i = nameHash(name) & mask;
         while (!slots_[i].empty())
             i = (i + 1) & mask;
         slots_[i] = std::move(name);
@@ -411,9 +467,9 @@ void lf_parseAirportRecord(std::uint64_t c, const BglWords& words, std::int64_t 
         if (id == bglHelipadRecordId) {
             lf_parseHelipad(sub, words, apfData, state);
         } else if (id == bglTaxiwayParkingRecordId) {
-            lf_parseTaxiwayParking(sub, words, apfData, state, bglPath);
+            lf_parseTaxiwayParking(sub, words, state, bglPath);
             if (state.duplicatesFound)
-                lf_renameDuplicateStands(apfData);
+                lf_renameDuplicateStands(state.stands);
             break;
         }
         const std::int64_t step = recordWords(words, sub);
@@ -421,12 +477,22 @@ void lf_parseAirportRecord(std::uint64_t c, const BglWords& words, std::int64_t 
             break;
         s += step;
     }
-    const auto m = static_cast<int>(apfData.stands.size());
+    const auto m = static_cast<int>(state.stands.size());
     const bool more = m > archived && apfData.publisher != "parvolan";
     if (more)
         gf_addScanLogLine(fmt::format("{}{} has {} parkpos while archived one has {}", "===> ", icao, m, archived));
-    if (!linked || more)
+    if (!linked || more) {
+        // The stands in the file's order, each built once.
+        const std::vector<std::size_t> order =
+            lf_orderById(state.stands.size(), [&](std::size_t i) -> const std::string& { return state.stands[i].id; });
+        apfData.stands.reserve(order.size());
+        for (const std::size_t i : order) {
+            ScannedStand& s = state.stands[i];
+            apfData.stands.emplace_back(Stand::FromScenery{}, std::move(s.id), s.pose, s.radiusMetres, s.cargo, s.ramp,
+                                        s.heli);
+        }
         lf_generateAirportFile(apfData, state.nextHelipadNumber - 1);
+    }
 }
 
 void lf_parseHelipad(std::uint64_t s, const BglWords& words, ApfData& apfData, AirportRecordState& state) {
@@ -446,12 +512,17 @@ void lf_parseHelipad(std::uint64_t s, const BglWords& words, ApfData& apfData, A
         return;
     }
     state.helipadPositions.push_back(pos);
-    apfData.stands.emplace_back(fmt::format("helipad{}", state.nextHelipadNumber), std::vector<ParkPosOption>{},
-                                StandPose{pos.lat, pos.lon, 0}, width / 2, false, false, true);
+    state.stands.push_back({fmt::format("helipad{}", state.nextHelipadNumber),
+                            {pos.lat, pos.lon, 0},
+                            width / 2,
+                            false,
+                            false,
+                            true,
+                            false});
     ++state.nextHelipadNumber;
 }
 
-void lf_parseTaxiwayParking(std::uint64_t s, const BglWords& words, ApfData& apfData, AirportRecordState& state,
+void lf_parseTaxiwayParking(std::uint64_t s, const BglWords& words, AirportRecordState& state,
                             const std::filesystem::path& bglPath) {
     const std::uint32_t count = word(words, s + 1) >> 16;
     std::uint64_t e = s + 2;
@@ -459,10 +530,10 @@ void lf_parseTaxiwayParking(std::uint64_t s, const BglWords& words, ApfData& apf
     // damaged count claims.
     const std::uint64_t fits = e < words.size() ? (words.size() - e) / 14 : 0;
     const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(count, fits));
-    apfData.stands.reserve(apfData.stands.size() + room);
+    state.stands.reserve(state.stands.size() + room);
     state.usedStandNames.reserve(state.usedStandNames.size() + room);
     for (std::uint32_t i = 0; i < count; ++i)
-        e = parseParkingEntry(e, words, apfData, state, bglPath);
+        e = parseParkingEntry(e, words, state, bglPath);
 }
 
 std::string lf_decodeIdentifierOrRegionCode(std::uint32_t raw, bool& valid) {
@@ -498,12 +569,7 @@ std::string lf_decodeIdentifierOrRegionCode(std::uint32_t raw, bool& valid) {
 }
 
 std::string lf_parkingNamePrefix(std::uint32_t nameCode) {
-    static constexpr const char* named[] = {"", "r", "p", "np", "ep", "sep", "sp", "swp", "wp", "nwp", "g", ""};
-    if (nameCode < 12)
-        return named[nameCode];
-    if (nameCode <= 63)
-        return std::string(1, static_cast<char>(nameCode + 53));
-    return {};
+    return std::string(parkingPrefix(nameCode));
 }
 
 double lf_bglLatitude(std::uint32_t raw) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "airportdata/apf_data.h"
+#include "airportdata/duplicate_stands.h"
 #include "base/util/geodesy.h"
 
 namespace zeb {
@@ -94,6 +95,7 @@ class StandNameSet {
 
 // The working state of one airport record.
 struct AirportRecordState {
+    std::vector<ScannedStand> stands;      // helipads and parkings accepted so far, in reading order
     std::vector<GeoPos> helipadPositions;  // helipads accepted so far
     int nextHelipadNumber = 1;             // helipad count + 1
     StandNameSet usedStandNames;           // parking names accepted so far
@@ -118,9 +120,11 @@ bool lf_hasAirportSection(std::string_view head, std::uint64_t fileSize);
 
 void lf_parseAirportRecord(std::uint64_t recordWord, const BglWords& words, std::int64_t recordWordCount,
                            const std::string& icao, const std::filesystem::path& bglPath);
+// A helipad and the parkings of a taxiway-parkings record go into state.stands (apfData gives the
+// airport's name for the helipad's scan log line).
 void lf_parseHelipad(std::uint64_t subRecordWord, const BglWords& words, ApfData& apfData, AirportRecordState& state);
-void lf_parseTaxiwayParking(std::uint64_t subRecordWord, const BglWords& words, ApfData& apfData,
-                            AirportRecordState& state, const std::filesystem::path& bglPath);
+void lf_parseTaxiwayParking(std::uint64_t subRecordWord, const BglWords& words, AirportRecordState& state,
+                            const std::filesystem::path& bglPath);
 
 // A packed identifier: base-38 digits above the low 5 bits, most significant first (0 blank,
 // 2..11 '0'..'9', others the character d + 53). valid: exactly 4 characters and no blank.

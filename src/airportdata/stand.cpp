@@ -33,6 +33,16 @@ Stand::Stand(std::string id, std::vector<ParkPosOption> options, const StandPose
     neighbours.reserve(8);
 }
 
+Stand::Stand(FromScenery, std::string id, const StandPose& pose, double radiusMetres, bool cargo, bool ramp, bool heli)
+    : id(std::move(id)),
+      latitude(pose.latitude),
+      longitude(pose.longitude),
+      heading(pose.heading),
+      radius(radiusMetres * nmPerMetre),
+      cargo(cargo),
+      ramp(ramp),
+      heli(heli) {}
+
 std::pair<std::string, std::string> lf_readOptAirlType(pugi::xml_node opt) {
     return {opt.attribute("airl").value(), opt.attribute("type").value()};
 }

@@ -70,6 +70,10 @@ struct Stand {
     // three kinds false, no sightings, room for 8 neighbours.
     Stand(std::string id, std::vector<ParkPosOption> options, const StandPose& pose, double radiusMetres, bool cargo,
           bool ramp, bool heli);
+    // A stand read from scenery into a generated park file: the same without options and without
+    // the room for neighbours, which such a stand never gets (it is written, not loaded).
+    struct FromScenery {};
+    Stand(FromScenery, std::string id, const StandPose& pose, double radiusMetres, bool cargo, bool ramp, bool heli);
 
     GeoPos pos() const { return {latitude, longitude}; }
     // Sets the slot's bit in the option with that serial (0 matches none) and takes the callsign
