@@ -2,6 +2,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -23,15 +26,77 @@ std::string memberText(const nlohmann::json& json, const char* name) {
     return it->get<std::string>();
 }
 
+// What the search learns of one folder, each part once it is asked for.
+struct FolderManifest {
+    std::optional<bool> directory;     // the folder is a folder (no error)
+    bool looked = false;               // the parts below are known
+    std::string foundLine;             // "<manifest> found" when the folder holds one
+    std::optional<ManifestInfo> info;  // the manifest read
+    std::optional<std::string> error;  // what looking or reading raised
+};
+
+// The folders of the running scan, by path. Guarded by mutex.
+struct ManifestCache {
+    std::mutex mutex;
+    int scans = 0;  // live ScanManifestCache objects
+    std::unordered_map<std::string, FolderManifest> folders;
+};
+
+ManifestCache& manifestCache() {
+    static ManifestCache cache;
+    return cache;
+}
+
+// The folder's parts that are asked for (whether it is a folder, when askDirectory), from the
+// running scan's cache when it knows them; what is learnt goes into the cache.
+FolderManifest folderManifest(const fs::path& folder, bool askDirectory) {
+    ManifestCache& cache = manifestCache();
+    FolderManifest known;
+    bool cached = false;
+    {
+        std::lock_guard lock(cache.mutex);
+        cached = cache.scans > 0;
+        if (cached)
+            if (const auto it = cache.folders.find(folder.native()); it != cache.folders.end())
+                known = it->second;
+    }
+    bool learnt = false;
+    if (askDirectory && !known.directory) {
+        std::error_code error;
+        known.directory = fs::is_directory(folder, error);
+        learnt = true;
+    }
+    const bool skipped = askDirectory && !*known.directory;  // the package step looks no further
+    if (!skipped && !known.looked) {
+        try {
+            const fs::path manifest = lf_findManifest(folder);
+            if (!manifest.empty()) {
+                known.foundLine = manifest.string() + " found";
+                known.info = lf_readManifest(manifest);
+            }
+        } catch (const std::exception& e) {
+            known.error = e.what();
+        }
+        known.looked = true;
+        learnt = true;
+    }
+    if (cached && learnt) {
+        std::lock_guard lock(cache.mutex);
+        if (cache.scans > 0)
+            cache.folders[folder.native()] = known;
+    }
+    return known;
+}
+
 // The manifest of the folder, logged as found; absent when there is none or it cannot be read.
-std::optional<ManifestInfo> manifestIn(const fs::path& folder, bool& found) {
-    found = false;
-    const fs::path manifest = lf_findManifest(folder);
-    if (manifest.empty())
-        return std::nullopt;
-    found = true;
-    gf_addScanLogLine(manifest.string() + " found");
-    return lf_readManifest(manifest);
+// Raises (with its text) what looking for or reading it raised.
+std::optional<ManifestInfo> manifestIn(const FolderManifest& folder, bool& found) {
+    found = !folder.foundLine.empty();
+    if (found)
+        gf_addScanLogLine(folder.foundLine);
+    if (folder.error)
+        throw std::runtime_error(*folder.error);
+    return folder.info;
 }
 
 // The package folder under "Community": the Community folder followed by the next component.
@@ -49,6 +114,20 @@ std::optional<fs::path> communityPackage(const std::string& path) {
 }
 
 }  // namespace
+
+ScanManifestCache::ScanManifestCache() {
+    ManifestCache& cache = manifestCache();
+    std::lock_guard lock(cache.mutex);
+    if (cache.scans++ == 0)
+        cache.folders.clear();
+}
+
+ScanManifestCache::~ScanManifestCache() {
+    ManifestCache& cache = manifestCache();
+    std::lock_guard lock(cache.mutex);
+    if (--cache.scans == 0)
+        cache.folders.clear();
+}
 
 PublisherInfo gf_publisherOfPath(const std::string& path) {
     gf_addScanLogLine(fmt::format("\nTry find publisher in: {}", path));
@@ -93,10 +172,10 @@ PublisherInfo gf_publisherOfPath(const std::string& path) {
 std::optional<ManifestInfo> lf_searchManifest(const std::string& path) {
     try {
         if (const auto package = communityPackage(path)) {
-            std::error_code error;
-            if (fs::is_directory(*package, error)) {
+            const FolderManifest known = folderManifest(*package, true);
+            if (*known.directory) {
                 bool found = false;
-                auto manifest = manifestIn(*package, found);
+                auto manifest = manifestIn(known, found);
                 if (found)
                     return manifest;
             }
@@ -106,7 +185,7 @@ std::optional<ManifestInfo> lf_searchManifest(const std::string& path) {
         for (const fs::path& component : fs::path(path).parent_path()) {
             folder /= component;
             bool found = false;
-            if (auto manifest = manifestIn(folder, found))
+            if (auto manifest = manifestIn(folderManifest(folder, false), found))
                 return manifest;
         }
         return std::nullopt;

@@ -22,6 +22,18 @@ struct PublisherInfo {
     std::string title;
 };
 
+// While one lives (the add-on scan keeps one from its start to its end), the manifest search
+// looks at each folder and reads its manifest.json once: the airport files of a package after
+// the first get what the first one read, with the same scan-log lines. Outside a scan every search
+// reads the folders anew; what one scan read is forgotten when it ends. Any thread.
+class ScanManifestCache {
+  public:
+    ScanManifestCache();
+    ~ScanManifestCache();
+    ScanManifestCache(const ScanManifestCache&) = delete;
+    ScanManifestCache& operator=(const ScanManifestCache&) = delete;
+};
+
 // The publisher of the package holding the scenery file (UTF-8 path).
 PublisherInfo gf_publisherOfPath(const std::string& path);
 // The manifest of the package holding the file: the package folder under "Community" first,

@@ -136,6 +136,43 @@ TEST_F(AddonLinkTest, ManifestSearchAlongThePath) {
     EXPECT_TRUE(lf_findManifest("Community/s").empty());
 }
 
+// During a scan a package's manifest is read once for all its airport files, with the same log
+// lines each time (a failure too); the next scan, and a search outside a scan, read it anew.
+TEST_F(AddonLinkTest, ManifestReadOncePerScan) {
+    const fs::path first = package("p", R"({"creator":"orbx team"})");
+    const fs::path second = first.parent_path() / "other.bgl";
+    const std::string manifest = (folder.path() / "Community/p/manifest.json").string();
+    const auto creatorOf = [](const fs::path& file) { return gf_publisherOfPath(file.string()).creator; };
+    {
+        const ScanManifestCache scan;
+        EXPECT_EQ(creatorOf(first), "orbx team");
+        folder.write("Community/p/manifest.json", R"({"creator":"changed"})");
+        gf_clearScanLog();
+        EXPECT_EQ(creatorOf(second), "orbx team");
+        EXPECT_TRUE(scanLogHas(manifest + " found"));
+        EXPECT_TRUE(scanLogHas("from manifest.json creator \"orbx team\" => publisher \"Orbx\""));
+    }
+    EXPECT_EQ(creatorOf(first), "changed");
+    {
+        const ScanManifestCache scan;
+        EXPECT_EQ(creatorOf(first), "changed");
+        folder.write("Community/p/manifest.json", "{not json");
+        EXPECT_EQ(creatorOf(second), "changed");
+    }
+    {
+        const ScanManifestCache scan;
+        gf_clearScanLog();
+        EXPECT_EQ(creatorOf(first), "");
+        const std::vector<std::string> failed = lines();
+        folder.write("Community/p/manifest.json", R"({"creator":"orbx team"})");
+        gf_clearScanLog();
+        EXPECT_EQ(creatorOf(first), "");
+        EXPECT_EQ(lines(), failed);
+        EXPECT_TRUE(scanLogHas("exception in lf_searchManifest: "));
+    }
+    EXPECT_EQ(creatorOf(first), "orbx team");
+}
+
 TEST_F(AddonLinkTest, ParvolanAndThirdPartyLinks) {
     ApfData data;
     data.icao = "EHAM";
