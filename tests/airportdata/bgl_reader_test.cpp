@@ -320,9 +320,10 @@ TEST_F(BglReaderTest, PreTestReadsOnlyTheSectionTable) {
     EXPECT_FALSE(lf_hasAirportSection(folder.path() / "missing.bgl"));
 }
 
-// The scan's task reads a file's first bytes once for the pre-test and the rest only for an
-// airport: files larger than that first read, section tables reaching past it or past the end.
-TEST_F(BglReaderTest, ScanTaskPreTestsAndReadsTheRestOnce) {
+// The scan's task reads a file's first bytes once for the pre-test and more only for an airport,
+// as far as the parsing goes: files larger than that first read, section tables reaching past it
+// or past the end, records far into the file.
+TEST_F(BglReaderTest, ScanTaskPreTestsAndReadsOnAsFarAsTheParsingGoes) {
     std::vector<BglParking> many;
     for (std::uint32_t n = 1; n <= 120; ++n)
         many.push_back(parking(n, 20, 52.3 + n * 1e-4));
