@@ -262,8 +262,10 @@ class SceneryFile final : public BglWords::Source {
     void loadThrough(std::uint64_t through, const std::uint32_t*& data, std::size_t& loaded) override {
         const std::uint64_t size = fileSize();
         const std::uint64_t need = std::min(size, 4 * (through + 1));
-        // Twice what is there, at least a piece, so a parse costs few reads.
-        const std::uint64_t target = std::min(size, std::max({need, 2 * std::uint64_t{have_}, have_ + pieceBytes}));
+        // A piece more, or half again what is there once that is larger: a parse costs few reads
+        // and reads little past what it needs.
+        const std::uint64_t piece = std::max<std::uint64_t>(pieceBytes, have_ / 2);
+        const std::uint64_t target = std::min(size, std::max(need, have_ + piece));
         if (target > have_)
             readMore(target - have_);
         if (have_ < need)
@@ -275,7 +277,7 @@ class SceneryFile final : public BglWords::Source {
     }
 
   private:
-    static constexpr std::size_t headBytes = 2048;        // a header and 99 sections
+    static constexpr std::size_t headBytes = 512;         // a header and 22 sections
     static constexpr std::size_t pieceBytes = 32 * 1024;  // the least read after the head
 
     static std::uint32_t lf_byteSwap(std::uint32_t x) {
