@@ -1,6 +1,7 @@
 #include "airportdata/apf_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -25,87 +26,107 @@ std::string_view lf_boolText(bool b) {
     return b ? "true" : "false";
 }
 
-// One line of the text composed in a buffer of its own and appended in one piece by done(). A
-// piece that may not fit (a value that needs escaping or is long, a number the quick way does not
-// write) is appended to the text directly, after the line so far.
-class LineText {
-  public:
-    explicit LineText(std::string& out) : out_(out) {}
-    LineText(const LineText&) = delete;
-    LineText& operator=(const LineText&) = delete;
+// The pieces of a stand line, in two ways: QuickLine writes them into a buffer on the stack, for
+// a line that lf_isQuickLine admits (every piece short, no text to escape, every number one the
+// quick way writes); TextLine appends them to the text, escaping and formatting in full.
+struct QuickLine {
+    // The longest line it takes: "\t<parkpos", the id, four numbers, three flags and the end.
+    static constexpr std::size_t maxIdSize = 64;
+    static constexpr std::size_t room = 9 + (6 + maxIdSize) + 4 * (12 + fixedTextRoom + 1) + 14 + 13 + 14 + 4;
 
-    // A short text of the writer's own.
+    char* end;
+
     template <std::size_t N>
     void text(const char (&literal)[N]) {
-        static_assert(N <= sizeof(buffer_));
-        if (N - 1 > room())
-            done();
-        put(literal, N - 1);
+        std::memcpy(end, literal, N - 1);
+        end += N - 1;
     }
-    // ` NAME="VALUE"` (a short name), escaped as gf_appendXmlAttribute escapes it.
     template <std::size_t N>
     void attribute(const char (&name)[N], std::string_view value) {
-        const std::size_t size = N + 3 + value.size();
-        if (size > sizeof buffer_ || gf_xmlPlainLength(value) != value.size()) {
-            done();
-            gf_appendXmlAttribute(out_, std::string_view(name, N - 1), value);
-            return;
-        }
-        if (size > room())
-            done();
-        put(" ", 1);
-        put(name, N - 1);
-        put("=\"", 2);
-        put(value.data(), value.size());
-        put("\"", 1);
+        *end++ = ' ';
+        text(name);
+        text("=\"");
+        std::memcpy(end, value.data(), value.size());
+        end += value.size();
+        *end++ = '"';
     }
-    // ` NAME="NUMBER"` (a short name) with the number in one decimal (the format "{:.1F}") or six
-    // ("{:.6f}").
     template <std::size_t N>
-    void fixed(const char (&name)[N], double value, bool sixDecimals) {
-        static_assert(N + 3 + fixedTextRoom <= sizeof(buffer_));
-        if (N + 3 + fixedTextRoom > room())
-            done();
-        put(" ", 1);
-        put(name, N - 1);
-        put("=\"", 2);
-        if (char* end = gf_writeFixed(end_, value, sixDecimals ? 6 : 1)) {
-            end_ = end;
-        } else {
-            done();
-            gf_appendFixed(out_, value, sixDecimals ? 6 : 1, !sixDecimals);
-        }
-        put("\"", 1);
+    void fixed(const char (&name)[N], double value, int decimals) {
+        *end++ = ' ';
+        text(name);
+        text("=\"");
+        end = decimals == 6 ? gf_writeFixed<6>(end, value) : gf_writeFixed<1>(end, value);
+        *end++ = '"';
     }
-    // ` NAME="true"` or ` NAME="false"` (a short name), without a branch on the value.
+    // Without a branch on the value.
     template <std::size_t N>
     void flag(const char (&name)[N], bool value) {
         static constexpr char texts[2][8] = {"false\"", "true\""};
-        static_assert(N + 3 + 8 <= sizeof(buffer_));
-        if (N + 3 + 8 > room())
-            done();
-        put(" ", 1);
-        put(name, N - 1);
-        put("=\"", 2);
-        std::memcpy(end_, texts[value ? 1 : 0], 8);
-        end_ += value ? 5 : 6;
+        *end++ = ' ';
+        text(name);
+        text("=\"");
+        std::memcpy(end, texts[value ? 1 : 0], 8);
+        end += value ? 5 : 6;
     }
-    void done() {
-        out_.append(buffer_, static_cast<std::size_t>(end_ - buffer_));
-        end_ = buffer_;
-    }
-
-  private:
-    void put(const char* t, std::size_t size) {
-        std::memcpy(end_, t, size);
-        end_ += size;
-    }
-    std::size_t room() const { return static_cast<std::size_t>(buffer_ + sizeof buffer_ - end_); }
-
-    std::string& out_;
-    char buffer_[256];
-    char* end_ = buffer_;
 };
+
+struct TextLine {
+    std::string& out;
+
+    void text(std::string_view literal) { out += literal; }
+    void attribute(std::string_view name, std::string_view value) { gf_appendXmlAttribute(out, name, value); }
+    // One decimal as the format "{:.1F}" writes it, six as "{:.6f}".
+    void fixed(std::string_view name, double value, int decimals) {
+        out += ' ';
+        out += name;
+        out += "=\"";
+        gf_appendFixed(out, value, decimals, decimals == 1);
+        out += '"';
+    }
+    void flag(std::string_view name, bool value) { gf_appendXmlAttribute(out, name, lf_boolText(value)); }
+};
+
+double lf_headingDegrees(const Stand& s) {
+    return s.heading * radToDeg;
+}
+
+double lf_radiusMetres(const Stand& s) {
+    return s.radius * metresPerNm;
+}
+
+bool lf_isQuickLine(const Stand& s) {
+    return s.id.size() <= QuickLine::maxIdSize && gf_isPlainXmlText(s.id) && std::fabs(s.latitude) < 1e9 &&
+           std::fabs(s.longitude) < 1e9 && std::fabs(lf_headingDegrees(s)) < 1e9 && std::fabs(lf_radiusMetres(s)) < 1e9;
+}
+
+// The "parkpos" line up to its end, in the full form or the change form (or the id alone).
+template <class Line>
+void lf_composeParkpos(Line& line, const Stand& s, int mode) {
+    line.text("\t<parkpos");
+    line.attribute("id", s.id);
+    if (mode == 1 || apfHandmade || s.manual) {
+        line.fixed("latitude", s.latitude, 6);
+        line.fixed("longitude", s.longitude, 6);
+        line.fixed("heading", lf_headingDegrees(s), 1);
+        line.fixed("radius", lf_radiusMetres(s), 1);
+        if (s.heli)
+            line.text(" heli=\"true\"");
+        else
+            line.flag("cargo", s.cargo);
+        line.flag("ramp", s.ramp);
+        if (s.manual)
+            line.text(" manual=\"true\"");
+        return;
+    }
+    if (s.radiusChanged) {
+        line.text(" radius_change=\"true\"");
+        line.fixed("radius", lf_radiusMetres(s), 1);
+    }
+    if (s.cargoChanged) {
+        line.text(" cargo_change=\"true\"");
+        line.flag("cargo", s.cargo);
+    }
+}
 
 void lf_appendParameter(std::string& out, std::string_view name, std::string_view value) {
     gf_appendNameValueLine(out, 1, "parameter", name, value);
@@ -169,42 +190,58 @@ void lf_appendParameters(std::string& out, const ApfData& d, int mode) {
     out += "</parameters>\n";
 }
 
-void lf_appendParkpos(std::string& out, const Stand& s, int mode) {
-    LineText line(out);
-    line.text("\t<parkpos");
-    line.attribute("id", s.id);
-    const bool full = mode == 1 || apfHandmade || s.manual;
-    if (full) {
-        line.fixed("latitude", s.latitude, true);
-        line.fixed("longitude", s.longitude, true);
-        line.fixed("heading", s.heading * radToDeg, false);
-        line.fixed("radius", s.radius * metresPerNm, false);
-        if (s.heli)
-            line.text(" heli=\"true\"");
-        else
-            line.flag("cargo", s.cargo);
-        line.flag("ramp", s.ramp);
-        if (s.manual)
-            line.text(" manual=\"true\"");
-    } else {
-        if (s.radiusChanged) {
-            line.text(" radius_change=\"true\"");
-            line.fixed("radius", s.radius * metresPerNm, false);
-        }
-        if (s.cargoChanged) {
-            line.text(" cargo_change=\"true\"");
-            line.flag("cargo", s.cargo);
-        }
+// The text's stand lines, gathered in a buffer of some dozens of lines that goes to the text in
+// one piece when it is full and before anything else is appended.
+class StandLines {
+  public:
+    explicit StandLines(std::string& out) : out_(out) {}
+    StandLines(const StandLines&) = delete;
+    StandLines& operator=(const StandLines&) = delete;
+    ~StandLines() { flush(); }
+
+    // Room for one quick line.
+    QuickLine line() {
+        if (static_cast<std::size_t>(buffer_ + sizeof buffer_ - end_) < QuickLine::room)
+            flush();
+        return QuickLine{end_};
     }
+    void lineDone(const QuickLine& line) { end_ = line.end; }
+    // The text itself, up to date.
+    std::string& text() {
+        flush();
+        return out_;
+    }
+
+  private:
+    void flush() {
+        out_.append(buffer_, static_cast<std::size_t>(end_ - buffer_));
+        end_ = buffer_;
+    }
+
+    std::string& out_;
+    char buffer_[8192];
+    char* end_ = buffer_;
+};
+
+void lf_appendParkpos(StandLines& lines, const Stand& s, int mode) {
     const bool withOptions = mode == 0 && std::any_of(s.options.begin(), s.options.end(),
                                                       [](const ParkPosOption& o) { return o.serial != 0; });
-    if (!withOptions) {
-        line.text(" />\n");
-        line.done();
-        return;
+    if (lf_isQuickLine(s)) {
+        QuickLine line = lines.line();
+        lf_composeParkpos(line, s, mode);
+        if (withOptions)
+            line.text(">\n");
+        else
+            line.text(" />\n");
+        lines.lineDone(line);
+    } else {
+        TextLine line{lines.text()};
+        lf_composeParkpos(line, s, mode);
+        line.out += withOptions ? ">\n" : " />\n";
     }
-    line.text(">\n");
-    line.done();
+    if (!withOptions)
+        return;
+    std::string& out = lines.text();
     for (const ParkPosOption& o : s.options)
         lf_appendOptText(out, o, 2);
     out += "\t</parkpos>\n";
@@ -247,8 +284,11 @@ void gf_appendApfText(const ApfData& apfData, int mode, std::string& out) {
     // The generated form's stand line takes some 110 bytes and its id.
     out.reserve(out.size() + 32 + apfData.stands.size() * 160);
     out += "<parkpositions>\n";
-    for (const Stand& s : apfData.stands)
-        lf_appendParkpos(out, s, mode);
+    {
+        StandLines lines(out);
+        for (const Stand& s : apfData.stands)
+            lf_appendParkpos(lines, s, mode);
+    }
     out += "</parkpositions>\n";
 }
 

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <system_error>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -95,28 +98,79 @@ void gf_appendMetaText(std::string& out) {
     out += "</meta>\n";
 }
 
-std::size_t gf_xmlPlainLength(std::string_view value) {
-    // Eight bytes at a time: a byte below 32, or equal to '&', '<' or '"', makes its word's test
-    // true (each test is exact as to whether the word holds such a byte).
+namespace {
+
+template <class Word>
+Word lf_load(const char* at) {
+    Word w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+}
+
+// Whether one of the sixteen bytes (lo's first, in memory order) is below 32 or equal to '&', '<'
+// or '"'.
+#if defined(__SSE2__)
+bool lf_holdsEscaped(__m128i v) {
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v);
+    const __m128i entity =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+    return _mm_movemask_epi8(_mm_or_si128(control, entity)) != 0;
+}
+bool lf_holdsEscaped(std::uint64_t lo, std::uint64_t hi) {
+    return lf_holdsEscaped(_mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo)));
+}
+bool lf_holdsEscaped(const char* at) {
+    return lf_holdsEscaped(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+#else
+// Eight bytes at a time; each word's tests are exact as to whether it holds such a byte.
+constexpr bool lf_holdsEscaped(std::uint64_t w) {
     constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
-    const auto hasZero = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
-    std::size_t i = 0;
-    for (; i + 8 <= value.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, value.data() + i, 8);
-        if (((w - ones * 32) & ~w & highs) | hasZero(w ^ (ones * '&')) | hasZero(w ^ (ones * '<')) |
-            hasZero(w ^ (ones * '"')))
-            break;
+    const auto hasZero = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+    return (((w - ones * 32) & ~w & highs) | hasZero(w ^ (ones * '&')) | hasZero(w ^ (ones * '<')) |
+            hasZero(w ^ (ones * '"'))) != 0;
+}
+bool lf_holdsEscaped(std::uint64_t lo, std::uint64_t hi) {
+    return lf_holdsEscaped(lo) || lf_holdsEscaped(hi);
+}
+bool lf_holdsEscaped(const char* at) {
+    return lf_holdsEscaped(lf_load<std::uint64_t>(at), lf_load<std::uint64_t>(at + 8));
+}
+#endif
+
+}  // namespace
+
+bool gf_isPlainXmlText(std::string_view value) {
+    // Sixteen bytes at a time, the last sixteen (or fewer) in one overlapping piece; bytes of 'A'
+    // where a short value has none.
+    const char* const p = value.data();
+    const std::size_t n = value.size();
+    if (n >= 16) {
+        for (std::size_t i = 0; i + 16 < n; i += 16)
+            if (lf_holdsEscaped(p + i))
+                return false;
+        return !lf_holdsEscaped(p + n - 16);
     }
-    while (i < value.size() && !lf_isEscapedInAttribute(static_cast<unsigned char>(value[i])))
-        ++i;
-    return i;
+    constexpr std::uint64_t fill = 0x4141414141414141;
+    std::uint64_t lo = fill, hi = fill;
+    if (n >= 8) {
+        lo = lf_load<std::uint64_t>(p);
+        hi = lf_load<std::uint64_t>(p + n - 8);
+    } else if (n >= 4) {
+        lo = lf_load<std::uint32_t>(p) | std::uint64_t{lf_load<std::uint32_t>(p + n - 4)} << 32;
+    } else if (n >= 2) {
+        lo = lf_load<std::uint16_t>(p) | std::uint64_t{lf_load<std::uint16_t>(p + n - 2)} << 16 | (fill << 32);
+    } else if (n == 1) {
+        lo = static_cast<unsigned char>(p[0]) | (fill << 8);
+    }
+    return !lf_holdsEscaped(lo, hi);
 }
 
 void gf_appendXmlAttribute(std::string& out, std::string_view name, std::string_view value) {
-    const std::size_t plain = gf_xmlPlainLength(value);
     char text[128];
-    if (plain == value.size() && name.size() + plain + 4 <= sizeof text) {  // the usual short value: one append
+    if (name.size() + value.size() + 4 <= sizeof text &&
+        gf_isPlainXmlText(value)) {  // the usual short value: one append
         char* end = text;
         *end++ = ' ';
         end = std::copy(name.begin(), name.end(), end);
@@ -131,7 +185,7 @@ void gf_appendXmlAttribute(std::string& out, std::string_view name, std::string_
     out += name;
     out += "=\"";
     std::size_t run = 0;  // the start of the run not yet appended
-    for (std::size_t i = plain; i < value.size(); ++i) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
         const auto c = static_cast<unsigned char>(value[i]);
         if (!lf_isEscapedInAttribute(c))
             continue;

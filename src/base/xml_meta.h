@@ -36,9 +36,8 @@ void gf_appendMetaText(std::string& out);
 // control characters; the value ends at a NUL character, as a C string would).
 void gf_appendXmlAttribute(std::string& out, std::string_view name, std::string_view value);
 
-// The length of the value's first part that an attribute holds as it is: up to the first
-// character that is escaped (a NUL among them), else the whole value.
-std::size_t gf_xmlPlainLength(std::string_view value);
+// Whether an attribute holds the value as it is: no character of it is escaped (nor a NUL).
+bool gf_isPlainXmlText(std::string_view value);
 
 // Appends the line TABS<ELEMENT name="NAME" value="VALUE" />, depth tabs in front.
 void gf_appendNameValueLine(std::string& out, int depth, std::string_view elementName, std::string_view name,

@@ -82,29 +82,32 @@ TEST(XmlMeta, TextHelpersMatchADocumentSave) {
     EXPECT_EQ(text, metaSaved.str());
 }
 
-// Every escaped byte at every place of plain words (bytes above 127 among them, which the
-// word-wise scan must not take for escaped ones): the plain length ends there, and the attribute
-// is the document save's.
+// Every escaped byte at every place of plain values of every length up to 42 (bytes above 127
+// among them, which the word-wise test must not take for escaped ones): the value is not plain,
+// and the attribute is the document save's.
 TEST(XmlMeta, EscapedByteFoundAtEveryPlace) {
     std::string escaped = "&<\"";
     for (int c = 0; c < 32; ++c)
         escaped += static_cast<char>(c);
-    const std::string plain = "Ab\xc3\xa9\xff\x80 z>'=9~\x7f\xe2\x82\xac_-.";  // 20 bytes, none escaped
-    EXPECT_EQ(gf_xmlPlainLength(plain), plain.size());
-    for (const char c : escaped)
-        for (std::size_t at = 0; at < plain.size(); ++at) {
-            std::string value = plain;
-            value[at] = c;
-            SCOPED_TRACE(testing::Message() << "byte " << int(c) << " at " << at);
-            EXPECT_EQ(gf_xmlPlainLength(value), at);
-            pugi::xml_document doc;
-            doc.append_child("e").append_attribute("v") = value.c_str();
-            std::ostringstream saved;
-            doc.save(saved, "\t", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-            std::string direct = "<e";
-            gf_appendXmlAttribute(direct, "v", value);
-            EXPECT_EQ(direct + "/>", saved.str());
-        }
+    const std::string plain =
+        std::string("Ab\xc3\xa9\xff\x80 z>'=9~\x7f\xe2\x82\xac_-.") + "Zy1 \xc2\xa0!#$%()*+,/:;?@[]";
+    for (std::size_t size = 0; size <= plain.size(); ++size) {
+        EXPECT_TRUE(gf_isPlainXmlText(plain.substr(0, size))) << size;
+        for (const char c : escaped)
+            for (std::size_t at = 0; at < size; ++at) {
+                std::string value = plain.substr(0, size);
+                value[at] = c;
+                SCOPED_TRACE(testing::Message() << "byte " << int(c) << " at " << at << " of " << size);
+                EXPECT_FALSE(gf_isPlainXmlText(value));
+                pugi::xml_document doc;
+                doc.append_child("e").append_attribute("v") = value.c_str();
+                std::ostringstream saved;
+                doc.save(saved, "\t", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+                std::string direct = "<e";
+                gf_appendXmlAttribute(direct, "v", value);
+                EXPECT_EQ(direct + "/>", saved.str());
+            }
+    }
 }
 
 TEST(XmlMeta, DateIsMonthDayRightAlignedAndYear) {

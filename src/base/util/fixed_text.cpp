@@ -42,22 +42,9 @@ std::uint64_t lf_scaledRounded(double magnitude, int decimals) {
     return n;
 }
 
-// The same for a magnitude below 1e9, the quick way where it is exact. The product p rounded to
-// double is below 1e15 < 2^52, so the half h between its integer neighbours is a double too, and
-// rounding keeps order: the exact product lies on the side of h that p lies on, unless p is h
-// itself. Only then does the exact way above decide.
-std::uint64_t lf_rounded(double magnitude, int decimals) {
-    const double p = magnitude * scales[static_cast<std::size_t>(decimals)];
-    const auto whole = static_cast<std::int64_t>(p);
-    const double fraction = p - static_cast<double>(whole);  // exact: whole holds p's leading bits
-    if (fraction != 0.5)                                     // no branch on the side: either side is as likely
-        return static_cast<std::uint64_t>(whole) + static_cast<std::uint64_t>(fraction > 0.5);
-    return lf_scaledRounded(magnitude, decimals);
-}
-
 // Writes v's digits; may write up to 10 characters whatever their count. The word store assumes
 // the bytes of a word in memory from its lowest up, as on every machine the program runs on.
-char* lf_writeInteger(char* at, std::uint32_t v) {
+inline char* lf_writeInteger(char* at, std::uint32_t v) {
     if (v < 1000) {  // the usual number of degrees or metres: without a branch on the digit count
         const auto digits = static_cast<unsigned>(1 + (v >= 10) + (v >= 100));
         std::uint16_t pair;
@@ -86,57 +73,89 @@ char* lf_writeInteger(char* at, std::uint32_t v) {
     return at + digits;
 }
 
-// Writes n / 10^N, and with N > 0 the point and the N decimals of n % 10^N.
-template <int N>
-char* lf_writeScaled(char* at, std::uint64_t n) {
-    constexpr std::uint64_t scale = [] {
-        std::uint64_t s = 1;
-        for (int i = 0; i < N; ++i)
-            s *= 10;
-        return s;
-    }();
-    at = lf_writeInteger(at, static_cast<std::uint32_t>(n / scale));
-    if constexpr (N > 0) {
+template <int Decimals>
+constexpr std::uint32_t intScale = [] {
+    std::uint32_t s = 1;
+    for (int i = 0; i < Decimals; ++i)
+        s *= 10;
+    return s;
+}();
+
+// Writes the sign, n / 10^Decimals and, with decimals, the point and the decimals of n % 10^Decimals
+// (n at most 10^15).
+template <int Decimals>
+inline char* lf_writeScaled(char* at, bool negative, std::uint64_t n) {
+    const std::uint64_t whole = n / intScale<Decimals>;
+    *at = '-';
+    at += negative ? 1 : 0;
+    at = lf_writeInteger(at, static_cast<std::uint32_t>(whole));
+    if constexpr (Decimals > 0) {
         *at++ = '.';
-        auto fraction = static_cast<std::uint32_t>(n % scale);
-        char* p = at + N;
-        for (int i = 0; i < N / 2; ++i) {
-            p -= 2;
-            std::memcpy(p, &digitPairs[2 * (fraction % 100)], 2);
-            fraction /= 100;
+        auto decimals = static_cast<std::uint32_t>(n - whole * intScale<Decimals>);
+        char* d = at + Decimals;
+        for (int i = 0; i < Decimals / 2; ++i) {
+            d -= 2;
+            std::memcpy(d, &digitPairs[2 * (decimals % 100)], 2);
+            decimals /= 100;
         }
-        if constexpr (N % 2 == 1)
-            *--p = static_cast<char>('0' + fraction);
-        at += N;
+        if constexpr (Decimals % 2 == 1)
+            *--d = static_cast<char>('0' + decimals);
+        at += Decimals;
     }
     return at;
 }
 
+// The value written the exact way, apart from the quick way's code.
+template <int Decimals>
+[[gnu::noinline]] char* lf_writeExactly(char* at, double value) {
+    return lf_writeScaled<Decimals>(at, std::signbit(value), lf_scaledRounded(std::fabs(value), Decimals));
+}
+
 }  // namespace
 
-char* gf_writeFixed(char* at, double value, int decimals) {
+template <int Decimals>
+char* gf_writeFixed(char* at, double value) {
+    static_assert(Decimals >= 0 && Decimals <= 6);
     const double magnitude = std::fabs(value);
     if (!(magnitude < 1e9))
         return nullptr;
-    decimals = std::clamp(decimals, 0, 6);
-    const std::uint64_t n = lf_rounded(magnitude, decimals);  // at most 10^15: its whole part fits 32 bits
-    *at = '-';
-    at += std::signbit(value) ? 1 : 0;
-    switch (decimals) {
+    // The product p rounded to double is below 1e15 < 2^52, so the half h between its integer
+    // neighbours is a double too, and rounding keeps order: the exact product lies on the side of
+    // h that p lies on, unless p is h itself. Only then does the exact way decide.
+    const double p = magnitude * intScale<Decimals>;
+    const auto whole = static_cast<std::int64_t>(p);
+    const double fraction = p - static_cast<double>(whole);  // exact: whole holds p's leading bits
+    if (fraction == 0.5)
+        return lf_writeExactly<Decimals>(at, value);
+    // No branch on the side: either side is as likely.
+    return lf_writeScaled<Decimals>(at, std::signbit(value),
+                                    static_cast<std::uint64_t>(whole) + static_cast<std::uint64_t>(fraction > 0.5));
+}
+
+template char* gf_writeFixed<0>(char*, double);
+template char* gf_writeFixed<1>(char*, double);
+template char* gf_writeFixed<2>(char*, double);
+template char* gf_writeFixed<3>(char*, double);
+template char* gf_writeFixed<4>(char*, double);
+template char* gf_writeFixed<5>(char*, double);
+template char* gf_writeFixed<6>(char*, double);
+
+char* gf_writeFixed(char* at, double value, int decimals) {
+    switch (std::clamp(decimals, 0, 6)) {
         case 0:
-            return lf_writeScaled<0>(at, n);
+            return gf_writeFixed<0>(at, value);
         case 1:
-            return lf_writeScaled<1>(at, n);
+            return gf_writeFixed<1>(at, value);
         case 2:
-            return lf_writeScaled<2>(at, n);
+            return gf_writeFixed<2>(at, value);
         case 3:
-            return lf_writeScaled<3>(at, n);
+            return gf_writeFixed<3>(at, value);
         case 4:
-            return lf_writeScaled<4>(at, n);
+            return gf_writeFixed<4>(at, value);
         case 5:
-            return lf_writeScaled<5>(at, n);
+            return gf_writeFixed<5>(at, value);
         default:
-            return lf_writeScaled<6>(at, n);
+            return gf_writeFixed<6>(at, value);
     }
 }
 

@@ -18,5 +18,8 @@ inline constexpr std::size_t fixedTextRoom = 18;
 // beyond the text) and returns the text's end, for a value of magnitude below 1e9; nullptr, writing nothing, for any
 // other value (not finite, or larger), which only gf_appendFixed writes.
 char* gf_writeFixed(char* at, double value, int decimals);
+// The same with the count of decimals (0 to 6) fixed, for writers of many numbers of one kind.
+template <int Decimals>
+char* gf_writeFixed(char* at, double value);
 
 }  // namespace zeb
