@@ -255,30 +255,41 @@ class SceneryFile final : public BglWords::Source {
     BglWords words() {
         const std::uint64_t size = fileSize();
         if (have_ == size)
-            padLastWord();
-        return BglWords(*this, static_cast<std::size_t>((size + 3) / 4), buffer().data(), loadedWords());
+            padLastWord(buffer(), have_);
+        far_ = {};
+        return BglWords(*this, static_cast<std::size_t>((size + 3) / 4), prefix());
     }
 
-    void loadThrough(std::uint64_t through, const std::uint32_t*& data, std::size_t& loaded) override {
+    // The words from the start are read on as far as the parsing goes; a word far past them
+    // (the next record after a large airport record) is read in a window of its own, so the
+    // bytes between are never read.
+    BglWords::Window load(std::uint64_t word) override {
         const std::uint64_t size = fileSize();
-        const std::uint64_t need = std::min(size, 4 * (through + 1));
-        // A piece more, or half again what is there once that is larger: a parse costs few reads
-        // and reads little past what it needs.
-        const std::uint64_t piece = std::max<std::uint64_t>(pieceBytes, have_ / 2);
-        const std::uint64_t target = std::min(size, std::max(need, have_ + piece));
-        if (target > have_)
+        if (word < loadedWords())
+            return prefix();
+        if (word >= far_.first && word < far_.end)
+            return far_;
+        const std::uint64_t need = std::min(size, 4 * (word + 1));
+        if (need <= have_ + farBytes) {
+            // A piece more, or half again what is there once that is larger: a parse costs few
+            // reads and reads little past what it needs.
+            const std::uint64_t piece = std::max<std::uint64_t>(pieceBytes, have_ / 2);
+            const std::uint64_t target = std::min(size, std::max(need, have_ + piece));
             readMore(target - have_);
-        if (have_ < need)
-            throw std::out_of_range(fmt::format("scenery file ends at byte {} of {}", have_, size));
-        if (have_ == size)
-            padLastWord();
-        data = buffer().data();
-        loaded = loadedWords();
+            if (have_ < need)
+                throw std::out_of_range(fmt::format("scenery file ends at byte {} of {}", have_, size));
+            if (have_ == size)
+                padLastWord(buffer(), have_);
+            return prefix();
+        }
+        return readFar(word, size);
     }
 
   private:
-    static constexpr std::size_t headBytes = 512;         // a header and 22 sections
-    static constexpr std::size_t pieceBytes = 32 * 1024;  // the least read after the head
+    static constexpr std::size_t headBytes = 512;          // a header and 22 sections
+    static constexpr std::size_t pieceBytes = 32 * 1024;   // the least read after the head
+    static constexpr std::size_t farBytes = 64 * 1024;     // farther than this is read apart
+    static constexpr std::size_t windowBytes = 16 * 1024;  // read around a far word
 
     static std::uint32_t lf_byteSwap(std::uint32_t x) {
         return (x >> 24) | ((x >> 8) & 0xFF00) | ((x << 8) & 0xFF0000) | (x << 24);
@@ -289,17 +300,47 @@ class SceneryFile final : public BglWords::Source {
         thread_local std::vector<std::uint32_t> words;
         return words;
     }
+    // The thread's buffer of a far window.
+    static std::vector<std::uint32_t>& farBuffer() {
+        thread_local std::vector<std::uint32_t> words;
+        return words;
+    }
+
+    BglWords::Window prefix() { return {buffer().data(), 0, loadedWords()}; }
+
+    // Reads the window of whole pages around a far word.
+    BglWords::Window readFar(std::uint64_t word, std::uint64_t size) {
+        const std::uint64_t start = (4 * word) & ~std::uint64_t{4095};
+        const std::uint64_t end = std::min(size, start + windowBytes);
+        std::vector<std::uint32_t>& w = farBuffer();
+        w.resize(windowBytes / 4);
+        const std::int64_t n = file_.readAt(start, w.data(), static_cast<std::size_t>(end - start));
+        const std::uint64_t got = n > 0 ? static_cast<std::uint64_t>(n) : 0;
+        if (start + got < std::min(size, 4 * (word + 1)))
+            throw std::out_of_range(fmt::format("scenery file ends at byte {} of {}", start + got, size));
+        swapIfBigEndian(w, 0, (got + 3) / 4);
+        if (start + got == size)
+            padLastWord(w, got);
+        far_ = {w.data(), start / 4, start / 4 + (start + got == size ? (got + 3) / 4 : got / 4)};
+        return far_;
+    }
+
+    static void swapIfBigEndian(std::vector<std::uint32_t>& w, std::size_t from, std::size_t to) {
+        if constexpr (std::endian::native == std::endian::big)
+            for (std::size_t i = from; i < to; ++i)
+                w[i] = lf_byteSwap(w[i]);
+    }
 
     std::string_view bytes() { return {reinterpret_cast<const char*>(buffer().data()), have_}; }
 
     // The whole words read (all of them once the file is read to its end).
     std::size_t loadedWords() const { return static_cast<std::int64_t>(have_) == size_ ? (have_ + 3) / 4 : have_ / 4; }
 
-    // A final incomplete word's missing bytes are zero.
-    void padLastWord() {
-        if (have_ % 4 != 0) {
-            std::uint32_t& last = buffer()[have_ / 4];
-            last &= (std::uint32_t{1} << (8 * (have_ % 4))) - 1;
+    // A final incomplete word's missing bytes (of the bytes in w) are zero.
+    static void padLastWord(std::vector<std::uint32_t>& w, std::uint64_t bytes) {
+        if (bytes % 4 != 0) {
+            std::uint32_t& last = w[bytes / 4];
+            last &= (std::uint32_t{1} << (8 * (bytes % 4))) - 1;
         }
     }
 
@@ -323,14 +364,13 @@ class SceneryFile final : public BglWords::Source {
         const std::size_t first = have_ / 4;
         const std::int64_t n = file_.read(reinterpret_cast<char*>(w.data()) + have_, room);
         have_ += n > 0 ? static_cast<std::size_t>(n) : 0;
-        if constexpr (std::endian::native == std::endian::big)
-            for (std::size_t i = first; i < (have_ + 3) / 4; ++i)
-                w[i] = lf_byteSwap(w[i]);
+        swapIfBigEndian(w, first, (have_ + 3) / 4);
     }
 
     os::ReadOnlyFile file_;
     std::size_t have_ = 0;    // bytes read
     std::int64_t size_ = -1;  // the file's size once known
+    BglWords::Window far_;    // the far window read last
 };
 
 }  // namespace

@@ -32,12 +32,17 @@ namespace zeb {
 // bytes in memory are all there at once.
 class BglWords {
   public:
-    // What reads more of a file: makes at least the words up to and including word through
-    // available, with their first word at data and loaded of them; raises std::out_of_range when
-    // the file ends before them.
+    // Words first up to end (not included) of the file, the first of them at data.
+    struct Window {
+        const std::uint32_t* data = nullptr;
+        std::uint64_t first = 0;
+        std::uint64_t end = 0;
+    };
+    // What reads more of a file: a window holding the word (below size()); raises
+    // std::out_of_range when the file ends before it.
     class Source {
       public:
-        virtual void loadThrough(std::uint64_t through, const std::uint32_t*& data, std::size_t& loaded) = 0;
+        virtual Window load(std::uint64_t word) = 0;
 
       protected:
         ~Source() = default;
@@ -45,10 +50,9 @@ class BglWords {
 
     BglWords() = default;
     explicit BglWords(std::vector<std::uint32_t> words)
-        : owned_(std::move(words)), data_(owned_.data()), loaded_(owned_.size()), size_(owned_.size()) {}
-    // size words in all, loaded of them at data already.
-    BglWords(Source& source, std::size_t size, const std::uint32_t* data, std::size_t loaded)
-        : source_(&source), data_(data), loaded_(loaded), size_(size) {}
+        : owned_(std::move(words)), window_{owned_.data(), 0, owned_.size()}, size_(owned_.size()) {}
+    // size words in all, those of the window read already.
+    BglWords(Source& source, std::size_t size, Window window) : source_(&source), window_(window), size_(size) {}
     BglWords(BglWords&&) = default;
     BglWords(const BglWords&) = delete;
     BglWords& operator=(const BglWords&) = delete;
@@ -56,16 +60,15 @@ class BglWords {
     std::size_t size() const { return size_; }
     // Word i of the size() words.
     std::uint32_t operator[](std::size_t i) const {
-        if (i >= loaded_)
-            source_->loadThrough(i, data_, loaded_);
-        return data_[i];
+        if (i - window_.first >= window_.end - window_.first)  // also below the window
+            window_ = source_->load(i);
+        return window_.data[i - window_.first];
     }
 
   private:
     std::vector<std::uint32_t> owned_;
     Source* source_ = nullptr;
-    mutable const std::uint32_t* data_ = nullptr;
-    mutable std::size_t loaded_ = 0;
+    mutable Window window_;
     std::size_t size_ = 0;
 };
 

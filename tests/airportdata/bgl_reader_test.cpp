@@ -328,6 +328,9 @@ TEST_F(BglReaderTest, ScanTaskPreTestsAndReadsOnAsFarAsTheParsingGoes) {
     for (std::uint32_t n = 1; n <= 120; ++n)
         many.push_back(parking(n, 20, 52.3 + n * 1e-4));
     const BglAirport eham{"EHAM", {}, 0, {bglParkingRecord(many)}, {}};
+    std::vector<BglParking> thousand;
+    for (std::uint32_t n = 1; n <= 1000; ++n)
+        thousand.push_back(parking(n, 20, 52.3 + n * 1e-4));
     std::vector<BglSection> longTable(150, bglSection(101, 0, {bglRawRecord(0x11, 8)}));
     longTable.push_back(bglSection(3, 0, {bglAirportRecord(eham)}));
     const std::string tableFile = bglFileOf(longTable);
@@ -345,6 +348,10 @@ TEST_F(BglReaderTest, ScanTaskPreTestsAndReadsOnAsFarAsTheParsingGoes) {
         {"a second airport 1 MB into the file",
          bglAirportFile({{"EGLL", {}, 0, {bglParkingRecord({parking(1)}), bglRawRecord(0xD3, 1024 * 1024)}, {}}, eham}),
          120},
+        {"a second airport of 1,000 stands 1 MB into the file",
+         bglAirportFile({{"EGLL", {}, 0, {bglParkingRecord({parking(1)}), bglRawRecord(0xD3, 1024 * 1024)}, {}},
+                         {"EHAM", {}, 0, {bglRawRecord(0xD4, 10'000), bglParkingRecord(thousand)}, {}}}),
+         1000},
         {"no airport section", bglFileOf({bglSection(101, 0, {bglRawRecord(0x11, 4096)})}), 0},
         {"empty", "", 0},
     };

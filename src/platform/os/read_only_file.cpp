@@ -1,6 +1,7 @@
 #include "platform/os/read_only_file.h"
 
 #include <cerrno>
+#include <cstdint>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,10 +33,21 @@ std::int64_t ReadOnlyFile::size() const {
 }
 
 std::int64_t ReadOnlyFile::read(void* into, std::size_t count) {
+    return readFrom(-1, into, count);
+}
+
+std::int64_t ReadOnlyFile::readAt(std::uint64_t offset, void* into, std::size_t count) {
+    if (offset > static_cast<std::uint64_t>(INT64_MAX))
+        return 0;
+    return readFrom(static_cast<std::int64_t>(offset), into, count);
+}
+
+std::int64_t ReadOnlyFile::readFrom(std::int64_t offset, void* into, std::size_t count) {
     auto* at = static_cast<char*>(into);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(fd_, at + done, count - done);
+        const ssize_t n = offset < 0 ? ::read(fd_, at + done, count - done)
+                                     : ::pread(fd_, at + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -22,9 +22,13 @@ class ReadOnlyFile {
     // Reads up to count bytes at the current place, going on after short reads and interruptions;
     // the number read (fewer only at the file's end), or -1 on an error.
     std::int64_t read(void* into, std::size_t count);
+    // The same from byte offset on, the current place left as it is.
+    std::int64_t readAt(std::uint64_t offset, void* into, std::size_t count);
 
   private:
     void close();
+    // From the current place when offset is negative.
+    std::int64_t readFrom(std::int64_t offset, void* into, std::size_t count);
     int fd_ = -1;
 };
 
