@@ -6,6 +6,7 @@
 // generated there from the scenery's stands.
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -50,9 +51,14 @@ std::vector<std::size_t> lf_orderById(std::size_t count, IdAt idAt) {
             head = (head << 8) | (b < id.size() ? static_cast<unsigned char>(id[b]) : 0u);
         keys[i] = {head, i};
     }
-    std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : idAt(a.second) < idAt(b.second);
-    });
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0, j = 0; i < count; i = j) {
+        for (j = i + 1; j < count && keys[j].first == keys[i].first; ++j) {
+        }
+        if (j - i > 1)
+            std::sort(keys.begin() + static_cast<std::ptrdiff_t>(i), keys.begin() + static_cast<std::ptrdiff_t>(j),
+                      [&](const auto& a, const auto& b) { return idAt(a.second) < idAt(b.second); });
+    }
     std::vector<std::size_t> order(count);
     for (std::size_t i = 0; i < count; ++i)
         order[i] = keys[i].second;

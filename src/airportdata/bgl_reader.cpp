@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -97,9 +97,8 @@ std::string_view parkingPrefix(std::uint32_t nameCode) {
 class ParkingName {
   public:
     explicit ParkingName(std::uint32_t bits) {
-        const std::string_view prefix = parkingPrefix(bits & 0x3F);
-        prefix.copy(text_, prefix.size());
-        size_ = prefix.size();
+        for (const char c : parkingPrefix(bits & 0x3F))
+            text_[size_++] = c;
         std::uint32_t number = (bits >> 12) & 0xFFF;
         char digits[4];
         std::size_t n = 0;
@@ -134,14 +133,6 @@ class ParkingName {
     char text_[3 + 4 + 1];  // prefix, number, suffix
     std::size_t size_ = 0;
 };
-
-// FNV-1a of the name's bytes.
-inline std::size_t nameHash(std::string_view name) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (const char c : name)
-        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
-}
 
 // One parking entry at word e; returns the word after it.
 std::uint64_t parseParkingEntry(std::uint64_t e, const BglWords& words, AirportRecordState& state,
@@ -178,8 +169,8 @@ std::uint64_t parseParkingEntry(std::uint64_t e, const BglWords& words, AirportR
     }
     const double heading = degrees == 0.0 ? 2 * pi : degrees * 0.017453292519943295;
     const bool ramp = (type >= 1 && type <= 7) || type == 14;
-    state.stands.push_back(
-        {std::string(name.view()), {pos.lat, pos.lon, heading}, radius, type == 5, ramp, false, renamed});
+    state.stands.emplace_back(std::string(name.view()), StandPose{pos.lat, pos.lon, heading}, radius, type == 5, ramp,
+                              false, renamed);
     return next;
 }
 
@@ -375,25 +366,40 @@ class SceneryFile final : public BglWords::Source {
 
 }  // namespace
 
+StandNameSet::Slot StandNameSet::slotOf(std::string_view name) {
+    Slot slot;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const std::uint64_t c = static_cast<unsigned char>(name[i]);
+        (i < 8 ? slot.low : slot.high) |= c << (8 * (i % 8));
+    }
+    slot.high |= std::uint64_t{name.size()} << 56;
+    return slot;
+}
+
+std::size_t StandNameSet::hashOf(const Slot& slot) {
+    std::uint64_t h = (slot.low ^ (slot.high * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+}
+
 bool StandNameSet::insert(std::string_view name) {
-    if (name.empty()) {
-        const bool added = !hasEmpty_;
-        hasEmpty_ = true;
+    if (name.empty() || name.size() > 15) {
+        const bool added = name.empty() ? !std::exchange(hasEmpty_, true) : longNames_.emplace(name).second;
         count_ += added ? 1 : 0;
         return added;
     }
     if (2 * (count_ + 1) > slots_.size())
         rehash(std::max<std::size_t>(64, 2 * slots_.size()));
+    const Slot key = slotOf(name);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = nameHash(name) & mask;; i = (i + 1) & mask) {
-        std::string& slot = slots_[i];
-        if (slot.empty()) {
-            slot.assign(name);
+    for (std::size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot == key)
+            return false;
+        if (slot == Slot{}) {
+            slot = key;
             ++count_;
             return true;
         }
-        if (slot == name)
-            return false;
     }
 }
 
@@ -406,16 +412,16 @@ void StandNameSet::reserve(std::size_t names) {
 }
 
 void StandNameSet::rehash(std::size_t slotCount) {
-    std::vector<std::string> old(slotCount);
+    std::vector<Slot> old(slotCount);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
-    for (std::string& name : old) {
-        if (name.empty())
+    for (const Slot& slot : old) {
+        if (slot == Slot{})
             continue;
-        std::size_t i = nameHash(name) & mask;
-        while (!slots_[i].empty())
+        std::size_t i = hashOf(slot) & mask;
+        while (!(slots_[i] == Slot{}))
             i = (i + 1) & mask;
-        slots_[i] = std::move(name);
+        slots_[i] = slot;
     }
 }
 
@@ -529,9 +535,8 @@ void lf_parseAirportRecord(std::uint64_t c, const BglWords& words, std::int64_t 
             lf_orderById(state.stands.size(), [&](std::size_t i) -> const std::string& { return state.stands[i].id; });
         apfData.stands.reserve(order.size());
         for (const std::size_t i : order) {
-            ScannedStand& s = state.stands[i];
-            apfData.stands.emplace_back(Stand::FromScenery{}, std::move(s.id), s.pose, s.radiusMetres, s.cargo, s.ramp,
-                                        s.heli);
+            const ScannedStand& s = state.stands[i];
+            apfData.stands.emplace_back(Stand::FromScenery{}, s.id, s.pose, s.radiusMetres, s.cargo, s.ramp, s.heli);
         }
         lf_generateAirportFile(apfData, state.nextHelipadNumber - 1);
     }

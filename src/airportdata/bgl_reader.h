@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -79,8 +80,9 @@ inline constexpr std::uint16_t bglUnreadableAirportId = 0x0113;
 inline constexpr std::uint16_t bglHelipadRecordId = 0x0026;
 inline constexpr std::uint16_t bglTaxiwayParkingRecordId = 0x00E7;
 
-// A set of stand names in one table of open addressing: the names are short (held inside their
-// strings), so an insert costs no allocation but the table's growth.
+// A set of stand names in one table of open addressing: a name of up to 15 bytes (every name a
+// scenery file gives) is held in its slot as two words, so an insert costs no allocation but the
+// table's growth and compares two words; longer names go to a set of their own.
 class StandNameSet {
   public:
     // False when the name is in the set already.
@@ -90,9 +92,20 @@ class StandNameSet {
     std::size_t size() const { return count_; }
 
   private:
+    // The bytes of a short name, zero-padded, its length in the last byte; all zero for a free slot
+    // (the empty name is held apart).
+    struct Slot {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        bool operator==(const Slot&) const = default;
+    };
+    static Slot slotOf(std::string_view name);
+    static std::size_t hashOf(const Slot& slot);
     void rehash(std::size_t slotCount);
-    std::vector<std::string> slots_;  // "" is a free slot (no stand name is empty)
-    bool hasEmpty_ = false;           // the empty name, which no slot can hold
+
+    std::vector<Slot> slots_;
+    std::unordered_set<std::string> longNames_;  // names of more than 15 bytes
+    bool hasEmpty_ = false;                      // the empty name
     std::size_t count_ = 0;
 };
 

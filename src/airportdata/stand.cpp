@@ -33,8 +33,9 @@ Stand::Stand(std::string id, std::vector<ParkPosOption> options, const StandPose
     neighbours.reserve(8);
 }
 
-Stand::Stand(FromScenery, std::string id, const StandPose& pose, double radiusMetres, bool cargo, bool ramp, bool heli)
-    : id(std::move(id)),
+Stand::Stand(FromScenery, std::string_view id, const StandPose& pose, double radiusMetres, bool cargo, bool ramp,
+             bool heli)
+    : id(id),
       latitude(pose.latitude),
       longitude(pose.longitude),
       heading(pose.heading),

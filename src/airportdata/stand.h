@@ -73,7 +73,8 @@ struct Stand {
     // A stand read from scenery into a generated park file: the same without options and without
     // the room for neighbours, which such a stand never gets (it is written, not loaded).
     struct FromScenery {};
-    Stand(FromScenery, std::string id, const StandPose& pose, double radiusMetres, bool cargo, bool ramp, bool heli);
+    Stand(FromScenery, std::string_view id, const StandPose& pose, double radiusMetres, bool cargo, bool ramp,
+          bool heli);
 
     GeoPos pos() const { return {latitude, longitude}; }
     // Sets the slot's bit in the option with that serial (0 matches none) and takes the callsign
