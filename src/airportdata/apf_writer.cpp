@@ -30,9 +30,10 @@ std::string_view lf_boolText(bool b) {
 // a line that lf_isQuickLine admits (every piece short, no text to escape, every number one the
 // quick way writes); TextLine appends them to the text, escaping and formatting in full.
 struct QuickLine {
-    // The longest line it takes: "\t<parkpos", the id, four numbers, three flags and the end.
+    // The most it writes of a line (numbers and flags may write beyond their text, within their
+    // room): "\t<parkpos", the id, four numbers, two flags, " manual=..." and the end.
     static constexpr std::size_t maxIdSize = 64;
-    static constexpr std::size_t room = 9 + (6 + maxIdSize) + 4 * (12 + fixedTextRoom + 1) + 14 + 13 + 14 + 4;
+    static constexpr std::size_t room = 9 + (6 + maxIdSize) + 4 * (12 + fixedTextRoom + 1) + 2 * 16 + 14 + 4;
 
     char* end;
 

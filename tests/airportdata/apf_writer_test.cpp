@@ -298,6 +298,13 @@ std::vector<Stand> awkwardStands() {
         if (i % 9 == 0)
             s.options.clear();
     }
+    // The longest lines written in one piece, and the first id too long for that.
+    for (const std::size_t size : {64, 65}) {
+        Stand& s = stands.emplace_back(std::string(size, 'W'), std::vector<ParkPosOption>{},
+                                       StandPose{-999999999.96, -999999999.9999, -17453292.5}, -999999999.9, false,
+                                       false, false);
+        s.manual = true;
+    }
     return stands;
 }
 
