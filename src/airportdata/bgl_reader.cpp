@@ -169,8 +169,8 @@ std::uint64_t parseParkingEntry(std::uint64_t e, const BglWords& words, AirportR
     }
     const double heading = degrees == 0.0 ? 2 * pi : degrees * 0.017453292519943295;
     const bool ramp = (type >= 1 && type <= 7) || type == 14;
-    state.stands.emplace_back(std::string(name.view()), StandPose{pos.lat, pos.lon, heading}, radius, type == 5, ramp,
-                              false, renamed);
+    state.stands.push_back(
+        {std::string(name.view()), {pos.lat, pos.lon, heading}, radius, type == 5, ramp, false, renamed});
     return next;
 }
 
