@@ -51,6 +51,7 @@ struct QuickLine {
         end += value.size();
         *end++ = '"';
     }
+    // decimals: 6 or 1, as for TextLine.
     template <std::size_t N>
     void fixed(const char (&name)[N], double value, int decimals) {
         *end++ = ' ';
