@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <numeric>
 
 #include <fmt/format.h>
@@ -20,13 +21,16 @@
 
 namespace zeb {
 
-std::mutex linkMutex;
 std::atomic<bool> airportsLinkedFlag{false};
 
 namespace {
 
-// Guards the writing of generated park files, by the airport's code.
-std::array<std::mutex, 64> fileMutexes;
+// Guards the writing of an airport's link and park files, by the airport's code: two tasks never
+// write one airport's files at once, while the files of other airports are written side by side.
+std::mutex& airportMutex(const std::string& icao) {
+    static std::array<std::mutex, 64> mutexes;
+    return mutexes[std::hash<std::string>{}(icao) % mutexes.size()];
+}
 
 // Writes the link file atomically; logs the failure line when it cannot.
 bool writeLinkFile(const std::filesystem::path& folder, const std::string& icao, const std::string& archivePath) {
@@ -83,15 +87,17 @@ bool lf_linkThirdPartyAirport(const std::string& publisher, const std::string& i
 }
 
 bool lf_linkAddonAirport(ApfData& apfData, int& archivedCount, const std::filesystem::path& bglPath) {
-    std::lock_guard lock(linkMutex);
     archivedCount = 0;
     apfData.bglPath = bglPath.string();
+    // The publisher detection keeps its own cache under its own lock, and the lists it reads do
+    // not change while the scan runs: only the link file needs the airport's lock.
     PublisherInfo info = gf_publisherOfPath(apfData.bglPath);
     apfData.publisher = std::move(info.publisher);
     apfData.manufacturer = std::move(info.manufacturer);
     apfData.creator = std::move(info.creator);
     apfData.title = std::move(info.title);
     bool linked = false;
+    std::lock_guard lock(airportMutex(apfData.icao));
     if (apfData.publisher == "parvolan")
         linked = lf_linkParvolanAirport(apfData.icao);
     else if (apfData.publisher != "unknown")
@@ -143,7 +149,7 @@ void lf_generateAirportFile(ApfData& apfData, int helipadCount) {
     const std::filesystem::path file = folder / (apfData.icao + ".xml");
     // Two tasks never write one airport's file at once; files of other airports are written side
     // by side (each save is flushed to the disk, which takes longer than reading the scenery).
-    std::lock_guard lock(fileMutexes[std::hash<std::string>{}(apfData.icao) % fileMutexes.size()]);
+    std::lock_guard lock(airportMutex(apfData.icao));
     if (gf_writeApf(apfData, file, 1))
         airportsLinkedFlag.store(true);
     else

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,9 +18,6 @@
 
 namespace zeb {
 
-// Serialises the link step across scan tasks (generated park files are written under a lock of
-// their airport).
-extern std::mutex linkMutex;
 // Set when an airport is linked or a park file is written; the simulator switch clears it.
 extern std::atomic<bool> airportsLinkedFlag;
 
