@@ -17,6 +17,7 @@
 #include "airportdata/airport_table.h"
 #include "airportdata/apf_queries.h"
 #include "airportdata/bgl_reader.h"
+#include "airportdata/publisher_detection.h"
 #include "airportdata/scan_log.h"
 #include "airportdata/unrecognised_airports.h"
 #include "base/config_params.h"
@@ -378,6 +379,7 @@ void lf_scanRoot(const fs::path& root) {
 }
 
 bool lf_scanAirportRoots(const std::vector<fs::path>& roots) {
+    const ScanManifestCache manifests;  // each package's manifest read once in this scan
     const fs::path logFile = outputInfoFolder() / "AirportsScanLog.txt";
     std::error_code error;
     if (fs::exists(logFile, error) && !fs::remove(logFile, error))
