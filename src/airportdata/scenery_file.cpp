@@ -11,14 +11,11 @@ namespace zeb {
 
 namespace {
 
-std::uint32_t lf_byteSwap(std::uint32_t x) {
-    return (x >> 24) | ((x >> 8) & 0xFF00) | ((x << 8) & 0xFF0000) | (x << 24);
-}
-
+// The words read as little-endian ones on a big-endian machine.
 void swapIfBigEndian(std::vector<std::uint32_t>& w, std::size_t from, std::size_t to) {
     if constexpr (std::endian::native == std::endian::big)
         for (std::size_t i = from; i < to; ++i)
-            w[i] = lf_byteSwap(w[i]);
+            w[i] = (w[i] >> 24) | ((w[i] >> 8) & 0xFF00) | ((w[i] << 8) & 0xFF0000) | (w[i] << 24);
 }
 
 // A final incomplete word's missing bytes (of the bytes in w) are zero.
