@@ -44,13 +44,6 @@ constexpr std::array<std::string_view, 14> skippedWords = {
     "gsx-world",  "landingchallenge"};
 constexpr std::array<std::string_view, 3> skippedSceneryWords = {"statics", "AFCAD Updates", "_heliports"};
 
-bool containsAny(const std::string& text, auto words) {
-    for (const std::string_view w : words)
-        if (text.find(w) != std::string::npos)
-            return true;
-    return false;
-}
-
 // Whether text from byte from on holds any of the words.
 bool containsAnyFrom(const std::string& text, std::size_t from, auto words) {
     const std::string_view tail = std::string_view(text).substr(std::min(from, text.size()));
@@ -60,11 +53,22 @@ bool containsAnyFrom(const std::string& text, std::size_t from, auto words) {
     return false;
 }
 
+bool containsAny(const std::string& text, auto words) {
+    return containsAnyFrom(text, 0, words);
+}
+
 constexpr std::size_t longestWord(auto words) {
     std::size_t longest = 0;
     for (const std::string_view w : words)
         longest = std::max(longest, w.size());
     return longest;
+}
+
+// The path filter on a path whose text up to byte from was tested already (and passed): only a
+// word that reaches past it can be new.
+bool isSkippedPathFrom(const std::string& path, std::size_t from) {
+    const std::size_t start = from >= longestWord(skippedWords) ? from - (longestWord(skippedWords) - 1) : 0;
+    return path.size() >= 250 || containsAnyFrom(path, start, skippedWords);
 }
 
 // The extension of a name as a path gives it: from its last dot, none for a name that starts with
@@ -199,11 +203,8 @@ void walkRoot(const fs::path& root, ScanThreads& threads, std::deque<std::future
             path += '/';
         const std::size_t nameStart = path.size();
         path += entry.name;
-        // The folder's own path holds none of the words (it would not be walked): only a word
-        // that reaches into the entry's name is new.
-        const std::size_t reach = level.checkWholePath ? 0 : level.pathLength;
-        const std::size_t from = reach >= longestWord(skippedWords) ? reach - (longestWord(skippedWords) - 1) : 0;
-        if (path.size() >= 250 || containsAnyFrom(path, from, skippedWords))
+        // The folder's own path passed the filter (it would not be walked otherwise).
+        if (isSkippedPathFrom(path, level.checkWholePath ? 0 : level.pathLength))
             continue;  // not walked into
         const std::size_t sceneryFrom =
             nameStart >= longestWord(skippedSceneryWords) ? nameStart - longestWord(skippedSceneryWords) : 0;
@@ -333,7 +334,7 @@ void endOfScan() {
 }  // namespace
 
 bool lf_isSkippedScanPath(const std::string& path) {
-    return path.size() >= 250 || containsAny(path, skippedWords);
+    return isSkippedPathFrom(path, 0);
 }
 
 bool lf_isBglFile(const std::string& extension) {
