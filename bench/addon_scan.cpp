@@ -1,9 +1,11 @@
 // The add-on airport scan of a generated Community folder (200 packages, 2,000 scenery files,
 // one in ten with an airport of 200 to 1,000 parkings, the others 64 KB without an airport
 // section), warm cache: the whole scan (walk, pre-tests, tasks, publisher detection, park files
-// written, the scan log written) against merely reading, with as many threads, the bytes it must
-// read (airport files whole, header and section table of the others). The goal is at most 1.5
-// times the baseline.
+// written, the scan log written) against two baselines that read with as many threads and do
+// nothing else (neither of them walks): reading the airport files whole and the header and
+// section table of the others, and the replay of the very read calls the scan makes on the
+// scenery files (recorded from one scan of the tree beforehand), which reads just the bytes the
+// scan reads. The goal is at most 1.5 times the baseline.
 //
 // Two trees: in one the airport records hold the other records of a real airport beside their
 // parkings (runways, taxiway points and paths, aprons, in the sizes per parking of the real
@@ -13,17 +15,23 @@
 // generated airport) is measured on its own.
 #include "airportdata/addon_scan.h"
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "airportdata/scan_log.h"
@@ -32,22 +40,75 @@
 #include "base/util/file_helpers.h"
 #include "base/util/text_files.h"
 #include "base/worker_slots.h"
+#include "bench_turns.h"
 #include "support/bgl_writer.h"
 
 namespace fs = std::filesystem;
 using namespace dvtn_test;
 
+// The read calls of the scan, recorded: this program is linked with --wrap=read and --wrap=pread,
+// so every read and pread call of the program's own code (the scenery files are read with them)
+// comes through the wrappers below, which pass it on and, while a recording is on, note it
+// with the file it reads.
+namespace {
+
+struct ReadCall {
+    std::int64_t offset = -1;  // -1: a read at the file's current place
+    std::size_t count = 0;
+};
+
+// One file's read calls in the order they were made, and the bytes they gave.
+struct FileReads {
+    std::string file;
+    std::vector<ReadCall> calls;
+    std::size_t bytes = 0;
+};
+
+std::atomic<bool> recording{false};
+std::mutex recordedMutex;
+std::map<std::string, FileReads> recorded;  // by file; guarded by recordedMutex
+
+void lf_record(int fd, std::int64_t offset, std::size_t count, ssize_t got) {
+    const int savedErrno = errno;
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link, target, sizeof target);
+    if (length > 0) {
+        const std::string file(target, static_cast<std::size_t>(length));
+        std::lock_guard lock(recordedMutex);
+        FileReads& reads = recorded[file];
+        reads.file = file;
+        reads.calls.push_back({offset, count});
+        reads.bytes += got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
+    errno = savedErrno;
+}
+
+}  // namespace
+
+extern "C" {
+ssize_t __real_read(int fd, void* into, size_t count);
+ssize_t __real_pread(int fd, void* into, size_t count, off_t offset);
+
+ssize_t __wrap_read(int fd, void* into, size_t count) {
+    const ssize_t n = __real_read(fd, into, count);
+    if (recording.load(std::memory_order_relaxed))
+        lf_record(fd, -1, count, n);
+    return n;
+}
+
+ssize_t __wrap_pread(int fd, void* into, size_t count, off_t offset) {
+    const ssize_t n = __real_pread(fd, into, count, offset);
+    if (recording.load(std::memory_order_relaxed))
+        lf_record(fd, offset, count, n);
+    return n;
+}
+}
+
 namespace {
 
 constexpr int threads = 4;
-
-// CPU time of the whole process, every thread's (the machine may be busy: the real time then
-// measures the other programs too).
-double lf_processCpuMs() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
 
 struct Tree {
     fs::path community;
@@ -143,26 +204,33 @@ const Tree& tree(const benchmark::State& state) {
     return state.range(0) == 1 ? real : parkingsOnly;
 }
 
-// Reads the bytes the scan needs with as many threads: airport files whole, the header and
-// section table of the others.
-void readTheBytes(const Tree& t) {
-    std::atomic<std::size_t> next{0}, total{0};
-    const std::size_t count = t.airportFiles.size() + t.otherFiles.size();
+// Runs read(i) for i below count on as many threads as the scan has tasks.
+template <class Read>
+void onScanThreads(std::size_t count, Read read) {
+    std::atomic<std::size_t> next{0};
     std::vector<std::thread> pool;
     for (int k = 0; k < threads; ++k)
         pool.emplace_back([&] {
-            for (std::size_t i; (i = next.fetch_add(1)) < count;) {
-                const bool whole = i < t.airportFiles.size();
-                const fs::path& file = whole ? t.airportFiles[i] : t.otherFiles[i - t.airportFiles.size()];
-                std::ifstream in(file, std::ios::binary);
-                std::string bytes(whole ? fs::file_size(file) : 76, '\0');
-                in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-                total += static_cast<std::size_t>(in.gcount());
-            }
+            for (std::size_t i; (i = next.fetch_add(1)) < count;)
+                read(i);
         });
     for (std::thread& th : pool)
         th.join();
-    benchmark::DoNotOptimize(total.load());
+}
+
+// The first baseline: the airport files read whole, the header and section table of the others;
+// the bytes read.
+std::size_t readAirportFilesWhole(const Tree& t) {
+    std::atomic<std::size_t> total{0};
+    onScanThreads(t.airportFiles.size() + t.otherFiles.size(), [&](std::size_t i) {
+        const bool whole = i < t.airportFiles.size();
+        const fs::path& file = whole ? t.airportFiles[i] : t.otherFiles[i - t.airportFiles.size()];
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes(whole ? fs::file_size(file) : 76, '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        total += static_cast<std::size_t>(in.gcount());
+    });
+    return total.load();
 }
 
 // The scan of the Community folder as gf_scanAddonAirports runs it, with its scan log file
@@ -176,50 +244,126 @@ void scan(const Tree& t) {
     zeb::gf_clearScanLog();
 }
 
-void BM_ReadTheBytesTheScanNeeds(benchmark::State& state) {
-    const Tree& t = tree(state);
-    const double cpuStart = lf_processCpuMs();
-    for (auto _ : state)
-        readTheBytes(t);
-    state.counters["all_threads_cpu_ms"] = (lf_processCpuMs() - cpuStart) / static_cast<double>(state.iterations());
+// The scan's read calls on the tree's scenery files, recorded from one scan of it.
+struct ScanReads {
+    std::vector<FileReads> files;
+    std::size_t calls = 0;
+    std::size_t bytes = 0;
+};
+
+ScanReads recordScanReads(const Tree& t) {
+    zeb::workerLimit = threads;
+    emptyTheParkFileFolder();
+    recording = true;
+    scan(t);
+    recording = false;
+    const std::string root = fs::canonical(t.community).string() + "/";
+    ScanReads r;
+    std::lock_guard lock(recordedMutex);
+    for (auto& [file, reads] : recorded) {
+        if (file.starts_with(root) && zeb::lf_isBglFile(fs::path(file).extension().string())) {
+            r.calls += reads.calls.size();
+            r.bytes += reads.bytes;
+            r.files.push_back(std::move(reads));
+        }
+    }
+    recorded.clear();
+    return r;
 }
-BENCHMARK(BM_ReadTheBytesTheScanNeeds)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const ScanReads& scanReads(const benchmark::State& state) {
+    if (state.range(0) == 1) {
+        static const ScanReads real = recordScanReads(tree(state));
+        return real;
+    }
+    static const ScanReads parkingsOnly = recordScanReads(tree(state));
+    return parkingsOnly;
+}
+
+// The second baseline: the scan's read calls on the scenery files made again, each file opened as
+// the scan opens it and its reads made in their order with their sizes (those at the current place
+// one after the other into one buffer, those at an offset into another, both kept by the thread
+// from file to file); the bytes read.
+std::size_t replayTheScansReads(const ScanReads& r) {
+    std::atomic<std::size_t> total{0};
+    onScanThreads(r.files.size(), [&](std::size_t i) {
+        thread_local std::vector<char> buffer, window;
+        const FileReads& f = r.files[i];
+        const int fd = ::open(f.file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        std::size_t at = 0, got = 0;
+        for (const ReadCall& c : f.calls) {
+            ssize_t n = 0;
+            if (c.offset < 0) {
+                buffer.resize(std::max(buffer.size(), at + c.count));
+                n = ::read(fd, buffer.data() + at, c.count);
+                at += n > 0 ? static_cast<std::size_t>(n) : 0;
+            } else {
+                window.resize(std::max(window.size(), c.count));
+                n = ::pread(fd, window.data(), c.count, static_cast<off_t>(c.offset));
+            }
+            got += n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
+        ::close(fd);
+        total += got;
+    });
+    return total.load();
+}
+
+void lf_countBytes(benchmark::State& state, std::size_t bytes) {
+    state.counters["mb_read"] = static_cast<double>(bytes) / 1e6;
+}
+
+void BM_ReadAirportFilesWhole(benchmark::State& state) {
+    const Tree& t = tree(state);
+    lf_countBytes(state, zeb::bench::gf_loopCountingCpu(state, [&] { return readAirportFilesWhole(t); }));
+}
+BENCHMARK(BM_ReadAirportFilesWhole)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReplayTheScansReads(benchmark::State& state) {
+    const ScanReads& r = scanReads(state);
+    const std::size_t bytes = zeb::bench::gf_loopCountingCpu(state, [&] { return replayTheScansReads(r); });
+    if (bytes != r.bytes)
+        state.SkipWithError("the replay read other bytes than the scan");
+    lf_countBytes(state, bytes);
+    state.counters["files"] = static_cast<double>(r.files.size());
+    state.counters["read_calls"] = static_cast<double>(r.calls);
+}
+BENCHMARK(BM_ReplayTheScansReads)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WholeScan(benchmark::State& state) {
     const Tree& t = tree(state);
     zeb::workerLimit = threads;
-    const double cpuStart = lf_processCpuMs();
+    const double cpuStart = zeb::bench::gf_processCpuMs();
     for (auto _ : state) {
         state.PauseTiming();
         emptyTheParkFileFolder();
         state.ResumeTiming();
         scan(t);
     }
-    state.counters["all_threads_cpu_ms"] = (lf_processCpuMs() - cpuStart) / static_cast<double>(state.iterations());
+    zeb::bench::gf_countAllThreadsCpu(state, cpuStart);
 }
 BENCHMARK(BM_WholeScan)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Both in turns, one after the other in each iteration, so a load that comes and goes weighs on
-// both alike; the counter is the scan's time over the reading's.
+// The scan and both baselines in turns, one after the other in each iteration, so a load that
+// comes and goes weighs on all alike: the medians of each (real and all threads' CPU time), and
+// the scan's over each baseline's.
 void BM_ScanVsReading(benchmark::State& state) {
     const Tree& t = tree(state);
+    const ScanReads& r = scanReads(state);
     zeb::workerLimit = threads;
-    double scanMs = 0, readMs = 0;
-    const auto ms = [](auto from) {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
-    };
+    enum Side { wholeRead, replay, scanSide };
+    zeb::bench::TurnTimes turns({"read", "replay", "scan"});
     for (auto _ : state) {
         emptyTheParkFileFolder();
-        const auto readStart = std::chrono::steady_clock::now();
-        readTheBytes(t);
-        readMs += ms(readStart);
-        const auto scanStart = std::chrono::steady_clock::now();
-        scan(t);
-        scanMs += ms(scanStart);
+        turns.take(wholeRead, [&] { benchmark::DoNotOptimize(readAirportFilesWhole(t)); });
+        turns.take(replay, [&] { benchmark::DoNotOptimize(replayTheScansReads(r)); });
+        turns.take(scanSide, [&] { scan(t); });
     }
-    state.counters["scan_ms"] = scanMs / static_cast<double>(state.iterations());
-    state.counters["read_ms"] = readMs / static_cast<double>(state.iterations());
-    state.counters["scan_over_read"] = scanMs / readMs;
+    turns.count(state);
+    turns.countRatio(state, "scan_over_read", scanSide, wholeRead);
+    turns.countRatio(state, "scan_over_replay", scanSide, replay);
 }
 BENCHMARK(BM_ScanVsReading)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

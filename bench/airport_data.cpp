@@ -2,11 +2,11 @@
 // (44,000 rows) and the load of a park airport, which stalls the main loop: a park file of 1,000
 // (or 4,000) stands with 20 options each and its learned file, neighbours included. Each has a
 // baseline that only parses the same bytes with pugixml; the goal is at most 4 times the
-// baseline. The "...VsParse" runs take the read and its baseline in turns within one loop, so
-// that both meet the allocator in the same state, and report the medians of both and their
-// ratio.
-#include <algorithm>
-#include <chrono>
+// baseline. The park file reader reads a large file on up to four threads, the baseline on one:
+// the CPU time of every benchmark here is that of all threads of the process. The "...VsParse"
+// runs take the read and its baseline in turns within one loop, so that both meet the allocator
+// and the machine's load in the same state, and report the medians of both, real and all
+// threads' CPU time, and their ratios.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +22,7 @@
 #include "airportdata/apf_writer.h"
 #include "airportdata/park_file_state.h"
 #include "airportdata/stand_list.h"
+#include "bench_turns.h"
 
 namespace fs = std::filesystem;
 
@@ -115,26 +116,13 @@ std::string lf_parkFiles(int n) {
     return path;
 }
 
-using Clock = std::chrono::steady_clock;
+enum Side { parseSide, readSide };
 
-double lf_ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double lf_median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// The medians of the read and of its baseline, in milliseconds, and their ratio.
-void lf_reportPair(benchmark::State& state, const std::vector<double>& reads, const std::vector<double>& baselines) {
-    const double read = lf_median(reads), baseline = lf_median(baselines);
-    state.counters["read_ms"] = read;
-    state.counters["parse_ms"] = baseline;
-    state.counters["ratio"] = baseline > 0 ? read / baseline : 0;
+// The medians of the read and of its baseline, real and CPU time in milliseconds, and their
+// ratios.
+void lf_reportPair(benchmark::State& state, const zeb::bench::TurnTimes& turns) {
+    turns.count(state);
+    turns.countRatio(state, "ratio", readSide, parseSide);
 }
 
 void BM_AirportTableRead(benchmark::State& state) {
@@ -195,21 +183,18 @@ void BM_ParkAirportParseOnly(benchmark::State& state) {
 
 void BM_AirportTableReadVsParse(benchmark::State& state) {
     const fs::path& file = lf_airportTable();
-    std::vector<double> reads, baselines;
+    zeb::bench::TurnTimes turns({"parse", "read"});
     for (auto _ : state) {
-        const auto start = Clock::now();
-        {
+        turns.take(parseSide, [&] {
             pugi::xml_document doc;
             benchmark::DoNotOptimize(doc.load_file(file.c_str()));
-        }
-        const auto parsed = Clock::now();
-        zeb::airportTableRead = false;
-        benchmark::DoNotOptimize(zeb::gf_readAirports());
-        const auto read = Clock::now();
-        baselines.push_back(lf_ms(parsed - start));
-        reads.push_back(lf_ms(read - parsed));
+        });
+        turns.take(readSide, [&] {
+            zeb::airportTableRead = false;
+            benchmark::DoNotOptimize(zeb::gf_readAirports());
+        });
     }
-    lf_reportPair(state, reads, baselines);
+    lf_reportPair(state, turns);
 }
 
 void BM_ParkAirportLoadVsParse(benchmark::State& state) {
@@ -217,22 +202,19 @@ void BM_ParkAirportLoadVsParse(benchmark::State& state) {
     const std::string path = lf_parkFiles(n);
     const std::string learned = fmt::format("airports/learned/thirdparty/Bench/B{:03}.xml", n / 100);
     zeb::parkAirport.code = "BNCH";
-    std::vector<double> reads, baselines;
+    zeb::bench::TurnTimes turns({"parse", "read"});
     for (auto _ : state) {
-        const auto start = Clock::now();
-        {
+        turns.take(parseSide, [&] {
             pugi::xml_document full, extra;
             benchmark::DoNotOptimize(full.load_file(path.c_str()));
             benchmark::DoNotOptimize(extra.load_file(learned.c_str()));
-        }
-        const auto parsed = Clock::now();
-        if (!lf_loadParkAirport(path))
-            state.SkipWithError("the park file did not load");
-        const auto loaded = Clock::now();
-        baselines.push_back(lf_ms(parsed - start));
-        reads.push_back(lf_ms(loaded - parsed));
+        });
+        turns.take(readSide, [&] {
+            if (!lf_loadParkAirport(path))
+                state.SkipWithError("the park file did not load");
+        });
     }
-    lf_reportPair(state, reads, baselines);
+    lf_reportPair(state, turns);
 }
 
 // An airport as the add-on scan generates it: n stands with the scan's names, positions of six
@@ -272,12 +254,17 @@ void BM_ComposeGeneratedParkFile(benchmark::State& state) {
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// In milliseconds of real time, the CPU time that of all threads of the process.
+void lf_allThreads(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+}
+
 }  // namespace
 
 BENCHMARK(BM_ComposeGeneratedParkFile)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AirportTableRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AirportTableParseOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParkAirportLoad)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParkAirportParseOnly)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AirportTableReadVsParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParkAirportLoadVsParse)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AirportTableRead)->Apply(lf_allThreads);
+BENCHMARK(BM_AirportTableParseOnly)->Apply(lf_allThreads);
+BENCHMARK(BM_ParkAirportLoad)->Arg(1000)->Arg(4000)->Apply(lf_allThreads);
+BENCHMARK(BM_ParkAirportParseOnly)->Arg(1000)->Arg(4000)->Apply(lf_allThreads);
+BENCHMARK(BM_AirportTableReadVsParse)->Apply(lf_allThreads);
+BENCHMARK(BM_ParkAirportLoadVsParse)->Arg(1000)->Arg(4000)->Apply(lf_allThreads);

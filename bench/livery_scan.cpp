@@ -1,12 +1,14 @@
-// The livery scan of 10,000 aircraft.cfg files of about ten sections each (warm cache) beside a
-// plain read of the same files: the same walk, every file read whole by the same reader on all
-// hardware threads, nothing else. The scan (reports and LiveriesScanned.xml included) should
-// take at most 1.5 times the plain read. BM_ScanVsPlainRead takes the scan and the plain read in
-// turns within one loop, so that a busy machine weighs on both alike, and reports the medians of
-// both and their ratio.
+// The livery scan of 10,000 aircraft.cfg files of about ten sections each (warm cache) beside two
+// reads of the same files, each the same walk (on one thread, as the scan walks) and then every
+// file read whole on as many threads as the scan has workers, nothing else: the plain read reads
+// each into lines with the scan's reader, the byte read its bytes in one read call (the floor of
+// the scan's reading). Most of either read is the walk. The scan (reports and LiveriesScanned.xml
+// included) should take at most 1.5 times the plain read. BM_ScanVsPlainRead takes the walk, both
+// reads and the scan in turns within one loop, so that a busy machine weighs on all alike, and
+// reports the medians of each, real and all threads' CPU time, and the scan's ratios.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -14,15 +16,16 @@
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "base/config_params.h"
 #include "base/util/string_helpers.h"
 #include "base/util/text_files.h"
 #include "base/worker_slots.h"
+#include "bench_turns.h"
 #include "models/livery_scan_internal.h"
 #include "models/model_database.h"
+#include "platform/os/read_only_file.h"
 
 namespace {
 
@@ -81,109 +84,122 @@ struct ScanFolder {
     }
 };
 
-// CPU time of the whole process, every thread's: on a busy machine the real time measures the
-// other programs too.
-double lf_processCpuMs() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-void lf_countCpu(benchmark::State& state, double cpuStart) {
-    state.counters["all_threads_cpu_ms"] = (lf_processCpuMs() - cpuStart) / static_cast<double>(state.iterations());
-}
-
 const ScanFolder& lf_folder() {
     static const ScanFolder folder;
     return folder;
 }
 
-// The plain read: the same walk, then every aircraft.cfg read whole on all hardware threads.
-std::size_t lf_plainRead(const fs::path& lib) {
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+// The walk of the plain reads: every aircraft.cfg below lib, on this thread.
+std::vector<fs::path> lf_findCfgFiles(const fs::path& lib) {
     std::vector<fs::path> files;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(lib)) {
         if (e.is_regular_file() && gf_equalsUpper("AIRCRAFT", e.path().stem().string()))
             files.push_back(e.path());
     }
+    return files;
+}
+
+// Runs read(file) for every file on as many threads as the scan has workers; the sum of what
+// the reads return.
+template <class Read>
+std::size_t lf_readOnWorkers(const std::vector<fs::path>& files, Read read) {
+    const int threads = std::max(1, workerLimit.load());
     std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> lines{0};
+    std::atomic<std::size_t> total{0};
     std::vector<std::thread> readers;
-    for (unsigned t = 0; t < threads; ++t) {
+    for (int t = 0; t < threads; ++t) {
         readers.emplace_back([&] {
-            for (std::size_t i = next++; i < files.size(); i = next++) {
-                std::vector<std::string> text;
-                text.reserve(4048);
-                gf_readTextLines(gf_detectBom(files[i]), files[i], text);
-                lines += text.size();
-            }
+            for (std::size_t i = next++; i < files.size(); i = next++)
+                total += read(files[i]);
         });
     }
     for (std::thread& r : readers)
         r.join();
-    return lines.load();
+    return total.load();
+}
+
+// The plain read: the walk, then every aircraft.cfg read whole into lines by the scan's reader.
+std::size_t lf_plainRead(const fs::path& lib) {
+    return lf_readOnWorkers(lf_findCfgFiles(lib), [](const fs::path& file) {
+        std::vector<std::string> text;
+        text.reserve(4048);
+        gf_readTextLines(gf_detectBom(file), file, text);
+        return text.size();
+    });
+}
+
+// The byte read: the walk, then every aircraft.cfg read whole as bytes in one read call, into
+// a buffer each thread keeps: the floor of the scan's file reading.
+std::size_t lf_byteRead(const fs::path& lib) {
+    return lf_readOnWorkers(lf_findCfgFiles(lib), [](const fs::path& file) -> std::size_t {
+        thread_local std::vector<char> bytes;
+        os::ReadOnlyFile in;
+        if (in.open(file) != 0)
+            return 0;
+        const std::int64_t size = in.size();
+        bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+        const std::int64_t n = in.read(bytes.data(), bytes.size());
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
+    });
 }
 
 void BM_PlainRead(benchmark::State& state) {
     const fs::path lib = lf_folder().root / "lib";
-    const double cpuStart = lf_processCpuMs();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(lf_plainRead(lib));
-    lf_countCpu(state, cpuStart);
+    bench::gf_loopCountingCpu(state, [&] { return lf_plainRead(lib); });
     state.SetItemsProcessed(state.iterations() * fileCount);
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_ByteRead(benchmark::State& state) {
+    const fs::path lib = lf_folder().root / "lib";
+    bench::gf_loopCountingCpu(state, [&] { return lf_byteRead(lib); });
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+BENCHMARK(BM_ByteRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The walk of both reads alone.
+void BM_Walk(benchmark::State& state) {
+    const fs::path lib = lf_folder().root / "lib";
+    bench::gf_loopCountingCpu(state, [&] { return lf_findCfgFiles(lib).size(); });
+}
+BENCHMARK(BM_Walk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Scan(benchmark::State& state) {
     const std::vector<std::string> folders = {(lf_folder().root / "lib").string()};
-    const double cpuStart = lf_processCpuMs();
-    for (auto _ : state) {
-        const bool found = lf_scanAllLiveryFolders(folders);
-        benchmark::DoNotOptimize(found);
-    }
-    lf_countCpu(state, cpuStart);
+    bench::gf_loopCountingCpu(state, [&] { return lf_scanAllLiveryFolders(folders); });
     state.SetItemsProcessed(state.iterations() * fileCount);
 }
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-double lf_median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// The scan and the plain read in turns; the medians of both in milliseconds and their ratio.
+// The walk, the plain read, the byte read and the scan in turns: the medians of each (real and
+// all threads' CPU time, in milliseconds), and the scan's over either read's.
 void BM_ScanVsPlainRead(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     const fs::path lib = lf_folder().root / "lib";
     const std::vector<std::string> folders = {lib.string()};
-    std::vector<double> scans, reads;
+    enum Side { walk, plainRead, byteRead, scan };
+    bench::TurnTimes turns({"walk", "plain_read", "byte_read", "scan"});
     for (auto _ : state) {
-        const auto start = Clock::now();
-        benchmark::DoNotOptimize(lf_plainRead(lib));
-        const auto read = Clock::now();
-        benchmark::DoNotOptimize(lf_scanAllLiveryFolders(folders));
-        const auto scanned = Clock::now();
-        reads.push_back(std::chrono::duration<double, std::milli>(read - start).count());
-        scans.push_back(std::chrono::duration<double, std::milli>(scanned - read).count());
+        turns.take(walk, [&] { benchmark::DoNotOptimize(lf_findCfgFiles(lib).size()); });
+        turns.take(plainRead, [&] { benchmark::DoNotOptimize(lf_plainRead(lib)); });
+        turns.take(byteRead, [&] { benchmark::DoNotOptimize(lf_byteRead(lib)); });
+        turns.take(scan, [&] { benchmark::DoNotOptimize(lf_scanAllLiveryFolders(folders)); });
     }
-    const double scan = lf_median(scans), read = lf_median(reads);
-    state.counters["scan_ms"] = scan;
-    state.counters["plain_read_ms"] = read;
-    state.counters["ratio"] = read > 0 ? scan / read : 0;
+    turns.count(state);
+    turns.countRatio(state, "ratio", scan, plainRead);
+    turns.countRatio(state, "ratio_vs_bytes", scan, byteRead);
 }
 BENCHMARK(BM_ScanVsPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(11);
 
 // The folder search alone (workers and records, no reports, sort or file).
 void BM_FolderSearch(benchmark::State& state) {
     const fs::path lib = lf_folder().root / "lib";
-    const double cpuStart = lf_processCpuMs();
+    const double cpuStart = bench::gf_processCpuMs();
     for (auto _ : state) {
         gf_resetLiveryScanState();
         scannedLiveries.clear();
         lf_scanLiveryFolderTree(1, lib);
     }
-    lf_countCpu(state, cpuStart);
+    bench::gf_countAllThreadsCpu(state, cpuStart);
     scannedLiveries.clear();
 }
 BENCHMARK(BM_FolderSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
