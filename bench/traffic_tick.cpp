@@ -2,17 +2,22 @@
 // states (buffered, queued, being configured, parked, taxiing, airborne). The link's part is
 // played in-process: each cycle brings a range reply (ground data for every aircraft in the
 // simulator), one removal, one creation and the user's position, and the queues to the link are
-// emptied as its frame pump would. Also the heap one live aircraft holds.
+// emptied as its frame pump would. Also the tick as the real loop meets it, with cold caches and
+// a steady mix (BM_TrafficTickPaced), and the heap one live aircraft holds.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "base/config_params.h"
+#include "feed/traffic_reader.h"
 #include "simlink/sim_queues.h"
 #include "traffic/ai_tick.h"
 #include "traffic/aircraft_records.h"
@@ -182,6 +187,260 @@ void BM_TrafficTick(benchmark::State& state) {
     state.counters["per_aircraft_ns"] = totalUs * 1000 / (ticks * n);
 }
 BENCHMARK(BM_TrafficTick)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The tick as the real loop meets it. The loop sleeps about 10 ms between ticks, and meanwhile
+// the link's thread, the readers and the machine's other work take the caches; here a pass that
+// writes one word of every line of a buffer twice the size of the last-level cache (32 MiB on
+// the machine measured) comes before each timed tick instead, so every record starts in main
+// memory (pace 0). Pace 1 sleeps 10 ms instead, as the loop does; pace 2 runs the same ticks back
+// to back, with warm caches, for comparison. The mix of states stays
+// steady: kinds by i % 8 are 0 buffered before its lead time, 1 queued, 2 parked, 3 taxiing along
+// a track with a corner every four reports (ground curves and turns), 4 taxiing straight, 5 and
+// 7 airborne straight, 6 airborne along a zigzag; the tracks of kinds 3 to 7 are topped up as
+// they run short, feed records for them arrive at 200 a second (two per tick) through the
+// traffic queue, and once a second one aircraft in the simulator is removed and a new one of its
+// kind arrives, to be spawned, created and configured. All of that is done between the timed
+// ticks, before the cold pass.
+class ColdCaches {
+  public:
+    void pass() {
+        for (std::size_t i = 0; i < buffer_.size(); i += 64 / sizeof(std::uint64_t))
+            buffer_[i] += 1;
+        benchmark::ClobberMemory();
+    }
+
+  private:
+    std::vector<std::uint64_t> buffer_ = std::vector<std::uint64_t>(64u << 20 >> 3);
+};
+
+constexpr double kTaxiStepDeg = 2e-4;  // a ground report a second, about 25 kt
+constexpr double kAirStepDeg = 1.5e-3;
+
+int lf_kindOf(std::uint32_t hexid) {
+    return static_cast<int>((hexid - 20000) % 8);
+}
+
+// The report after r on the track of its kind (k counts the reports of the track).
+PosReport lf_nextReport(const PosReport& r, int kind, std::uint32_t k) {
+    PosReport n = r;
+    n.stopped = false;
+    n.dueTick = gf_tickAdd(r.dueTick, 100);
+    if (kind == 3 && (k / 4) % 2 == 1) {
+        n.lat += kTaxiStepDeg;
+        n.track = 0;
+    } else {
+        n.lon += r.airborne ? kAirStepDeg : kTaxiStepDeg;
+        n.track = 90;
+    }
+    if (kind == 6)
+        n.lat = 50.0 + ((k % 4) < 2 ? 2e-3 : -2e-3);
+    return n;
+}
+
+// An aircraft of its kind; with arriving, a new one that is still to be spawned.
+LiveAc lf_pacedAircraft(std::uint32_t i, bool arriving) {
+    AcProfile p;
+    p.type = "B738";
+    p.callsign = "PAC" + std::to_string(i);
+    p.registration = "D-P" + std::to_string(i);
+    p.opr = "DLH";
+    p.liveryTitle = "Bench Livery";
+    p.hexid = 20000 + i;
+    p.setLiveConstants();
+    const int kind = static_cast<int>(i % 8);
+    const bool airborne = kind >= 5 || kind == 0;
+    const std::int32_t now = aiTick.load();
+    PosReport first;
+    first.lat = 50.0;
+    first.lon = 8.0 + (i % 1000) * 3e-3;
+    first.altitude = airborne ? 12000 : 0;
+    first.airborne = airborne;
+    first.groundSpeed = airborne ? 300 : 25;
+    first.tas = first.groundSpeed;
+    first.track = 90;
+    first.dueTick = kind <= 2 ? kFar : gf_tickAdd(now, arriving ? 100 : 1);
+    LiveAc a(first, std::move(p), 1000.0);
+    for (std::uint32_t k = 1; k < 30 && kind > 2; ++k)
+        a.reports.push_back(lf_nextReport(a.reports.back(), kind, k));
+    a.lat = first.lat;
+    a.lon = first.lon;
+    a.altitude = first.altitude;
+    a.heading = pi / 2;
+    a.onGround = !airborne;
+    if (arriving)
+        return a;
+    if (kind == 1) {
+        a.simState = SimState::CreateQueued;
+    } else if (kind >= 2) {
+        a.simState = SimState::InSim;
+        a.objectId = 100 + i;
+        a.motionState = kind == 2 ? MotionState::Parked : airborne ? MotionState::Airborne : MotionState::Taxi;
+        if (kind == 2)
+            a.reports.front().stopped = true;
+    }
+    return a;
+}
+
+class PacedTraffic {
+  public:
+    explicit PacedTraffic(std::uint32_t n) : n_(n), next_(n) {
+        gf_resetTraffic();
+        gf_reserveTrafficTables();
+        {
+            std::lock_guard lock(trafficQueueMutex);
+            trafficQueue.clear();
+        }
+        liveAcs.clear();
+        for (std::uint32_t i = 0; i < n; ++i)
+            liveAcs.push_back(lf_pacedAircraft(i, false));
+    }
+
+    // Everything between two ticks: the link's share, the tracks topped up, the feed's records,
+    // once a second an aircraft replaced.
+    void between() {
+        const std::int32_t t = aiTick.load();
+        playLink(t);
+        for (LiveAc& a : liveAcs) {
+            const int kind = lf_kindOf(a.hexid);
+            if (kind > 2 && a.simState != SimState::Removing && !a.reports.empty() && a.reports.size() < 10)
+                while (a.reports.size() < 30)
+                    a.reports.push_back(lf_nextReport(a.reports.back(), kind, track_[a.hexid]++));
+        }
+        feed(t);
+        if (t % 100 == 0)
+            replaceOne(t);
+    }
+
+  private:
+    void playLink(std::int32_t t) {
+        std::vector<std::uint32_t> removed;
+        std::vector<AiCreateRequest> created;
+        {
+            std::lock_guard lock(simConnectMutex);
+            clientEventQueue.clear();
+            created.assign(createQueue.begin(), createQueue.end());
+            createQueue.clear();
+            removed.assign(removeQueue.begin(), removeQueue.end());
+            removeQueue.clear();
+            posBuffers.reader->clear();
+        }
+        std::lock_guard lock(simResultsMutex);
+        for (const std::uint32_t id : removed)
+            simResults.push_back({id, 0, 0, SimResultKind::ObjectRemoved, 0, 0});
+        for (const AiCreateRequest& r : created)
+            simResults.push_back({objectIds_++, r.hexid, 0, SimResultKind::LiveCreated, 0, 0});
+        // The range reply: ground data of the low aircraft, every 20 ticks.
+        if (t % 20 == 0)
+            for (const LiveAc& a : liveAcs)
+                if (a.simState == SimState::InSim && a.objectId != 0 && a.onGround)
+                    simResults.push_back({a.objectId, 1, 0, SimResultKind::GroundData, 0, 0});
+    }
+
+    void feed(std::int32_t t) {
+        std::vector<TrafficRecord> records;
+        for (int k = 0; k < 2 && !liveAcs.empty(); ++k) {
+            const LiveAc& a = liveAcs[(feedCount_++ * 7919) % liveAcs.size()];
+            const int kind = lf_kindOf(a.hexid);
+            if (kind <= 2 || a.reports.empty())
+                continue;
+            TrafficRecord r;
+            r.type = a.type;
+            r.callsign = a.callsign;
+            r.registration = a.registration;
+            r.hexid = a.hexid;
+            r.timeStamp = a.lastStamp + 10;
+            r.pos = lf_nextReport(a.reports.back(), kind, track_[a.hexid]++);
+            r.pos.dueTick = gf_tickAdd(t, 3000);
+            records.push_back(std::move(r));
+        }
+        std::lock_guard lock(trafficQueueMutex);
+        for (TrafficRecord& r : records)
+            trafficQueue.push_back(std::move(r));
+    }
+
+    void replaceOne(std::int32_t t) {
+        for (std::size_t k = 0; k < liveAcs.size(); ++k) {
+            LiveAc& a = liveAcs[(static_cast<std::size_t>(t) / 100 * 104729 + k) % liveAcs.size()];
+            const int kind = lf_kindOf(a.hexid);
+            if (kind <= 2 || a.simState != SimState::InSim)
+                continue;
+            a.removeFromSim();
+            // A new aircraft of the same kind keeps the mix.
+            const std::uint32_t i = next_ + static_cast<std::uint32_t>((kind - static_cast<int>(next_ % 8) + 8) % 8);
+            next_ = i + 1;
+            liveAcs.push_back(lf_pacedAircraft(i, true));
+            return;
+        }
+    }
+
+    std::uint32_t n_;
+    std::uint32_t next_;
+    std::uint32_t objectIds_ = 500000;
+    std::uint64_t feedCount_ = 0;
+    std::unordered_map<std::uint32_t, std::uint32_t> track_;
+};
+
+void BM_TrafficTickPaced(benchmark::State& state) {
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    const auto pace = state.range(1);
+    MAX_LIVE.value = -1;
+    PacedTraffic traffic(n);
+    ColdCaches cold;
+    for (int t = 0; t < 300; ++t) {  // the created ones through their 200 ticks, warm
+        traffic.between();
+        gf_updateAI();
+    }
+    std::vector<double> ticksUs;
+    for (auto _ : state) {
+        traffic.between();
+        if (pace == 0)
+            cold.pass();
+        else if (pace == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto start = std::chrono::steady_clock::now();
+        gf_updateAI();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        ticksUs.push_back(took.count() * 1e6);
+    }
+    std::sort(ticksUs.begin(), ticksUs.end());
+    double total = 0;
+    for (const double us : ticksUs)
+        total += us;
+    state.counters["tick_us"] = total / static_cast<double>(ticksUs.size());
+    state.counters["p99_tick_us"] = ticksUs[ticksUs.size() * 99 / 100];
+    state.counters["worst_tick_us"] = ticksUs.back();
+    state.counters["per_aircraft_ns"] = total * 1000 / (static_cast<double>(ticksUs.size()) * n);
+    state.counters["aircraft"] = static_cast<double>(liveAcs.size());
+}
+BENCHMARK(BM_TrafficTickPaced)
+    ->ArgsProduct({{300, 1000}, {0, 1, 2}})
+    ->ArgNames({"", "pace"})
+    ->Iterations(500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The floor of the paced tick's memory traffic: after the same cold pass, one read of each of
+// two cache lines of every record (its pose and its front report), nothing computed.
+void BM_ColdFloor(benchmark::State& state) {
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    PacedTraffic traffic(n);
+    ColdCaches cold;
+    double totalUs = 0;
+    for (auto _ : state) {
+        cold.pass();
+        const auto start = std::chrono::steady_clock::now();
+        double sum = 0;
+        for (const LiveAc& a : liveAcs)
+            sum += a.lat + a.reports.front().lat;
+        benchmark::DoNotOptimize(sum);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        totalUs += took.count() * 1e6;
+    }
+    state.counters["per_aircraft_ns"] = totalUs * 1000 / (static_cast<double>(state.iterations()) * n);
+}
+BENCHMARK(BM_ColdFloor)->Arg(300)->Arg(1000)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Heap bytes one live aircraft holds with a track of that many reports (30 s of a report a
 // second, and the 200-report cap).
