@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <malloc.h>
 #include <pugixml.hpp>
 
 #include "airportdata/airport_table.h"
@@ -32,13 +33,27 @@ constexpr char meta[] =
     "<?xml version=\"1.0\"?>\n<meta>\n\t<info name=\"author\" value=\"Dorvantine\" />\n\t<info name=\"version\" "
     "value=\"10.9.8\" />\n\t<info name=\"date\" value=\"Dec  1, 2026\" />\n</meta>\n";
 
-// A folder of its own for the generated files, made the working directory once.
+// Freed blocks stay in the heap for the next iteration, however large: otherwise every block of
+// a few hundred KB or more (the file buffers, the documents' pages, the tables) is mapped afresh
+// and its pages faulted in each time, which in a loop of one side alone costs up to three times
+// the parse itself, and how much depends on the threshold that earlier benchmarks' frees have
+// raised.
+[[maybe_unused]] const bool heapKept =
+    mallopt(M_MMAP_THRESHOLD, 256 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
+
+// A folder of its own for the generated files, made the working directory once and removed at the
+// end.
 void lf_enterBenchFolder() {
     static const bool entered = [] {
-        std::string pattern = (fs::temp_directory_path() / "dvtn_bench_XXXXXX").string();
+        static std::string pattern = (fs::temp_directory_path() / "dvtn_bench_XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
         fs::current_path(pattern);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::current_path(fs::path(pattern).parent_path(), ignored);
+            fs::remove_all(pattern, ignored);
+        });
         fs::create_directories("input");
         fs::create_directories("airports/my_thirdparty");
         fs::create_directories("airports/learned/thirdparty/Bench");
