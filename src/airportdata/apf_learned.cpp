@@ -139,23 +139,28 @@ fs::path lf_learnedApfPath(const std::string& path, const std::string& publisher
         return {};
     const std::string learned = airportsLearnedFolder().generic_string();
     std::string mapped = path;
+    // A generated file's learned folder is named by its publisher, a text of the park file's own
+    // content: the whole name must be one folder name, not just the part before a separator.
+    bool publisherOk = true;
     if (path.find("archive") != std::string::npos) {
         lf_replaceFirst(mapped, "archive", learned);
         lf_replaceAll(mapped, "\\", "/");
         lf_replaceAll(mapped, "%20", " ");
     } else if (path.size() > 7 && path.compare(0, 8, "airports") == 0) {
         lf_replaceFirst(mapped, "airports", learned);
-        if (mapped.find("my_thirdparty2024") != std::string::npos) {
-            lf_replaceFirst(mapped, "my_thirdparty2024", "thirdparty/" + publisher);
-        } else if (mapped.find("my_thirdparty") != std::string::npos) {
-            lf_replaceFirst(mapped, "my_thirdparty", "thirdparty/" + publisher);
+        const char* folder = mapped.find("my_thirdparty2024") != std::string::npos ? "my_thirdparty2024"
+                             : mapped.find("my_thirdparty") != std::string::npos   ? "my_thirdparty"
+                                                                                   : nullptr;
+        if (folder) {
+            publisherOk = lf_isFolderName(publisher);
+            lf_replaceFirst(mapped, folder, "thirdparty/" + publisher);
         } else if (mapped.find("my_parvolan") != std::string::npos) {
             lf_replaceFirst(mapped, "my_parvolan", "parvolan");
         }
     } else {
         return path;
     }
-    if (!lf_publisherSegmentOk(mapped) || !lf_insideLearned(mapped)) {
+    if (!publisherOk || !lf_publisherSegmentOk(mapped) || !lf_insideLearned(mapped)) {
         gf_logHighlighted(
             fmt::format("learned file of \"{}\" (publisher \"{}\") left alone: \"{}\"", path, publisher, mapped));
         return {};

@@ -1,5 +1,6 @@
 #include "airportdata/apf_learned.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "airportdata/apf_fixture.h"
@@ -273,6 +274,34 @@ TEST_F(LearnedTest, LearnedPaths) {
     // A folder that links out of airports/learned is not followed.
     fs::create_directory_symlink(folder.path(), "airports/learned/thirdparty/Linked");
     EXPECT_EQ(lf_learnedApfPath("airports/my_thirdparty/LOWW.xml", "Linked"), "");
+}
+
+// A publisher names one folder under learned/thirdparty: a name with a separator anywhere in it
+// gives no learned file at all (logged), instead of a path the name puts together.
+TEST_F(LearnedTest, PublishersWithSeparatorsHaveNoLearnedFile) {
+    const char* publishers[] = {"/Pub",   "\\Pub",        "Pub/",   "Pub\\",   "Pub/Sub",  "Pub\\Sub",
+                                "Pub/..", "Pub/../Other", "../Pub", "..\\Pub", "Pub/./Sub"};
+    for (const char* generated : {"airports/my_thirdparty/LOWW.xml", "airports/my_thirdparty2024/LOWW.xml"}) {
+        for (const char* publisher : publishers) {
+            SCOPED_TRACE(::testing::Message() << generated << " " << publisher);
+            EXPECT_EQ(lf_learnedApfPath(generated, publisher), "");
+            EXPECT_TRUE(
+                logHas(fmt::format("===> learned file of \"{}\" (publisher \"{}\") left alone", generated, publisher)));
+        }
+    }
+    // The park file's own publisher climbs into another publisher's folder: that file stays
+    // unread, the park file's stands as they are.
+    folder.write("airports/my_thirdparty/LOWW.xml",
+                 apfText(param("airport_name", "Wien") + param("publisher", "Pub/../Other") + param("altitude", "600"),
+                         R"(<parkpos id="B1" latitude="48.1" longitude="16.5" heading="0.0" radius="20.0"/>)"));
+    const std::string other = "airports/learned/thirdparty/Other/LOWW.xml";
+    folder.write(other, apfText(param("airport_name", "Wien") + param("handmade", "true"), ""));
+    fs::create_directories("airports/learned/thirdparty/Pub");
+    standList.clear();
+    ASSERT_EQ(gf_readApf("airports/my_thirdparty/LOWW.xml", header, factors), "");
+    EXPECT_FALSE(apfHandmade);
+    EXPECT_EQ(standList.size(), 1u);
+    EXPECT_FALSE(logHas("Read from learned airport file"));
 }
 
 }  // namespace
