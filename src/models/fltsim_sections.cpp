@@ -48,6 +48,10 @@ std::optional<RegcodeData> lf_dbaseRecordWithAirline(const std::string& atcId) {
     return std::nullopt;
 }
 
+// In IVAO packages this code is never taken: a list that holds it loses its atc id, without a
+// log line.
+constexpr std::string_view ivaoPlaceholderCode = "G-BAFM";
+
 // Checks an atc_id code list: one good code stays, a list or a bad code empties it.
 void lf_checkCodeList(std::string& atcId, const std::string& title, bool ivao) {
     if (!ivao) {
@@ -70,7 +74,7 @@ void lf_checkCodeList(std::string& atcId, const std::string& title, bool ivao) {
                                       title));
         } else if (item.find('*') != std::string::npos) {
             gf_logHighlighted(fmt::format("{} {} wild cards no longer supported, atc_id skipped ", title, item));
-        } else {
+        } else if (!(ivao && item == ivaoPlaceholderCode)) {
             continue;
         }
         atcId.clear();

@@ -147,6 +147,12 @@ TEST_F(LiveryScanTest, IvaoSections) {
          "",
          (a320 / "texture.XYZ").string() + " [fltsim.0] does not exist"},
         {{"texture=DLH"}, a320, "A320", "", "", f + " [fltsim.0] misses title"},
+        // Codes the IVAO check refuses: the livery stays, without its atc id.
+        {{"title=A320 DLH 5", "texture=DLH", "atc_id=G-BAFM"}, a320, "A320", "DLH", "", ""},
+        {{"title=A320 DLH 6", "texture=DLH", "atc_id=D-AIAB, G-BAFM"}, a320, "A320", "DLH", "", ""},
+        {{"title=A320 DLH 7", "texture=DLH", "atc_id=D-AIAB,,D-AIAC"}, a320, "A320", "DLH", "", ""},
+        {{"title=A320 DLH 8", "texture=DLH", "atc_id=D-AIABCDEFGHIJ"}, a320, "A320", "DLH", "", ""},
+        {{"title=A320 DLH 9", "texture=DLH", "atc_id=D-A*BC"}, a320, "A320", "DLH", "", ""},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -161,6 +167,10 @@ TEST_F(LiveryScanTest, IvaoSections) {
                   c.report.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.report});
     }
     EXPECT_TRUE(logHas("removed spaces around title \"  A320DLH 3 \" --> \"A320DLH 3\""));
+    EXPECT_TRUE(logHas(" empty regcode in: D-AIAB,,D-AIAC"));
+    EXPECT_TRUE(logHas("regcode: D-AIABCDEFGHIJ, has more than 12 chars in title: A320 DLH 8"));
+    EXPECT_TRUE(logHas("===> A320 DLH 9 D-A*BC wild cards no longer supported, atc_id skipped "));
+    EXPECT_TRUE(logFrom("G-BAFM").empty());
 }
 
 }  // namespace
