@@ -41,10 +41,10 @@
 #include "base/util/text_files.h"
 #include "base/worker_slots.h"
 #include "bench_turns.h"
-#include "support/bgl_writer.h"
+#include "bglwriter/bgl_writer.h"
 
 namespace fs = std::filesystem;
-using namespace dvtn_test;
+using namespace dvtn_bgl;
 
 // The read calls of the scan, recorded: this program is linked with --wrap=read and --wrap=pread,
 // so every read and pread call of the program's own code (the scenery files are read with them)

@@ -11,11 +11,12 @@
 #include "airportdata/scan_log.h"
 #include "airportdata/unrecognised_airports.h"
 #include "base/config_params.h"
+#include "bglwriter/bgl_writer.h"
 #include "models/model_database.h"
-#include "support/bgl_writer.h"
 
 using namespace zeb;
 using namespace dvtn_test;
+using namespace dvtn_bgl;
 namespace fs = std::filesystem;
 
 namespace {

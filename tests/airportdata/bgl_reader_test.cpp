@@ -10,10 +10,11 @@
 #include "airportdata/apf_fixture.h"
 #include "airportdata/scan_log.h"
 #include "base/config_params.h"
-#include "support/bgl_writer.h"
+#include "bglwriter/bgl_writer.h"
 
 using namespace zeb;
 using namespace dvtn_test;
+using namespace dvtn_bgl;
 namespace fs = std::filesystem;
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "support/bgl_writer.h"
+#include "bglwriter/bgl_writer.h"
 
 namespace fs = std::filesystem;
-using namespace dvtn_test;
+using namespace dvtn_bgl;
 
 namespace {
 

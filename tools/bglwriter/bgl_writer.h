@@ -1,5 +1,5 @@
 #pragma once
-// Builds scenery files (.BGL) byte by byte for tests, fuzz seeds and benchmarks: the header, the
+// Builds scenery files (.BGL) byte by byte for tests, fuzz seeds, benchmarks and the demo: the header, the
 // section table, subsections and records, with every count, offset and size open to override
 // and the end open to cutting, so damaged files are built exactly. Packing of identifiers and
 // coordinates is the inverse of the reader's decoding.
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace dvtn_test {
+namespace dvtn_bgl {
 
 std::uint32_t bglPackIdent(const std::string& text);  // "EHAM" -> packed identifier
 std::uint32_t bglPackLatitude(double degrees);
@@ -93,4 +93,4 @@ std::string bglFileOf(std::vector<BglSection> sections, std::optional<std::uint3
 // One airport section holding the airport records.
 std::string bglAirportFile(const std::vector<BglAirport>& airports);
 
-}  // namespace dvtn_test
+}  // namespace dvtn_bgl

@@ -1,9 +1,9 @@
-#include "support/bgl_writer.h"
+#include "bglwriter/bgl_writer.h"
 
 #include <cmath>
 #include <cstring>
 
-namespace dvtn_test {
+namespace dvtn_bgl {
 
 std::uint32_t bglPackIdent(const std::string& text) {
     std::uint32_t v = 0;
@@ -177,4 +177,4 @@ std::string bglAirportFile(const std::vector<BglAirport>& airports) {
     return bglFileOf({bglSection(3, 0, std::move(records))});
 }
 
-}  // namespace dvtn_test
+}  // namespace dvtn_bgl
