@@ -187,94 +187,120 @@ bool gf_removeParameterElement(const std::string& name) {
     return removed;
 }
 
+namespace {
+
+// The six lists that gf_loadParameters loads, in its order.
+struct LoadLists {
+    const std::vector<BoolParameter*>& plainSwitches;
+    const std::vector<GuiBoolParameter*>& checkBoxes;
+    const std::vector<NumParameter<int>*>& plainNumbers;
+    const std::vector<GuiNumParameter<int>*>& editNumbers;
+    const std::vector<StringParameter*>& texts;
+    const std::vector<GuiStringParameter*>& editTexts;
+};
+
+// No file, or one that cannot be parsed: a new document of every default, saved as the file.
+void lf_writeDefaults(const LoadLists& lists, pugi::xml_document& doc, const std::filesystem::path& file) {
+    doc.reset();
+    pugi::xml_node parameters = doc.append_child("parameters");
+    if (!parameters)
+        return;
+    for (BoolParameter* p : lists.plainSwitches)
+        p->addDefault(parameters);
+    for (GuiBoolParameter* p : lists.checkBoxes) {
+        p->addDefault(parameters);
+        p->showValue();
+    }
+    for (NumParameter<int>* p : lists.plainNumbers)
+        p->addDefault(parameters);
+    for (GuiNumParameter<int>* p : lists.editNumbers) {
+        p->addDefault(parameters);
+        gf_refreshIntEdit(*p);
+    }
+    // Library folders are written only once the user sets them; a restart's read forgets those
+    // of the run before, as the file does.
+    for (StringParameter* p : lists.texts) {
+        if (!p->isFolder())
+            p->addDefault(parameters);
+        else
+            p->value = p->defaultValue;
+    }
+    for (GuiStringParameter* p : lists.editTexts) {
+        p->addDefault(parameters);
+        gf_refreshStringEdit(*p);
+    }
+    gf_saveXml(doc, file);
+}
+
+// A library folder's setting. An empty one leaves the file, and the loaded document, so the save
+// after the load does not write it back; a missing one is never appended. A later element of the
+// same name (a hand-edited file) then counts now, as it would at the next start.
+void lf_readFolder(StringParameter& p, pugi::xml_document& doc) {
+    p.readFolder(doc);
+    while (p.value.empty()) {
+        pugi::xml_node element = gf_findParameterElement(doc, p.name);
+        if (!element)
+            break;
+        p.removeFromFile();
+        element.parent().remove_child(element);
+        p.readFolder(doc);
+    }
+}
+
+// Every setting read from the document; a setting missing from it keeps its default, which is
+// appended to the document.
+void lf_readAndComplete(const LoadLists& lists, pugi::xml_document& doc) {
+    const pugi::xml_node parameters = lf_parametersElement(doc);
+    auto complete = [&](bool found, const std::string& name, const std::string& valueText) {
+        if (!found && parameters)
+            gf_appendStringParameter(parameters, name, valueText);
+    };
+    auto boolText = [](bool v) -> std::string { return v ? "true" : "false"; };
+    for (BoolParameter* p : lists.plainSwitches)
+        complete(p->read(doc), p->name, boolText(p->value));
+    for (GuiBoolParameter* p : lists.checkBoxes) {
+        complete(p->read(doc), p->name, boolText(p->value));
+        p->showValue();
+    }
+    for (NumParameter<int>* p : lists.plainNumbers)
+        complete(p->read(doc, true), p->name, fmt::format("{}", p->value.load()));
+    for (GuiNumParameter<int>* p : lists.editNumbers) {
+        complete(p->read(doc, true), p->name, fmt::format("{}", p->value.load()));
+        gf_refreshIntEdit(*p);
+    }
+    for (StringParameter* p : lists.texts) {
+        if (p->isFolder())
+            lf_readFolder(*p, doc);
+        else
+            complete(p->read(doc), p->name, p->getValue());
+    }
+    for (GuiStringParameter* p : lists.editTexts) {
+        complete(p->read(doc), p->name, p->getValue());
+        gf_refreshStringEdit(*p);
+    }
+}
+
+}  // namespace
+
 void gf_loadParameters(const std::vector<BoolParameter*>& plainSwitches,
                        const std::vector<GuiBoolParameter*>& checkBoxes,
                        const std::vector<NumParameter<int>*>& plainNumbers,
                        const std::vector<GuiNumParameter<int>*>& editNumbers,
                        const std::vector<StringParameter*>& texts, const std::vector<GuiStringParameter*>& editTexts) {
+    const LoadLists lists{plainSwitches, checkBoxes, plainNumbers, editNumbers, texts, editTexts};
     std::lock_guard lock(lf_fileMutex());
     gf_log(gf_bannerLine(70, 0, true, false, "parameters"));
     const std::filesystem::path file = gf_parametersFile();
     gf_removeStaleTempFiles(file);  // left by a save that was cut short
     pugi::xml_document doc;
     const pugi::xml_parse_result result = lf_loadFile(doc);
-
     if (!result) {
         gf_log(file.string() + " not found, default values taken:");
         lf_keepUnparsableFile(result);
-        doc.reset();
-        pugi::xml_node parameters = doc.append_child("parameters");
-        if (parameters) {
-            for (BoolParameter* p : plainSwitches)
-                p->addDefault(parameters);
-            for (GuiBoolParameter* p : checkBoxes) {
-                p->addDefault(parameters);
-                p->showValue();
-            }
-            for (NumParameter<int>* p : plainNumbers)
-                p->addDefault(parameters);
-            for (GuiNumParameter<int>* p : editNumbers) {
-                p->addDefault(parameters);
-                gf_refreshIntEdit(*p);
-            }
-            // Library folders are written only once the user sets them; a restart's read
-            // forgets those of the run before, as the file does.
-            for (StringParameter* p : texts) {
-                if (!p->isFolder())
-                    p->addDefault(parameters);
-                else
-                    p->value = p->defaultValue;
-            }
-            for (GuiStringParameter* p : editTexts) {
-                p->addDefault(parameters);
-                gf_refreshStringEdit(*p);
-            }
-            gf_saveXml(doc, file);
-        }
+        lf_writeDefaults(lists, doc, file);
     } else {
         gf_log(fmt::format("from \"{}\"", file.string()));
-        const pugi::xml_node parameters = lf_parametersElement(doc);
-        // A setting missing from the file keeps its default, which is appended to the file.
-        auto complete = [&](bool found, const std::string& name, const std::string& valueText) {
-            if (!found && parameters)
-                gf_appendStringParameter(parameters, name, valueText);
-        };
-        auto boolText = [](bool v) -> std::string { return v ? "true" : "false"; };
-        for (BoolParameter* p : plainSwitches)
-            complete(p->read(doc), p->name, boolText(p->value));
-        for (GuiBoolParameter* p : checkBoxes) {
-            complete(p->read(doc), p->name, boolText(p->value));
-            p->showValue();
-        }
-        for (NumParameter<int>* p : plainNumbers)
-            complete(p->read(doc, true), p->name, fmt::format("{}", p->value.load()));
-        for (GuiNumParameter<int>* p : editNumbers) {
-            complete(p->read(doc, true), p->name, fmt::format("{}", p->value.load()));
-            gf_refreshIntEdit(*p);
-        }
-        for (StringParameter* p : texts) {
-            if (!p->isFolder()) {
-                complete(p->read(doc), p->name, p->getValue());
-                continue;
-            }
-            // An empty library folder leaves the file, and the loaded document, so the save
-            // below does not write it back. A missing one is never appended. A later element
-            // of the same name (a hand-edited file) then counts now, as it would at the next
-            // start.
-            p->readFolder(doc);
-            while (p->value.empty()) {
-                pugi::xml_node element = gf_findParameterElement(doc, p->name);
-                if (!element)
-                    break;
-                p->removeFromFile();
-                element.parent().remove_child(element);
-                p->readFolder(doc);
-            }
-        }
-        for (GuiStringParameter* p : editTexts) {
-            complete(p->read(doc), p->name, p->getValue());
-            gf_refreshStringEdit(*p);
-        }
+        lf_readAndComplete(lists, doc);
         gf_saveXml(doc, file);
     }
     gf_log(gf_bannerLine(70, 10, false, true, ""));
