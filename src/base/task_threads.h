@@ -4,6 +4,22 @@
 // keeps the number of tasks in flight within the worker slots (base/worker_slots.h); the
 // threads only run them. Without any thread (none could be started) a task runs on the
 // caller's thread. The destructor runs the tasks still queued, then joins the threads.
+//
+// The add-on airport scan runs its tasks here. The livery search keeps threads of its own
+// (SearchThreads in models/scan_workers.cpp), and the two stay apart on purpose:
+// - Its tasks are the smallest any scan hands over: one aircraft.cfg of a few kilobytes, one
+//   every few microseconds from the walking thread, 10,000 and more in a large library. Here
+//   each hand-over takes the mutex and now and then wakes a sleeping thread; there the walk
+//   publishes a file with one atomic store into a ring and never locks, never wakes anybody.
+// - It needs nothing this queue offers: no futures (each file's result waits in its own slot,
+//   taken in walk order), no tasks of other kinds, and its threads live for one folder only,
+//   ending when the walk is over and every file is taken.
+// - The scenery files of the add-on scan are fewer and each costs far more than its hand-over,
+//   so the sleeping threads of this queue cost that scan nothing, and its tasks carry results
+//   and exceptions in their futures.
+// One pool for both would put this queue's lock on every aircraft.cfg: measured back to back on
+// bench/livery_scan.cpp, the search took 1.17-1.34 times the plain read with its ring and
+// 1.47-1.51 times with this queue (docs/architecture.md, "Threads").
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
