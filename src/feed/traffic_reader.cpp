@@ -21,8 +21,40 @@ TrafficReader trafficReader;
 std::deque<TrafficRecord> trafficQueue;
 bool acceptTrafficFlag = false;
 std::mutex trafficQueueMutex;
+std::uint64_t trafficQueueDropped = 0;
 
 namespace {
+
+// The room the full queue makes at once, so that the next drops wait for a quarter of the bound.
+constexpr std::size_t trafficQueueRoom = trafficQueueLimit / 4;
+// Scratch of lf_makeQueueRoom, kept from one use to the next; under trafficQueueMutex.
+std::unordered_set<std::uint32_t> queuedHexids;
+std::vector<bool> supersededRecords;
+
+// Drops the oldest reports of aircraft with a newer one queued, then, when that is not room
+// enough, the oldest reports, until the queue holds trafficQueueRoom less than its bound. Keeps
+// the order of the others. Under trafficQueueMutex.
+void lf_makeQueueRoom() {
+    const std::size_t n = trafficQueue.size();
+    std::size_t excess = n + trafficQueueRoom - trafficQueueLimit;
+    trafficQueueDropped += excess;
+    queuedHexids.clear();
+    supersededRecords.assign(n, false);
+    for (std::size_t i = n; i-- > 0;)
+        supersededRecords[i] = !queuedHexids.insert(trafficQueue[i].hexid).second;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (excess > 0 && supersededRecords[i]) {
+            --excess;
+            continue;
+        }
+        if (kept != i)
+            trafficQueue[kept] = std::move(trafficQueue[i]);
+        ++kept;
+    }
+    trafficQueue.erase(trafficQueue.begin() + static_cast<std::ptrdiff_t>(kept), trafficQueue.end());
+    trafficQueue.erase(trafficQueue.begin(), trafficQueue.begin() + static_cast<std::ptrdiff_t>(excess));
+}
 
 constexpr std::int32_t dueDelayTicks = 3000;  // a report is due 30 s after it arrived
 
@@ -85,6 +117,12 @@ double lf_tasFromAltitude(double altitude) {
 }
 
 }  // namespace
+
+void gf_queueTrafficRecord(TrafficRecord&& rec) {
+    if (trafficQueue.size() >= trafficQueueLimit)
+        lf_makeQueueRoom();
+    trafficQueue.push_back(std::move(rec));
+}
 
 std::string lf_fieldErrorText(std::string_view format, std::string_view field) {
     return fmt::format(fmt::runtime(format), field);
@@ -353,7 +391,7 @@ void TrafficReader::processLine() {
         std::lock_guard lock(trafficQueueMutex);
         if (acceptTrafficFlag) {
             rec.pos.dueTick = feedTrafficCalls.aiTick() + dueDelayTicks;
-            trafficQueue.push_back(std::move(rec));
+            gf_queueTrafficRecord(std::move(rec));
         }
     } catch (const SysErrorException&) {
         // A report with a field that does not convert is lost; the next one follows soon.

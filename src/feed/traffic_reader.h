@@ -138,6 +138,19 @@ extern std::deque<TrafficRecord> trafficQueue;
 extern bool acceptTrafficFlag;
 extern std::mutex trafficQueueMutex;
 
+// The most records trafficQueue holds. The intake takes every queued record each tick, so the
+// queue holds one tick's reports while the main loop keeps up; the bound matters only while it
+// does not (a stalled tick): 4096 records are six seconds of the busiest feed seen (685 reports
+// a second from 5,000 aircraft in range), about 1.5 MB.
+inline constexpr std::size_t trafficQueueLimit = 4096;
+// Records the full queue dropped since the intake last logged them; under trafficQueueMutex.
+extern std::uint64_t trafficQueueDropped;
+// Appends the record to trafficQueue; the caller holds trafficQueueMutex. A full queue first
+// makes room down to three quarters of its bound: the oldest reports of aircraft that have a
+// newer one queued go first, and only when every queued report is some aircraft's newest, the
+// oldest reports. The dropped records are counted in trafficQueueDropped.
+void gf_queueTrafficRecord(TrafficRecord&& rec);
+
 // The traffic reader's thread body (started detached with trafficUdpPort).
 void gf_trafficReaderThread(uint16_t port);
 

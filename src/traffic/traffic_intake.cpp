@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -81,13 +82,33 @@ void gf_acceptTraffic(bool accept) {
     acceptTrafficFlag = accept;
 }
 
+std::chrono::steady_clock::time_point (*intakeClock)() = &std::chrono::steady_clock::now;
+
 void lf_handleUdpMessages() {
     try {
-        std::lock_guard lock(trafficQueueMutex);
-        for (int n = 0; n < 2 && !trafficQueue.empty(); ++n) {
-            TrafficRecord record = std::move(trafficQueue.front());
-            trafficQueue.pop_front();
+        const auto start = intakeClock();
+        std::size_t turns = 0;
+        std::uint64_t dropped = 0;
+        {
+            std::lock_guard lock(trafficQueueMutex);
+            turns = trafficQueue.size();
+            if (aiTick.load() % 6000 == 0)
+                dropped = std::exchange(trafficQueueDropped, 0);
+        }
+        if (dropped > 0)
+            gf_log(fmt::format("Traffic queue full: {} reports dropped in the last minute", dropped));
+        TrafficRecord record;
+        for (std::size_t n = 0; n < turns; ++n) {
+            {
+                std::lock_guard lock(trafficQueueMutex);
+                if (trafficQueue.empty())
+                    break;
+                record = std::move(trafficQueue.front());
+                trafficQueue.pop_front();
+            }
             lf_handleTrafficRecord(record);
+            if (intakeClock() - start >= intakeBudget)
+                break;
         }
     } catch (const std::exception& e) {
         gf_log(fmt::format("{}: {}", "lf_handleUdpMessages", e.what()));

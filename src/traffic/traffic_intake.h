@@ -1,7 +1,9 @@
 #pragma once
-// The traffic manager's intake of the traffic records that the traffic reader queues: at most
-// two per tick, each offered to the live aircraft with its hexid (thinned, then taken into its
-// track) or made a new buffered aircraft. (The LiveAc steps are declared in aircraft_records.h.)
+// The traffic manager's intake of the traffic records that the traffic reader queues: every
+// record queued when the tick's intake begins, within a time budget per tick, each offered to
+// the live aircraft with its hexid (thinned, then taken into its track) or made a new buffered
+// aircraft. (The LiveAc steps are declared in aircraft_records.h.)
+#include <chrono>
 #include <cstdint>
 
 #include "feed/traffic_record.h"
@@ -10,8 +12,19 @@ namespace zeb {
 
 // Switches the intake on or off: sets acceptTrafficFlag under trafficQueueMutex.
 void gf_acceptTraffic(bool accept);
-// Takes at most two records from trafficQueue; each leaves the queue before it is handled, so a
-// failure costs that record only. A standard exception is logged "lf_handleUdpMessages: ..."
+// The time the intake may spend in one tick: 3 % of the 10 ms tick. A record costs about 1 us
+// with 1,000 live aircraft and 5 us with 5,000, so the budget takes some 60 to 300 records a tick,
+// ten times the busiest feeds (under a thousand a second); a burst beyond it waits in
+// trafficQueue for the next tick.
+inline constexpr std::chrono::microseconds intakeBudget{300};
+// The clock the budget is measured with: the steady clock, unless a test set another.
+extern std::chrono::steady_clock::time_point (*intakeClock)();
+
+// Takes the records that were in trafficQueue when it began, front first, until they are done
+// or intakeBudget is spent (the first one is always taken). Each record leaves the queue under
+// trafficQueueMutex and is handled without it, so the reader never waits for the handling, and a
+// failure costs that record only. Once a minute (every 6000 ticks) it logs the records the full
+// queue dropped, when there were any. A standard exception is logged "lf_handleUdpMessages: ..."
 // and thrown on.
 void lf_handleUdpMessages();
 // One record: to its aircraft, dropped as a copy of another, or a new aircraft.

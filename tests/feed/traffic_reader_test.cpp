@@ -1,5 +1,6 @@
 #include "feed/traffic_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -459,5 +460,46 @@ TEST_F(TrafficReaderTest, DamagedLinesNeverEscapeTheReader) {
         EXPECT_FALSE(rec.type.empty());
         EXPECT_LE(rec.type.size(), 4u);
         EXPECT_LE(rec.registration.size(), 12u);
+    }
+}
+
+TEST_F(TrafficReaderTest, AFullQueueDropsTheOlderReportsOfAnAircraftFirst) {
+    // The full queue makes room for a quarter of its bound at once. Records are told apart by
+    // their time stamp, which counts up in queueing order.
+    constexpr std::size_t limit = trafficQueueLimit, room = limit / 4;
+    struct Case {
+        const char* name;
+        std::size_t distinct;  // the first records are one report each of as many aircraft,
+                               // the others one aircraft's track
+        std::vector<std::pair<std::size_t, std::size_t>> dropped;  // ranges [from, to) of records
+    };
+    const std::vector<Case> cases = {
+        // The track's oldest reports go, the single reports before them stay.
+        {"a long track", limit / 2, {{limit / 2, limit / 2 + room}}},
+        // Too few older reports of the track: they go, then the oldest reports.
+        {"a short track", limit - 512, {{0, room - 511}, {limit - 512, limit - 1}}},
+        // Every queued report is some aircraft's newest: the oldest go.
+        {"no track", limit, {{0, room}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trafficQueue.clear();
+        trafficQueueDropped = 0;
+        for (std::size_t i = 0; i <= limit; ++i) {
+            TrafficRecord r;
+            r.hexid = i < c.distinct ? 20000u + static_cast<std::uint32_t>(i) : 99999u;
+            r.timeStamp = static_cast<double>(i);
+            gf_queueTrafficRecord(std::move(r));
+        }
+        EXPECT_EQ(trafficQueueDropped, room);
+        std::vector<double> kept;
+        for (std::size_t i = 0; i <= limit; ++i)
+            if (std::none_of(c.dropped.begin(), c.dropped.end(), [i](auto r) { return i >= r.first && i < r.second; }))
+                kept.push_back(static_cast<double>(i));
+        std::vector<double> queued;
+        for (const TrafficRecord& r : trafficQueue)
+            queued.push_back(r.timeStamp);
+        EXPECT_EQ(queued, kept);
+        EXPECT_EQ(queued.size(), limit - room + 1);
     }
 }

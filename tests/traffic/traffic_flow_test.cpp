@@ -64,7 +64,7 @@ class TrafficFlowTest : public TrafficTest {
 
 TEST_F(TrafficFlowTest, AnAircraftGoesFromItsRecordsThroughTheSimulatorAndLeavesAtItsTrackEnd) {
     queueTrack(20001, "DLH1", 3);
-    ticks(2);  // two records in the first tick, the third in the next
+    ticks(2);  // all three records in the first tick
     ASSERT_EQ(liveAcs.size(), 1u);
     EXPECT_EQ(liveAcs[0].reports.size(), 3u);
     EXPECT_EQ(liveAcs[0].simState, SimState::Buffered);
@@ -206,17 +206,6 @@ TEST_F(TrafficFlowTest, ATrackPastTwoHundredReportsRemovesTheAircraft) {
     a.addPosReport(p);
     EXPECT_EQ(a.simState, SimState::Removing);
     ASSERT_EQ(removals.size(), 1u);
-}
-
-TEST_F(TrafficFlowTest, TwoRecordsAreTakenPerTick) {
-    queueTrack(20001, "DLH1", 3);
-    lf_handleUdpMessages();
-    {
-        std::lock_guard lock(trafficQueueMutex);
-        EXPECT_EQ(trafficQueue.size(), 1u);
-    }
-    lf_handleUdpMessages();
-    EXPECT_EQ(liveAcs[0].reports.size(), 3u);
 }
 
 TEST_F(TrafficFlowTest, ACallsignChangeRespawnsOnlyWithGuidChanges) {
