@@ -5,6 +5,7 @@
 #include "airportdata/bgl_reader.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -25,11 +26,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove_all("airports/my_thirdparty");
     fs::remove_all("TBLO");
     const fs::path file = dvtn_fuzz::writeInput("Community/fuzz-package/scenery/fuzz.bgl", bytes);
+    // Bit 1 of the first byte makes the file 4 GB long, a hole after the input's bytes (read as
+    // zeros): counts and offsets that reach far into a large file are followed as the scan follows
+    // them, within the run's memory limit.
+    if (size > 0 && (data[0] & 2) != 0)
+        fs::resize_file(file, std::uint64_t{4} << 30);
     (void)zeb::lf_hasAirportSection(file);
     // The scan's task (pre-test, then the records), and the records read without the pre-test.
     for (const auto task : {&zeb::lf_scanSceneryFile, &zeb::lf_toParkingPositions}) {
         try {
-            task(file);
+            try {
+                task(file);
+            } catch (const zeb::SceneryFileError& e) {
+                dvtn_fuzz::check(e.path() == file.string(), "the scan's task names another file");
+                std::rethrow_exception(e.cause());
+            }
         } catch (const std::out_of_range&) {
             // a file pointing outside itself
         }

@@ -27,6 +27,7 @@
 #include "base/message_line.h"
 #include "base/task_threads.h"
 #include "base/util/file_helpers.h"
+#include "base/util/string_helpers.h"
 #include "base/util/text_files.h"
 #include "base/window_status.h"
 #include "base/worker_slots.h"
@@ -145,12 +146,12 @@ void walkRoot(const fs::path& root, ScanThreads& threads, std::deque<std::future
     const std::size_t tasksAhead = tasksAheadPerSlot * static_cast<std::size_t>(slots);
     std::string handed;
     const auto aborted = [&](const std::exception& e) {
-        gf_addScanLogLine(
-            fmt::format("{} airports search in folder {} aborted, cause: {}", "===> ", root.string(), e.what()));
+        gf_addScanLogLine(fmt::format("{} airports search in folder {} aborted, cause: {}", "===> ",
+                                      gf_escapeForLog(root.string()), gf_escapeForLog(e.what())));
     };
     const auto innerError = [&](const std::exception& e) {
-        gf_addScanLogLine(fmt::format("{} airports search aborted, futs inner, \n{}\n{}\n{}", "===> ", e.what(),
-                                      futures.size(), handed));
+        gf_addScanLogLine(fmt::format("{} airports search aborted, futs inner, \n{}\n{}\n{}", "===> ",
+                                      gf_escapeForLog(e.what()), futures.size(), gf_escapeForLog(handed)));
     };
     Batch batch;
     const auto hand = [&] {
@@ -163,7 +164,7 @@ void walkRoot(const fs::path& root, ScanThreads& threads, std::deque<std::future
         if (futures.size() <= tasksAhead)
             return;
         try {
-            collect(futures.front(), innerError);
+            collect(futures.front(), lf_logUnreadSceneryFile);
         } catch (const std::exception& e) {
             innerError(e);
         }
@@ -295,12 +296,13 @@ int copyToTblo(const std::vector<std::string>& codes) {
         const fs::path temporary = tbloFolder() / (code + ".xml.copy.tmp");
         if (fs::copy_file(file, temporary, fs::copy_options::overwrite_existing)) {
             fs::rename(temporary, target);
-            gf_log(fmt::format("{} copied to {}", code, target.string()));
+            gf_log(fmt::format("{} copied to {}", code, gf_escapeForLog(target.string())));
             ++copies;
             if (fs::exists(myThirdpartyFolder() / (code + ".txt")))
                 fs::remove(file);
         } else {
-            gf_logHighlighted(fmt::format("\"{}\" failed to copy \"{}\"", file.string(), target.string()));
+            gf_logHighlighted(fmt::format("\"{}\" failed to copy \"{}\"", gf_escapeForLog(file.string()),
+                                          gf_escapeForLog(target.string())));
         }
     }
     return copies;
@@ -309,7 +311,7 @@ int copyToTblo(const std::vector<std::string>& codes) {
 void endOfScan() {
     const fs::path logFile = outputInfoFolder() / "AirportsScanLog.txt";
     const bool written = gf_writeLines(gf_scanLogLines(), logFile);
-    gf_log(logFile.string() + (written ? " written" : " could not be written"));
+    gf_log(gf_escapeForLog(logFile.string()) + (written ? " written" : " could not be written"));
     gf_clearMessage();
     gf_clearScanLog();
     const std::vector<std::string> codes = [] {
@@ -322,7 +324,7 @@ void endOfScan() {
         gf_log("\n");
         const std::string address = SUPPORT_EMAIL.value;
         gf_logHighlighted(fmt::format("Please zip the folder \"{}\" and mail it to {} for off line learning\\n",
-                                      fs::absolute(tbloFolder()).string(),
+                                      gf_escapeForLog(fs::absolute(tbloFolder()).string()),
                                       address.empty() ? std::string("the maker's support") : address));
     } else {
         gf_log("All your third party airports are done, no off line learning needed.");
@@ -342,7 +344,7 @@ bool lf_isBglFile(const std::string& extension) {
 }
 
 void lf_scanAirportFolder(const fs::path& root) {
-    gf_addScanLogLine("Scanning for addon airports in " + root.string());
+    gf_addScanLogLine("Scanning for addon airports in " + gf_escapeForLog(root.string()));
     // The folders of the links, park files and off-line learning entries are flushed once, after
     // the tasks have ended.
     const FolderSyncBatch folderSyncs({myThirdpartyFolder(), myParvolanFolder(), tbloFolder()});
@@ -352,15 +354,15 @@ void lf_scanAirportFolder(const fs::path& root) {
         walkRoot(root, threads, futures);
     } catch (const std::exception& e) {
         gf_addScanLogLine(fmt::format("{} airports search in folder {} aborted because of iterator problem: {}",
-                                      "===> ", root.string(), e.what()));
+                                      "===> ", gf_escapeForLog(root.string()), gf_escapeForLog(e.what())));
     }
     const auto outerError = [&](const std::exception& e) {
-        gf_addScanLogLine(
-            fmt::format("{} airports search in {} aborted, futs outer error: {}", "===> ", root.string(), e.what()));
+        gf_addScanLogLine(fmt::format("{} airports search in {} aborted, futs outer error: {}", "===> ",
+                                      gf_escapeForLog(root.string()), gf_escapeForLog(e.what())));
     };
     for (; !futures.empty(); futures.pop_front()) {
         try {
-            collect(futures.front(), outerError);
+            collect(futures.front(), lf_logUnreadSceneryFile);
         } catch (const std::exception& e) {
             outerError(e);
         }
@@ -372,9 +374,9 @@ void lf_scanRoot(const fs::path& root) {
         return;
     std::error_code error;
     if (!fs::exists(root, error))
-        gf_showMessage(root.string() + " does not exist, skipped!", true);
+        gf_showMessage(gf_escapeForLog(root.string()) + " does not exist, skipped!", true);
     else if (!fs::is_directory(root, error))
-        gf_showMessage(root.string() + " is not a folder name, skipped!", true);
+        gf_showMessage(gf_escapeForLog(root.string()) + " is not a folder name, skipped!", true);
     else
         lf_scanAirportFolder(root);
 }

@@ -19,6 +19,7 @@
 #include "airportdata/unrecognised_airports.h"
 #include "base/config_params.h"
 #include "base/log.h"
+#include "base/util/string_helpers.h"
 
 namespace zeb {
 
@@ -27,7 +28,7 @@ namespace {
 constexpr double pi = 3.141592653589793;
 
 [[noreturn, gnu::noinline, gnu::cold]] void throwOutsideTheFile(std::uint64_t i, std::size_t size) {
-    throw std::out_of_range(fmt::format("scenery word {} of {}", i, size));
+    throw std::out_of_range(fmt::format("it points past its end (word {} of {})", i, size));
 }
 
 // Word i, or std::out_of_range when the file ends before it.
@@ -142,7 +143,8 @@ std::uint64_t parseParkingEntry(std::uint64_t e, const BglWords& words, AirportR
     word(words, next - 1);  // the whole entry lies inside the file
     const double radius = wordAsFloat(words, e + 1);
     if (!(radius > 1 && radius < 200)) {
-        gf_addScanLogLine(fmt::format("skipped position with radius {:.1F} meters, in {}", radius, bglPath.string()));
+        gf_addScanLogLine(fmt::format("skipped position with radius {:.1F} meters, in {}", radius,
+                                      gf_escapeForLog(bglPath.string())));
         return next;
     }
     const std::uint32_t type = (bits >> 8) & 0xF;
@@ -156,14 +158,14 @@ std::uint64_t parseParkingEntry(std::uint64_t e, const BglWords& words, AirportR
     ParkingName name(bits);
     const double degrees = wordAsFloat(words, e + 2);
     if (!std::isfinite(degrees)) {
-        gf_addScanLogLine(
-            fmt::format("skipped position {} with heading {}, in {}", name.view(), degrees, bglPath.string()));
+        gf_addScanLogLine(fmt::format("skipped position {} with heading {}, in {}", name.view(), degrees,
+                                      gf_escapeForLog(bglPath.string())));
         return next;
     }
     bool renamed = false;
     if (!name.claimUnique(state, renamed)) {
-        gf_addScanLogLine(
-            fmt::format("{}Warning more then 6 the same ids {}, in {}", "===> ", name.view(), bglPath.string()));
+        gf_addScanLogLine(fmt::format("{}Warning more then 6 the same ids {}, in {}", "===> ", name.view(),
+                                      gf_escapeForLog(bglPath.string())));
         return next;
     }
     const double heading = degrees == 0.0 ? 2 * pi : degrees * 0.017453292519943295;
@@ -195,6 +197,18 @@ bool walkRecords(std::uint64_t c, const BglWords& words, const std::filesystem::
     return true;
 }
 
+// Whether the header claims more sections than a scenery file holds; such a file is skipped with
+// its line in the scan log.
+bool lf_claimsTooManySections(std::uint64_t sections, const std::filesystem::path& bglPath) {
+    if (sections <= bglMaxSections)
+        return false;
+    gf_addScanLogLine(
+        fmt::format("{}scenery file {} skipped: its header claims {} sections, more than a scenery file "
+                    "holds ({} at most)",
+                    "===> ", gf_escapeForLog(bglPath.string()), sections, bglMaxSections));
+    return true;
+}
+
 // Runs the reading and parsing of one file; any exception is logged with the file's name and
 // raised again.
 template <typename Work>
@@ -202,7 +216,7 @@ void lf_logFileErrors(const std::filesystem::path& bglPath, Work work) {
     try {
         work();
     } catch (...) {
-        gf_logHighlighted(fmt::format("Exception in lf_toParkingPositions: {}", bglPath.string()));
+        gf_logHighlighted(fmt::format("Exception in lf_toParkingPositions: {}", gf_escapeForLog(bglPath.string())));
         throw;
     }
 }
@@ -278,6 +292,8 @@ BglWords lf_bglWords(std::string_view bytes) {
 void lf_parseBglWords(const BglWords& words, const std::filesystem::path& bglPath) {
     if (words.size() < 2)
         throw std::out_of_range("scenery file of fewer than 2 words");
+    if (words.size() > 5 && lf_claimsTooManySections(words[5], bglPath))
+        return;
     if (words[1] != bglHeaderSize || words.size() < 15)
         return;
     const std::uint64_t sections = words[5];
@@ -306,11 +322,24 @@ void lf_toParkingPositions(const std::filesystem::path& bglPath) {
 }
 
 void lf_scanSceneryFile(const std::filesystem::path& bglPath) {
-    lf_logFileErrors(bglPath, [&] {
-        SceneryFile file;
-        if (file.open(bglPath) && file.hasAirportSection())
-            lf_parseBglWords(file.words(), bglPath);
-    });
+    try {
+        lf_logFileErrors(bglPath, [&] {
+            SceneryFile file;
+            if (!file.open(bglPath))
+                return;
+            file.readHead();
+            if (!lf_claimsTooManySections(file.sectionCount(), bglPath) && file.hasAirportSection())
+                lf_parseBglWords(file.words(), bglPath);
+        });
+    } catch (const std::exception& e) {
+        throw SceneryFileError(bglPath.string(), e);
+    }
+}
+
+void lf_logUnreadSceneryFile(const std::exception& e) {
+    const auto* file = dynamic_cast<const SceneryFileError*>(&e);
+    gf_addScanLogLine(fmt::format("{}scenery file {} read up to a fault, the rest skipped: {}", "===> ",
+                                  file ? gf_escapeForLog(file->path()) : std::string("?"), gf_escapeForLog(e.what())));
 }
 
 bool lf_hasAirportSection(std::string_view head, std::uint64_t fileSize) {
@@ -318,7 +347,7 @@ bool lf_hasAirportSection(std::string_view head, std::uint64_t fileSize) {
         return false;
     const BglWords header = lf_bglWords(head.substr(0, std::min<std::size_t>(head.size(), 56)));
     const std::uint64_t k = header.size() > 5 ? header[5] : 0;
-    if (k == 0 || 56 + 20 * k >= fileSize)  // k < 2^32: no wrap in 64 bits
+    if (k == 0 || k > bglMaxSections || 56 + 20 * k >= fileSize)
         return false;
     if (head.size() < 56 + 20 * k)
         return false;
@@ -335,7 +364,10 @@ bool lf_hasAirportSection(std::string_view head, std::uint64_t fileSize) {
 
 bool lf_hasAirportSection(const std::filesystem::path& bglPath) {
     SceneryFile file;
-    return file.open(bglPath) && file.hasAirportSection();
+    if (!file.open(bglPath))
+        return false;
+    file.readHead();
+    return file.hasAirportSection();
 }
 
 void lf_parseAirportRecord(std::uint64_t c, const BglWords& words, std::int64_t n, const std::string& icao,

@@ -14,7 +14,9 @@
 // std::out_of_range.
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -80,6 +82,14 @@ inline constexpr std::uint16_t bglUnreadableAirportId = 0x0113;
 inline constexpr std::uint16_t bglHelipadRecordId = 0x0026;
 inline constexpr std::uint16_t bglTaxiwayParkingRecordId = 0x00E7;
 
+// The most sections a scenery file's section table is taken to hold. A section gathers the
+// records of one kind (airports, names, navigation aids, terrain, ...), so a real file holds one
+// section per kind of data it has: the add-on files read here hold 1 to 5, of kinds numbered
+// below 0x30. 4,096 leaves a wide margin and keeps the table within 81,976 bytes. A file whose
+// header claims more is damaged: it is skipped with a line in the scan log, and its table is
+// never read (a count near 2^32 would claim 80 GB).
+inline constexpr std::uint32_t bglMaxSections = 4096;
+
 // A set of stand names in one table of open addressing: a name of up to 15 bytes (every name a
 // scenery file gives) is held in its slot as two words, so an insert costs no allocation but the
 // table's growth and compares two words; longer names go to a set of their own.
@@ -118,6 +128,21 @@ struct AirportRecordState {
     bool duplicatesFound = false;          // a parking had to be renamed to stay unique
 };
 
+// What ended the reading of one file in the scan's task: the file's path, what went wrong (the
+// text of what was raised) and what was raised.
+class SceneryFileError : public std::runtime_error {
+  public:
+    SceneryFileError(std::string path, const std::exception& cause)
+        : std::runtime_error(cause.what()), path_(std::move(path)), cause_(std::current_exception()) {}
+    const std::string& path() const { return path_; }
+    // The exception being handled when this was made.
+    const std::exception_ptr& cause() const { return cause_; }
+
+  private:
+    std::string path_;
+    std::exception_ptr cause_;
+};
+
 // The bytes as words.
 BglWords lf_bglWords(std::string_view bytes);
 // The body of one scan task: reads the file and handles its airport records. A file that cannot
@@ -125,11 +150,17 @@ BglWords lf_bglWords(std::string_view bytes);
 // logs "Exception in lf_toParkingPositions: <path>" highlighted and is raised again.
 void lf_toParkingPositions(const std::filesystem::path& bglPath);
 // The scan's task of one scenery file: the pre-test, then for a file with an airport section what
-// lf_toParkingPositions does, all from one opening of the file (its first bytes read once).
+// lf_toParkingPositions does, all from one opening of the file (its first bytes read once). What
+// ends the reading is raised as a SceneryFileError.
 void lf_scanSceneryFile(const std::filesystem::path& bglPath);
+// The scan log line of a file whose reading ended early (e as lf_scanSceneryFile raised it): the
+// file was read up to the fault and the rest of it skipped.
+void lf_logUnreadSceneryFile(const std::exception& e);
 // The same on words already read; raises std::out_of_range for a file pointing outside itself.
 void lf_parseBglWords(const BglWords& words, const std::filesystem::path& bglPath);
-// Whether the section table names an airport section; reads only the header and the table.
+// Whether the section table names an airport section; reads only the header and the table, and
+// no more of the table than up to its first airport section. False for a table of more than
+// bglMaxSections sections.
 bool lf_hasAirportSection(const std::filesystem::path& bglPath);
 // The same on the file's bytes (or its first bytes, with the whole file's size).
 bool lf_hasAirportSection(std::string_view head, std::uint64_t fileSize);

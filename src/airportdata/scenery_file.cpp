@@ -49,19 +49,29 @@ void SceneryFile::readHead() {
         size_ = static_cast<std::int64_t>(have_);
 }
 
+std::uint64_t SceneryFile::sectionCount() const {
+    return have_ >= 24 ? buffer()[5] : 0;
+}
+
 bool SceneryFile::hasAirportSection() {
-    readHead();
-    const std::string_view head = bytes();
-    if (head.size() < 24)
+    if (have_ <= 14 || (size_ >= 0 && size_ <= 14))
         return false;
-    const std::uint64_t tableEnd = 56 + 20 * std::uint64_t{lf_bglWords(head.substr(20, 4))[0]};
-    if (size_ >= 0 || tableEnd < have_)  // the size is at least what was read: the same answer
-        return lf_hasAirportSection(head, have_);
-    const std::uint64_t size = fileSize();
-    if (size == 0 || tableEnd >= size)
+    const std::uint64_t k = sectionCount();
+    if (k == 0 || k > bglMaxSections)
         return false;
-    readMore(tableEnd - have_);
-    return lf_hasAirportSection(bytes(), size);
+    const std::uint64_t tableEnd = 56 + 20 * k;
+    // The size is at least what was read: past that only the size tells.
+    if (tableEnd >= have_ && tableEnd >= (size_ >= 0 ? static_cast<std::uint64_t>(size_) : fileSize()))
+        return false;
+    for (std::uint64_t at = 56; at < tableEnd; at += 20) {
+        if (at + 4 > have_)
+            readMore(std::min<std::uint64_t>(pieceBytes, tableEnd - have_));
+        if (at + 4 > have_)
+            return false;  // the file ended before its size
+        if (buffer()[at / 4] == bglAirportSection)
+            return true;
+    }
+    return false;
 }
 
 BglWords SceneryFile::words() {

@@ -20,8 +20,11 @@ class SceneryFile final : public BglWords::Source {
     bool open(const std::filesystem::path& path) { return file_.open(path) == 0; }
     // Reads the first bytes: one more than the head, so a file that fits is known whole.
     void readHead();
-    // The pre-test of lf_hasAirportSection on the first bytes (it reads them); the size is asked
-    // for only when the section table reaches past them.
+    // The section count the header claims (0 for a file too short to say).
+    std::uint64_t sectionCount() const;
+    // The pre-test of lf_hasAirportSection after readHead; the size is asked for only when the
+    // section table reaches past the first bytes, and the rest of the table is read in pieces up
+    // to its first airport section. False for more than bglMaxSections sections.
     bool hasAirportSection();
     // The file's words (after the head was read), read further as they are asked for.
     BglWords words();

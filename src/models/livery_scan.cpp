@@ -19,6 +19,7 @@
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/message_line.h"
+#include "base/util/string_helpers.h"
 #include "base/window_status.h"
 #include "base/worker_slots.h"
 #include "models/aircraft_identity.h"
@@ -61,7 +62,7 @@ void lf_findPackage(const fs::path& community, std::vector<std::string>& folders
             continue;
         for (const char* name : names) {
             if (text.find(name) != std::string::npos) {
-                gf_log(fmt::format("Automatic {} scan found folder: \"{}\"", label, text));
+                gf_log(fmt::format("Automatic {} scan found folder: \"{}\"", label, gf_escapeForLog(text)));
                 folders.push_back(text);
                 return;
             }
@@ -74,11 +75,11 @@ void lf_scanLiveryFolder(ScanCounters& counters, const std::string& text) {
         return;
     const fs::path folder(text);
     if (!fs::exists(folder)) {
-        gf_log(text + " does not exist, skipped!");
+        gf_log(gf_escapeForLog(text) + " does not exist, skipped!");
         return;
     }
     if (!fs::is_directory(folder)) {
-        gf_log(text + " is not a folder name, skipped!");
+        gf_log(gf_escapeForLog(text) + " is not a folder name, skipped!");
         return;
     }
     if (counters.folderIndex < 10)

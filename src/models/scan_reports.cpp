@@ -8,6 +8,7 @@
 
 #include "base/folders.h"
 #include "base/log.h"
+#include "base/util/string_helpers.h"
 #include "base/util/text_files.h"
 #include "models/livery_scan_internal.h"
 #include "models/model_database.h"
@@ -26,8 +27,9 @@ ReportList noFltsimReport;
 std::vector<std::string> conversionReport;
 
 void ReportList::add(std::string line) {
+    std::string text = gf_escapeForLog(line);  // names and texts from the disk, one line each
     std::lock_guard lock(mutex);
-    lines.push_back(std::move(line));
+    lines.push_back(std::move(text));
 }
 
 void gf_addModelFix(std::string line) {

@@ -105,7 +105,7 @@ bool lf_readCfgLines(const fs::path& cfg, std::vector<std::string>& lines, bool 
     const TextEncoding encoding = gf_detectBom(cfg);
     if (encoding == TextEncoding::OpenFailed) {
         if (ivao)
-            gf_logHighlighted(fmt::format("no character set found for {}", cfg.string()));
+            gf_logHighlighted(fmt::format("no character set found for {}", gf_escapeForLog(cfg.string())));
         return false;
     }
     lines.reserve(4048);
@@ -319,7 +319,7 @@ class FileSlots {
         FileSlot& slot = slots_[taken_++];
         slot.done.wait(false, std::memory_order_acquire);
         if (slot.error) {
-            gf_logHighlighted(fmt::format("liveries search aborted, futs {}, {}", which, *slot.error));
+            gf_logHighlighted(fmt::format("liveries search aborted, futs {}, {}", which, gf_escapeForLog(*slot.error)));
             slot.records.clear();
         }
     }
@@ -357,7 +357,8 @@ WorkerResult lf_searchLiveriesinFile(std::int32_t folderIndex, const fs::path& c
             return {};
         return lf_liveriesOfLines(folderIndex, cfg, lines, false);
     } catch (const std::exception& e) {
-        gf_log(fmt::format("exception in lf_searchLiveriesinFile {}: {}", cfg.string(), e.what()));
+        gf_log(fmt::format("exception in lf_searchLiveriesinFile {}: {}", gf_escapeForLog(cfg.string()),
+                           gf_escapeForLog(e.what())));
         throw;
     }
 }
@@ -389,14 +390,14 @@ void lf_scanLiveryFolderTree(std::int32_t folderIndex, const fs::path& folder) {
                 if (lf_isAircraftCfg(*it, text))
                     slots.start(threads, folderIndex, it->path());
             } catch (const std::exception& e) {
-                gf_logHighlighted(
-                    fmt::format("liveries search in {} aborted, cause: {}", it->path().string(), e.what()));
+                gf_logHighlighted(fmt::format("liveries search in {} aborted, cause: {}",
+                                              gf_escapeForLog(it->path().string()), gf_escapeForLog(e.what())));
             }
             it.increment(error);
         }
         if (error)
             gf_logHighlighted(fmt::format("liveries search in folder {} aborted because of iterator problem: {}",
-                                          folder.string(), error.message()));
+                                          gf_escapeForLog(folder.string()), error.message()));
     }
     // Every task has ended with the threads. Every result is collected, also after an iterator
     // problem: the files were read.

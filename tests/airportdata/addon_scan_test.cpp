@@ -108,7 +108,7 @@ TEST_F(AddonScanTest, WalksThroughTheFiltersLinksAndGenerates) {
     EXPECT_NE(log.find("Scanning for addon airports in " + (folder.path() / "sim/Official").string()),
               std::string::npos);
     EXPECT_LT(log.find("sim/Official"), log.find("addon airports in " + (folder.path() / "sim/Community").string()));
-    EXPECT_NE(log.find("aborted, futs"), std::string::npos);
+    EXPECT_NE(log.find("read up to a fault, the rest skipped: "), std::string::npos);
     EXPECT_TRUE(logHas("Exception in lf_toParkingPositions: "));
     EXPECT_TRUE(logHas("AirportsScanLog.txt written"));
     EXPECT_TRUE(logHas("Airports scan successful"));

@@ -2,6 +2,7 @@
 // add-on scan's reader into generated park files.
 #include "airportdata/bgl_reader.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -270,8 +271,8 @@ TEST_F(BglReaderTest, FilesPointingOutsideThemselvesRaiseAndAreLogged) {
         bool preTest;
         bool generated;
     } cases[] = {
-        {"section count near 2^32", bglFileOf({bglSection(3, 0, {bglAirportRecord(eham)})}, {}, 0xFFFFFFFF), false,
-         true},
+        {"second airport section pointing past the end",
+         bglFileOf({bglSection(3, 0, {bglAirportRecord(eham)}), bglSection(3, 0, {}, 0x7FFFFFF0)}), true, true},
         {"section table past the end", bglFileOf({}, {}, 3) + std::string(4, '\0'), false, false},
         {"subsection offset past the end", bglFileOf({bglSection(3, 0, {bglAirportRecord(eham)}, 0x7FFFFFF0)}), true,
          false},
@@ -286,8 +287,63 @@ TEST_F(BglReaderTest, FilesPointingOutsideThemselvesRaiseAndAreLogged) {
         EXPECT_THROW(lf_toParkingPositions(path), std::out_of_range) << c.what;
         EXPECT_EQ(lf_hasAirportSection(path), c.preTest) << c.what;
         EXPECT_EQ(fs::exists(myThirdpartyFolder() / "EHAM.xml"), c.generated) << c.what;
+        // the scan's task names the file in its error
+        if (c.preTest) {
+            try {
+                lf_scanSceneryFile(path);
+                ADD_FAILURE() << c.what;
+            } catch (const SceneryFileError& e) {
+                EXPECT_EQ(e.path(), path.string()) << c.what;
+                lf_logUnreadSceneryFile(e);
+            }
+        }
     }
     EXPECT_TRUE(logHas("===> Exception in lf_toParkingPositions: " + (folder.path() / "bad/x.bgl").string()));
+    EXPECT_TRUE(scanLogHas("===> scenery file " + (folder.path() / "bad/x.bgl").string() +
+                           " read up to a fault, the rest skipped: it points past its end (word "));
+}
+
+// A header claiming more sections than a scenery file holds: the file is skipped with its line,
+// its table never read. Without the limit, 100,000,000 sections in a sparse 4 GB file had the
+// pre-test read 2 GB into memory.
+TEST_F(BglReaderTest, SectionCountsBeyondTheLimitSkipTheFile) {
+    const std::string eham = bglAirportRecord({"EHAM", {}, 0, {bglParkingRecord({parking(1)})}, {}});
+    // bglMaxSections sections, the airport last: read; one more: skipped
+    std::vector<BglSection> full(bglMaxSections - 1, bglSection(101, 0, {bglRawRecord(0x11, 8)}));
+    full.push_back(bglSection(3, 0, {eham}));
+    std::vector<BglSection> over = full;
+    over.insert(over.begin(), bglSection(101, 0, {bglRawRecord(0x11, 8)}));
+    const std::string claimsMany = bglFileOf({bglSection(3, 0, {eham})}, {}, 100'000'000);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::uint64_t sparseSize;  // the file made this long with a hole
+        bool read;
+        std::uint64_t claimed;
+    } cases[] = {
+        {"as many sections as a file holds", bglFileOf(full), 0, true, 0},
+        {"one more", bglFileOf(over), 0, false, bglMaxSections + 1},
+        {"100,000,000 in a sparse 4 GB file", claimsMany, std::uint64_t{4} << 30, false, 100'000'000},
+        {"2^32 - 1", bglFileOf({bglSection(3, 0, {eham})}, {}, 0xFFFFFFFF), 0, false, 0xFFFFFFFF},
+    };
+    for (const Case& c : cases) {
+        gf_clearScanLog();
+        fs::remove(myThirdpartyFolder() / "EHAM.xml");
+        const fs::path path = folder.write(fs::path("Community/pkg/scenery/many.bgl"), c.bytes);
+        if (c.sparseSize != 0)
+            fs::resize_file(path, c.sparseSize);
+        EXPECT_EQ(lf_hasAirportSection(path), c.read) << c.what;
+        for (const auto task : {&lf_scanSceneryFile, &lf_toParkingPositions}) {
+            gf_clearScanLog();
+            EXPECT_NO_THROW(task(path)) << c.what;
+            EXPECT_EQ(fs::exists(myThirdpartyFolder() / "EHAM.xml"), c.read) << c.what;
+            const std::string skipped = fmt::format(
+                "===> scenery file {} skipped: its header claims {} sections, more than a scenery file holds (4096 "
+                "at most)",
+                path.string(), c.claimed);
+            EXPECT_EQ(scanLogHas(skipped), !c.read) << c.what;
+        }
+    }
 }
 
 TEST_F(BglReaderTest, NegativeRecordSizeEndsTheWalkAndNonFiniteValuesAreSkipped) {

@@ -32,6 +32,12 @@ bool gf_isStarredName(const std::string& a, const std::string& b);
 // The text for a log line: whole when it has at most maxBytes bytes, else its first maxBytes
 // bytes (never half a UTF-8 character) followed by "... (N bytes)" with its whole length.
 std::string gf_logExcerpt(std::string_view text, std::size_t maxBytes = 200);
+// A name from the disk (a path, a folder or file name) as a log line or a report shows it: valid
+// UTF-8 as it is, every control character written as an escape (\n, \r, \t, other C0 ones and DEL
+// as \xNN, C1 ones as \uNNNN) and every byte that is no part of valid UTF-8 as \xNN, so the name
+// stays on its line and the file stays UTF-8. A backslash stays as it is (the separator of Windows
+// paths). For log and report texts only: data files keep the raw name.
+std::string gf_escapeForLog(std::string_view text);
 // value moved up or down, at random, by percent per cent of itself; unchanged for percent <= 0.
 double gf_randomPercent(double value, double percent);
 

@@ -55,6 +55,37 @@ TEST(StringHelpersTest, LogExcerptKeepsWholeCharacters) {
     EXPECT_EQ(zeb::gf_logExcerpt(std::string(300, 'x')).size(), 200u + std::string("... (300 bytes)").size());
 }
 
+// Names from the disk in log lines: one line each, the log valid UTF-8, valid characters as they are.
+TEST(StringHelpersTest, EscapeForLogWritesControlsAndInvalidBytesAsEscapes) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"C:\\Community\\pkg\\scenery\\AIRPORT.BGL", "C:\\Community\\pkg\\scenery\\AIRPORT.BGL"},
+        {"", ""},
+        {"two\nlines\r\tx", "two\\nlines\\r\\tx"},
+        {std::string("nul\0bell\x07"
+                     "esc\x1B del\x7F",
+                     18),
+         "nul\\x00bell\\x07esc\\x1B del\\x7F"},
+        {"Z\xC3\xBCrich \xE2\x9C\x88 \xF0\x9D\x84\x9E",
+         "Z\xC3\xBCrich \xE2\x9C\x88 \xF0\x9D\x84\x9E"},  // ü, plane, clef
+        {"a\xFF"
+         "b",
+         "a\\xFFb"},
+        {"cut \xC3", "cut \\xC3"},
+        {"\xC3(", "\\xC3("},
+        {"\x80 stray", "\\x80 stray"},
+        {"overlong \xC0\xAF", "overlong \\xC0\\xAF"},
+        {"surrogate \xED\xA0\x80", "surrogate \\xED\\xA0\\x80"},
+        {"past the last \xF4\x90\x80\x80", "past the last \\xF4\\x90\\x80\\x80"},
+        {"last \xF4\x8F\xBF\xBF", "last \xF4\x8F\xBF\xBF"},
+        {"next line \xC2\x85 nbsp \xC2\xA0", "next line \\u0085 nbsp \xC2\xA0"},  // C1 control, then a letter
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zeb::gf_escapeForLog(c.in), c.out) << c.in;
+}
+
 TEST(StringHelpersTest, RandomPercentGoesEitherWayByExactlyThePercent) {
     EXPECT_EQ(zeb::gf_randomPercent(100, 0), 100);
     EXPECT_EQ(zeb::gf_randomPercent(100, -5), 100);
