@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "airportdata/apf_folders.h"
 #include "airportdata/apf_writer.h"
 #include "airportdata/publisher_detection.h"
 #include "airportdata/scan_log.h"
@@ -32,14 +33,16 @@ std::mutex& airportMutex(const std::string& icao) {
     return mutexes[std::hash<std::string>{}(icao) % mutexes.size()];
 }
 
-// Writes the link file atomically; logs the failure line when it cannot.
-bool writeLinkFile(const std::filesystem::path& folder, const std::string& icao, const std::string& archivePath) {
+// Writes the link file atomically into the scan's folder; logs the failure line, with the place
+// the file takes when the scan ends, when it cannot.
+bool writeLinkFile(const std::filesystem::path& folder, const std::filesystem::path& shownFolder,
+                   const std::string& icao, const std::string& archivePath) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    const std::filesystem::path file = folder / (icao + ".txt");
-    if (gf_writeFileAtomically(file, archivePath + std::string(os::textLineEnd)))
+    const std::string name = icao + ".txt";
+    if (gf_writeFileAtomically(folder / name, archivePath + std::string(os::textLineEnd)))
         return true;
-    gf_addScanLogLine(fmt::format("{}Linking {} did not succeed", "===> ", file.string()));
+    gf_addScanLogLine(fmt::format("{}Linking {} did not succeed", "===> ", (shownFolder / name).string()));
     return false;
 }
 
@@ -54,7 +57,7 @@ std::optional<std::string> lf_findParvolanArchive(const std::string& icao) {
 
 bool lf_linkParvolanAirport(const std::string& icao) {
     const auto path = lf_findParvolanArchive(icao);
-    if (!path || !writeLinkFile(myParvolanFolder(), icao, *path))
+    if (!path || !writeLinkFile(gf_scanParvolanFolder(), myParvolanFolder(), icao, *path))
         return false;
     gf_addScanLogLine(fmt::format("{} airport {} linked to {}", "parvolan", icao, *path));
     return true;
@@ -80,7 +83,7 @@ std::optional<std::string> lf_findThirdPartyArchive(const std::string& publisher
 
 bool lf_linkThirdPartyAirport(const std::string& publisher, const std::string& icao, int& archivedCount) {
     const auto path = lf_findThirdPartyArchive(publisher, icao, archivedCount);
-    if (!path || !writeLinkFile(myThirdpartyFolder(), icao, *path))
+    if (!path || !writeLinkFile(gf_scanThirdpartyFolder(), myThirdpartyFolder(), icao, *path))
         return false;
     gf_addScanLogLine(fmt::format("thirdparty airport {} linked to {}", icao, *path));
     return true;
@@ -138,7 +141,8 @@ void lf_sortStandsById(std::vector<Stand>& stands) {
 void lf_generateAirportFile(ApfData& apfData, int helipadCount) {
     if (apfData.stands.empty())
         return;
-    const std::filesystem::path folder = apfData.publisher == "parvolan" ? myParvolanFolder() : myThirdpartyFolder();
+    const bool parvolan = apfData.publisher == "parvolan";
+    const std::filesystem::path& folder = parvolan ? gf_scanParvolanFolder() : gf_scanThirdpartyFolder();
     const std::size_t count = apfData.stands.size();
     std::string line = fmt::format("Generated {}: {} position{}", apfData.icao + ".xml", count, count == 1 ? "" : "s");
     if (helipadCount >= 1)
@@ -146,14 +150,16 @@ void lf_generateAirportFile(ApfData& apfData, int helipadCount) {
     gf_addScanLogLine(line);
     lf_sortStandsById(apfData.stands);
     std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / (apfData.icao + ".xml");
+    const std::string name = apfData.icao + ".xml";
+    const std::filesystem::path file = folder / name;
     // Two tasks never write one airport's file at once; files of other airports are written side
     // by side (each save is flushed to the disk, which takes longer than reading the scenery).
     std::lock_guard lock(airportMutex(apfData.icao));
     if (gf_writeApf(apfData, file, 1))
         airportsLinkedFlag.store(true);
     else
-        gf_addScanLogLine(fmt::format("{}Generating {} did not succeed", "===> ", file.string()));
+        gf_addScanLogLine(fmt::format("{}Generating {} did not succeed", "===> ",
+                                      ((parvolan ? myParvolanFolder() : myThirdpartyFolder()) / name).string()));
 }
 
 }  // namespace zeb

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <deque>
 #include <exception>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -15,6 +17,7 @@
 
 #include "airportdata/addon_link.h"
 #include "airportdata/airport_table.h"
+#include "airportdata/apf_folders.h"
 #include "airportdata/apf_queries.h"
 #include "airportdata/bgl_reader.h"
 #include "airportdata/publisher_detection.h"
@@ -140,39 +143,51 @@ bool collect(std::future<BatchErrors>& future, const std::function<void(const st
     return true;
 }
 
-// The walk of one root; the futures of its tasks are left in the list.
-void walkRoot(const fs::path& root, ScanThreads& threads, std::deque<std::future<BatchErrors>>& futures) {
-    const int slots = std::max(1, workerLimit.load());
-    const std::size_t tasksAhead = tasksAheadPerSlot * static_cast<std::size_t>(slots);
-    std::string handed;
-    const auto aborted = [&](const std::exception& e) {
-        gf_addScanLogLine(fmt::format("{} airports search in folder {} aborted, cause: {}", "===> ",
-                                      gf_escapeForLog(root.string()), gf_escapeForLog(e.what())));
-    };
-    const auto innerError = [&](const std::exception& e) {
-        gf_addScanLogLine(fmt::format("{} airports search aborted, futs inner, \n{}\n{}\n{}", "===> ",
-                                      gf_escapeForLog(e.what()), futures.size(), gf_escapeForLog(handed)));
-    };
-    Batch batch;
-    const auto hand = [&] {
-        handed = batch.back();
-        Batch files;
-        files.swap(batch);
-        futures.push_back(startTask(threads, std::move(files)));
-    };
-    const auto collectOldest = [&] {
-        if (futures.size() <= tasksAhead)
-            return;
-        try {
-            collect(futures.front(), lf_logUnreadSceneryFile);
-        } catch (const std::exception& e) {
-            innerError(e);
+using Futures = std::deque<std::future<BatchErrors>>;
+
+// The walk of one root, which hands its scenery files to tasks and leaves their futures in the
+// list. The folders being walked are kept as levels, the root first: a folder's entries are
+// listed when it is entered, and its subfolders are walked where they stand among them, as a
+// recursive directory walk gives them. A folder that cannot be listed ends the walk.
+class RootWalk {
+  public:
+    RootWalk(const fs::path& root, ScanThreads& threads, Futures& futures)
+        : root_(root.string()),
+          threads_(threads),
+          futures_(futures),
+          tasksAhead_(tasksAheadPerSlot * static_cast<std::size_t>(std::max(1, workerLimit.load()))),
+          path_(root_) {}
+
+    // Raises the error of a folder that cannot be listed.
+    void run() {
+        enter(true, containsAny(path_, skippedSceneryWords));
+        while (!levels_.empty()) {
+            Level& level = levels_.back();
+            if (level.next == level.entries.size()) {
+                levels_.pop_back();
+                continue;
+            }
+            const os::FolderEntry& entry = level.entries[level.next++];
+            const std::size_t nameStart = pathOf(level, entry);
+            if (isPruned(level))
+                continue;  // not walked into
+            const bool sceneryWord = level.sceneryWordAbove || hasSceneryWord(nameStart);
+            if (entry.kind == os::EntryKind::Folder) {
+                enter(false, sceneryWord);
+                continue;
+            }
+            // Linked folders and files lie outside the scanned tree; only plain files are scanned.
+            if (entry.kind != os::EntryKind::File || sceneryWord || !lf_isBglFile(std::string(extensionOf(entry.name))))
+                continue;
+            if (exitingFlag.load() || userClosedFlag.load())
+                return;
+            take();
         }
-        futures.pop_front();
-    };
-    // The folders being walked, the root first: a folder's entries are listed when it is
-    // entered, and its subfolders are walked where they stand among them, as a recursive
-    // directory walk gives them. A folder that cannot be listed ends the walk.
+        if (!batch_.empty())
+            guarded([&] { hand(); });
+    }
+
+  private:
     struct Level {
         std::vector<os::FolderEntry> entries;
         std::size_t next = 0;
@@ -180,63 +195,98 @@ void walkRoot(const fs::path& root, ScanThreads& threads, std::deque<std::future
         bool checkWholePath = false;  // the root's own path is not filtered
         bool sceneryWordAbove = false;
     };
-    std::vector<Level> levels;
-    std::string path = root.string();
-    const auto enter = [&](bool isRoot, bool sceneryWordAbove) {
+
+    void enter(bool isRoot, bool sceneryWordAbove) {
         Level level;
-        level.pathLength = path.size();
+        level.pathLength = path_.size();
         level.checkWholePath = isRoot;
         level.sceneryWordAbove = sceneryWordAbove;
-        if (const int error = os::listFolder(path, level.entries); error != 0)
-            throw fs::filesystem_error("cannot open folder", path, std::error_code(error, std::generic_category()));
-        levels.push_back(std::move(level));
-    };
-    enter(true, containsAny(path, skippedSceneryWords));
-    while (!levels.empty()) {
-        Level& level = levels.back();
-        if (level.next == level.entries.size()) {
-            levels.pop_back();
-            continue;
-        }
-        const os::FolderEntry& entry = level.entries[level.next++];
-        path.resize(level.pathLength);
-        if (!path.empty() && path.back() != '/')
-            path += '/';
-        const std::size_t nameStart = path.size();
-        path += entry.name;
-        // The folder's own path passed the filter (it would not be walked otherwise).
-        if (isSkippedPathFrom(path, level.checkWholePath ? 0 : level.pathLength))
-            continue;  // not walked into
-        const std::size_t sceneryFrom =
-            nameStart >= longestWord(skippedSceneryWords) ? nameStart - longestWord(skippedSceneryWords) : 0;
-        const bool sceneryWord = level.sceneryWordAbove || containsAnyFrom(path, sceneryFrom, skippedSceneryWords);
-        if (entry.kind == os::EntryKind::Folder) {
-            enter(false, sceneryWord);
-            continue;
-        }
-        // Linked folders and files lie outside the scanned tree; only plain files are scanned.
-        if (entry.kind != os::EntryKind::File || sceneryWord || !lf_isBglFile(std::string(extensionOf(entry.name))))
-            continue;
-        if (exitingFlag.load() || userClosedFlag.load())
-            return;
-        try {
-            batch.emplace_back(path);
-            if (batch.size() >= batchFiles)
+        if (const int error = os::listFolder(path_, level.entries); error != 0)
+            throw fs::filesystem_error("cannot open folder", path_, std::error_code(error, std::generic_category()));
+        levels_.push_back(std::move(level));
+    }
+
+    // Makes path_ the entry's path; where its name starts.
+    std::size_t pathOf(const Level& level, const os::FolderEntry& entry) {
+        path_.resize(level.pathLength);
+        if (!path_.empty() && path_.back() != '/')
+            path_ += '/';
+        const std::size_t nameStart = path_.size();
+        path_ += entry.name;
+        return nameStart;
+    }
+
+    // The path filter on the entry; the folder's own path passed it (it would not be walked
+    // otherwise). A path pruned for its length is named in the scan log.
+    bool isPruned(const Level& level) const {
+        if (!isSkippedPathFrom(path_, level.checkWholePath ? 0 : level.pathLength))
+            return false;
+        if (path_.size() >= 250)
+            gf_addScanLogLine(fmt::format("Path of {} bytes not scanned: {}", path_.size(), gf_escapeForLog(path_)));
+        return true;
+    }
+
+    bool hasSceneryWord(std::size_t nameStart) const {
+        constexpr std::size_t longest = longestWord(skippedSceneryWords);
+        return containsAnyFrom(path_, nameStart >= longest ? nameStart - longest : 0, skippedSceneryWords);
+    }
+
+    // The scenery file at path_ joins the batch; a full batch goes to a task.
+    void take() {
+        const bool handed = guarded([&] {
+            batch_.emplace_back(path_);
+            if (batch_.size() >= batchFiles)
                 hand();
+        });
+        if (handed)
+            collectOldest();
+    }
+
+    void hand() {
+        handed_ = batch_.back();
+        Batch files;
+        files.swap(batch_);
+        futures_.push_back(startTask(threads_, std::move(files)));
+    }
+
+    // Runs the step; an error of it is logged as the entry's, and false.
+    template <typename Step>
+    bool guarded(Step step) {
+        try {
+            step();
+            return true;
         } catch (const std::exception& e) {
-            aborted(e);
-            continue;
+            gf_addScanLogLine(fmt::format("{} airports search in folder {} aborted, cause: {}", "===> ",
+                                          gf_escapeForLog(root_), gf_escapeForLog(e.what())));
+            return false;
         }
-        collectOldest();
     }
-    if (batch.empty())
-        return;
-    try {
-        hand();
-    } catch (const std::exception& e) {
-        aborted(e);
+
+    // The oldest task is collected once the walk is far enough ahead of the tasks.
+    void collectOldest() {
+        if (futures_.size() <= tasksAhead_)
+            return;
+        const auto innerError = [&](const std::exception& e) {
+            gf_addScanLogLine(fmt::format("{} airports search aborted, futs inner, \n{}\n{}\n{}", "===> ",
+                                          gf_escapeForLog(e.what()), futures_.size(), gf_escapeForLog(handed_)));
+        };
+        try {
+            collect(futures_.front(), lf_logUnreadSceneryFile);
+        } catch (const std::exception& e) {
+            innerError(e);
+        }
+        futures_.pop_front();
     }
-}
+
+    const std::string root_;
+    ScanThreads& threads_;
+    Futures& futures_;
+    const std::size_t tasksAhead_;
+    std::vector<Level> levels_;
+    std::string path_;    // of the entry at hand
+    std::string handed_;  // the last file handed to a task
+    Batch batch_;
+};
 
 // Whether the stock file of each code is suitable for off line learning (each test downloads
 // it), the tests side by side on up to the worker limit of threads; an error of a test is raised
@@ -274,12 +324,29 @@ std::vector<char> stockSuitability(const std::vector<std::string>& codes, const 
     return suitable;
 }
 
+bool exitRequested() {
+    return exitingFlag.load() || userClosedFlag.load();
+}
+
+// The whole file; false when it cannot be read.
+bool readWholeFile(const fs::path& file, std::string& bytes) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
 // Copies the generated third party files worth learning off line into TBLO; the number copied.
+// The scan's fresh folders are read and written; the log lines name the places the files take
+// when the scan ends.
 int copyToTblo(const std::vector<std::string>& codes) {
-    fs::create_directories(tbloFolder());
+    const fs::path& thirdparty = gf_scanThirdpartyFolder();
+    const fs::path& tblo = gf_scanTbloFolder();
+    fs::create_directories(tblo);
     std::vector<char> skip(codes.size(), 0);
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        const fs::path file = myThirdpartyFolder() / (codes[i] + ".xml");
+        const fs::path file = thirdparty / (codes[i] + ".xml");
         if (codes[i] == "KMCI" && gf_apfPublisher(file.string()) == "TropicalSim") {
             fs::remove(file);
             skip[i] = 1;
@@ -288,35 +355,31 @@ int copyToTblo(const std::vector<std::string>& codes) {
     const std::vector<char> suitable = stockSuitability(codes, skip);
     int copies = 0;
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        const std::string& code = codes[i];
-        const fs::path file = myThirdpartyFolder() / (code + ".xml");
+        const std::string name = codes[i] + ".xml";
+        const fs::path file = thirdparty / name;
         if (skip[i] || !suitable[i] || !gf_checkApfMaker(file.string()).empty())
             continue;
-        const fs::path target = tbloFolder() / (code + ".xml");
-        const fs::path temporary = tbloFolder() / (code + ".xml.copy.tmp");
-        if (fs::copy_file(file, temporary, fs::copy_options::overwrite_existing)) {
-            fs::rename(temporary, target);
-            gf_log(fmt::format("{} copied to {}", code, gf_escapeForLog(target.string())));
+        const fs::path shownFile = myThirdpartyFolder() / name, shownTarget = tbloFolder() / name;
+        std::string bytes;
+        if (readWholeFile(file, bytes) && gf_writeFileAtomically(tblo / name, bytes)) {
+            gf_log(fmt::format("{} copied to {}", codes[i], gf_escapeForLog(shownTarget.string())));
             ++copies;
-            if (fs::exists(myThirdpartyFolder() / (code + ".txt")))
+            if (fs::exists(thirdparty / (codes[i] + ".txt")))
                 fs::remove(file);
         } else {
-            gf_logHighlighted(fmt::format("\"{}\" failed to copy \"{}\"", gf_escapeForLog(file.string()),
-                                          gf_escapeForLog(target.string())));
+            gf_logHighlighted(fmt::format("\"{}\" failed to copy \"{}\"", gf_escapeForLog(shownFile.string()),
+                                          gf_escapeForLog(shownTarget.string())));
         }
     }
     return copies;
 }
 
-void endOfScan() {
-    const fs::path logFile = outputInfoFolder() / "AirportsScanLog.txt";
-    const bool written = gf_writeLines(gf_scanLogLines(), logFile);
-    gf_log(gf_escapeForLog(logFile.string()) + (written ? " written" : " could not be written"));
-    gf_clearMessage();
-    gf_clearScanLog();
+// The off-line learning step of the scan's end, in the fresh folders.
+void learningCopies() {
     const std::vector<std::string> codes = [] {
         std::error_code error;
-        return fs::is_directory(myThirdpartyFolder(), error) ? gf_listIcaoFiles(".XML") : std::vector<std::string>{};
+        return fs::is_directory(gf_scanThirdpartyFolder(), error) ? gf_listIcaoFiles(".XML", gf_scanThirdpartyFolder())
+                                                                  : std::vector<std::string>{};
     }();
     const int copies = codes.empty() ? 0 : copyToTblo(codes);
     if (copies > 0) {
@@ -328,9 +391,56 @@ void endOfScan() {
                                       address.empty() ? std::string("the maker's support") : address));
     } else {
         gf_log("All your third party airports are done, no off line learning needed.");
-        if (tbloAirportCount.load() == 0)
-            fs::remove_all(tbloFolder());
     }
+}
+
+// The scan log replaces the previous one whole.
+void writeScanLogFile(const std::vector<std::string>& lines) {
+    const fs::path logFile = outputInfoFolder() / "AirportsScanLog.txt";
+    const fs::path fresh = gf_freshSibling(logFile);
+    std::error_code error;
+    const bool written = gf_writeLines(lines, fresh) && (fs::rename(fresh, logFile, error), !error);
+    if (!written) {
+        fs::remove(fresh, error);
+        gf_log("problems with removing previous files (maybe still open?)");
+    }
+    gf_log(gf_escapeForLog(logFile.string()) + (written ? " written" : " could not be written"));
+}
+
+enum class ScanEnd { Linked, NothingLinked, CutShort };
+
+// The scan of the roots into fresh folders, which take the previous ones' places only when every
+// root has been walked and the end-of-scan work is done, with no exit requested meanwhile.
+ScanEnd scanIntoFreshFolders(const std::vector<fs::path>& roots) {
+    const ScanManifestCache manifests;  // each package's manifest read once in this scan
+    tbloAirportCount.store(0);
+    gf_clearScanLog();
+    FreshScanFolders fresh(!MSFS_2020.value);  // my_parvolan is only emptied while MSFS_2020 is on
+    for (const fs::path& root : roots)
+        lf_scanRoot(root);
+    if (!exitRequested()) {
+        const std::vector<std::string> lines = gf_scanLogLines();
+        gf_clearMessage();
+        gf_clearScanLog();
+        learningCopies();
+        if (!exitRequested()) {
+            fresh.commit();
+            writeScanLogFile(lines);
+            const bool linked = airportsLinkedFlag.load();
+            if (linked)
+                gf_log("Airports scan successful");
+            return linked ? ScanEnd::Linked : ScanEnd::NothingLinked;
+        }
+    }
+    gf_clearMessage();
+    gf_clearScanLog();
+    return ScanEnd::CutShort;
+}
+
+// The number of entries the TBLO folder holds.
+std::int64_t tbloEntries() {
+    std::error_code error;
+    return fs::is_directory(tbloFolder(), error) ? gf_countFiles(tbloFolder()) : 0;
 }
 
 }  // namespace
@@ -347,11 +457,11 @@ void lf_scanAirportFolder(const fs::path& root) {
     gf_addScanLogLine("Scanning for addon airports in " + gf_escapeForLog(root.string()));
     // The folders of the links, park files and off-line learning entries are flushed once, after
     // the tasks have ended.
-    const FolderSyncBatch folderSyncs({myThirdpartyFolder(), myParvolanFolder(), tbloFolder()});
+    const FolderSyncBatch folderSyncs({gf_scanThirdpartyFolder(), gf_scanParvolanFolder(), gf_scanTbloFolder()});
     ScanThreads threads(std::max(1, workerLimit.load()), "airports search");
-    std::deque<std::future<BatchErrors>> futures;
+    Futures futures;
     try {
-        walkRoot(root, threads, futures);
+        RootWalk(root, threads, futures).run();
     } catch (const std::exception& e) {
         gf_addScanLogLine(fmt::format("{} airports search in folder {} aborted because of iterator problem: {}",
                                       "===> ", gf_escapeForLog(root.string()), gf_escapeForLog(e.what())));
@@ -382,21 +492,7 @@ void lf_scanRoot(const fs::path& root) {
 }
 
 bool lf_scanAirportRoots(const std::vector<fs::path>& roots) {
-    const ScanManifestCache manifests;  // each package's manifest read once in this scan
-    const fs::path logFile = outputInfoFolder() / "AirportsScanLog.txt";
-    std::error_code error;
-    if (fs::exists(logFile, error) && !fs::remove(logFile, error))
-        gf_log("problems with removing previous files (maybe still open?)");
-    tbloAirportCount.store(0);
-    gf_clearScanLog();
-    fs::remove_all(tbloFolder());  // entries of this scan's unrecognised airports stay to the end
-    for (const fs::path& root : roots)
-        lf_scanRoot(root);
-    endOfScan();
-    const bool linked = airportsLinkedFlag.load();
-    if (linked)
-        gf_log("Airports scan successful");
-    return linked;
+    return scanIntoFreshFolders(roots) == ScanEnd::Linked;
 }
 
 void gf_scanAddonAirports() {
@@ -408,15 +504,27 @@ void gf_scanAddonAirports() {
         roots.push_back(gf_installSubPath(officialFolderName));
     roots.push_back(gf_installSubPath(communityFolderName));
     gf_readAirportNames();
-    if (MSFS_2020.value)
-        gf_removeFolderFiles(myParvolanFolder());
-    gf_removeFolderFiles(myThirdpartyFolder());
-    if (!lf_scanAirportRoots(roots))
-        gf_showMessage("Warning: Scan has not found any add-on airports", true);
-    SCAN_AIRPORTS.value = false;
-    SCAN_AIRPORTS.save();
-    SCAN_AIRPORTS.showValue();
-    gf_invalidateRegion(WindowRegion::SettingsArea);
+    ScanEnd end = ScanEnd::CutShort;
+    try {
+        end = scanIntoFreshFolders(roots);
+    } catch (const std::exception& e) {
+        airportNames.clear();
+        tbloAirportCount.store(tbloEntries());
+        gf_log(fmt::format("Airports scan cut short by an error ({}); the previous add-on airport files are kept",
+                           e.what()));
+        throw;
+    }
+    if (end == ScanEnd::CutShort) {
+        tbloAirportCount.store(tbloEntries());
+        gf_log("Airports scan cut short; the previous add-on airport files are kept");
+    } else {
+        if (end == ScanEnd::NothingLinked)
+            gf_showMessage("Warning: Scan has not found any add-on airports", true);
+        SCAN_AIRPORTS.value = false;
+        SCAN_AIRPORTS.save();
+        SCAN_AIRPORTS.showValue();
+        gf_invalidateRegion(WindowRegion::SettingsArea);
+    }
     airportNames.clear();
     gf_log("-------------------------- airports scan ends    ----------------------------\n");
 }

@@ -8,6 +8,7 @@
 
 #include "airportdata/addon_link.h"
 #include "airportdata/airport_table.h"
+#include "airportdata/apf_folders.h"
 #include "airportdata/publisher_detection.h"
 #include "airportdata/scan_log.h"
 #include "base/folders.h"
@@ -89,11 +90,11 @@ void lf_handleUnrecognisedAirport(const std::filesystem::path& bglPath) {
     int archived = 0;
     if (lf_linkAddonAirport(apfData, archived, bglPath) || apfData.publisher == "parvolan")
         return;
-    std::filesystem::create_directories(tbloFolder());
+    std::filesystem::create_directories(gf_scanTbloFolder());
     const std::string name = *code + ".xml";
     const std::string entry = fmt::format("{}\n{} by {}, title: {} crea: {} manu: {}", bglPath.string(), *code,
                                           apfData.publisher, apfData.title, apfData.creator, apfData.manufacturer);
-    if (!gf_writeFileAtomically(tbloFolder() / name, entry + std::string(os::textLineEnd))) {
+    if (!gf_writeFileAtomically(gf_scanTbloFolder() / name, entry + std::string(os::textLineEnd))) {
         gf_addScanLogLine(fmt::format("{}TBLO entry {} could not be written", "===> ", name));
         return;
     }

@@ -19,6 +19,7 @@
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/message_line.h"
+#include "base/util/file_helpers.h"
 #include "base/util/string_helpers.h"
 #include "base/window_status.h"
 #include "base/worker_slots.h"
@@ -318,21 +319,27 @@ void lf_findUserAiTrafficFolders(const fs::path& community, std::vector<std::str
     lf_findPackage(community, folders, {"user-aitraffic"}, "user-aitraffic");
 }
 
-bool lf_scanAllLiveryFolders(const std::vector<std::string>& folders) {
+LiveryScanEnd lf_runLiveryScan(const std::vector<std::string>& folders) {
     scannedLiveries.clear();
-    lf_deleteScanReports();
     lf_readDontUseTitles();
     gf_listShortPvtRegcodes();
     ScanCounters counters;
     for (const std::string& folder : folders)
         lf_scanLiveryFolder(counters, folder);
-    if (lf_exitDuringScan())
-        return true;
+    if (lf_exitDuringScan()) {
+        scannedLiveries.clear();
+        gf_resetLiveryScanState();
+        return LiveryScanEnd::CutShort;
+    }
+    // The previous scan's reports go only now that this scan has walked every folder; its
+    // LiveriesScanned.xml is replaced whole when the new one is saved.
+    lf_deleteScanReports();
     if (scannedLiveries.empty()) {
+        gf_removeFileIfExists(liveriesScannedFile());
         lf_showLiveryCount(0);
         gf_resetLiveryScanState();
         gf_clearMessage();
-        return false;
+        return LiveryScanEnd::NothingFound;
     }
     if (folders.size() > 1)
         gf_log(fmt::format("{} in total", counters.total));
@@ -354,7 +361,11 @@ bool lf_scanAllLiveryFolders(const std::vector<std::string>& folders) {
     }
     gf_resetLiveryScanState();
     gf_clearMessage();
-    return true;
+    return LiveryScanEnd::Written;
+}
+
+bool lf_scanAllLiveryFolders(const std::vector<std::string>& folders) {
+    return lf_runLiveryScan(folders) != LiveryScanEnd::NothingFound;
 }
 
 void lf_processScannedLiveries() {
@@ -389,7 +400,14 @@ void gf_scanLiveries() {
                                          "Set lfolder parameter(-s) to your liveries first, see Manual 5.1 (or check "
                                          "Liveries automatic)");
         }
-        if (!lf_scanAllLiveryFolders(folders)) {
+        const LiveryScanEnd end = lf_runLiveryScan(folders);
+        if (end == LiveryScanEnd::CutShort) {
+            // SCAN_LIVERIES stays on: the next start scans again.
+            gf_clearMessage();
+            gf_log("Liveries scan cut short; the previous LiveriesScanned.xml and reports are kept");
+            return;
+        }
+        if (end == LiveryScanEnd::NothingFound) {
             if (automatic)
                 throw UserErrorException(43,
                                          "Automatic scan has not found any liveries, switch off automatic and set "

@@ -108,7 +108,7 @@ void gf_addIncompleteSection(std::string line);
 
 // Writes the texts as lines; false when the file cannot be opened for writing.
 bool gf_writeListToFile(const std::vector<std::string>& lines, const std::filesystem::path& file);
-// Deletes the previous scan's files (LiveriesScanned.xml among them) and an empty errors folder.
+// Deletes the previous scan's reports and an empty errors folder (LiveriesScanned.xml stays).
 void lf_deleteScanReports();
 // Corrects cargo flag, airline and type from the database record of the livery's atcId.
 void lf_correctLiveryFromDbase(LiveryData& livery);
@@ -143,7 +143,12 @@ std::vector<std::uint32_t> gf_sortedOrder(const std::vector<LiveryData>& liverie
 // Sorts liveries stably by airline, type and title (LiveryData's order), on workerLimit threads
 // for a long list.
 void gf_sortLiveries(std::vector<LiveryData>& liveries);
-// The scan pipeline; false when no livery was found.
+// How a scan ended: its files written; nothing found (the previous files removed); cut short by
+// an exit before it had walked every folder (the previous files kept, nothing written).
+enum class LiveryScanEnd { Written, NothingFound, CutShort };
+// The scan pipeline.
+LiveryScanEnd lf_runLiveryScan(const std::vector<std::string>& folders);
+// The same; false when no livery was found.
 bool lf_scanAllLiveryFolders(const std::vector<std::string>& folders);
 // Once per process: reads LiveriesScanned.xml and builds the livery index.
 void lf_processScannedLiveries();

@@ -108,7 +108,6 @@ void lf_writeReportFiles() {
 void lf_deleteScanReports() {
     const fs::path files[] = {
         outputInfoFolder() / "AircraftCfgWithNoFltsimSection.txt",
-        liveriesScannedFile(),
         outputInfoFolder() / "LiveriesSkippedOnPriority.txt",
         outputErrorsFolder() / "InlineRegcodes.txt",
         outputErrorsFolder() / "InvalidAirlineCodes.txt",

@@ -5,11 +5,13 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "airportdata/addon_scan.h"
 #include "airportdata/airport_table.h"
+#include "airportdata/apf_folders.h"
 #include "base/auto_range.h"
 #include "base/config_params.h"
 #include "base/edit_fields.h"
@@ -161,6 +163,20 @@ void lf_countPackageFiles() {
     gf_invalidateRegion(WindowRegion::StatusBand);
 }
 
+// The temporaries of saves that a kill cut short, in the folders the program saves into (the
+// settings folder's are swept when parameters.xml is read). Once per process: at the first start
+// nothing else saves yet, and saves of this process remove their own temporaries.
+void lf_removeStaleTemporaries() {
+    static bool swept = false;
+    if (std::exchange(swept, true))
+        return;
+    int removed = 0;
+    for (const fs::path& folder : {outputFolder(), airportsFolder(), tbloFolder()})
+        removed += gf_removeStaleTempFilesIn(folder);
+    if (removed > 0)
+        gf_log(fmt::format("{} temporary file{} of saves cut short removed", removed, removed == 1 ? "" : "s"));
+}
+
 void lf_applyDestination() {
     const std::string destination = DESTINATION.getValue();
     if (destination.empty())
@@ -175,7 +191,9 @@ void lf_startUpInit() {
     gf_readParameters();
     gf_invalidateRegion(WindowRegion::StatusBand);
     lf_cleanInstallPath(lf_installPathSetting());
+    gf_recoverAddonScanFolders();  // before the scan's folders are made or read
     lf_createWorkingFolders();
+    lf_removeStaleTemporaries();
     userMaxLive.store(MAX_LIVE.value);
     if (!isRestart.load()) {
         gf_checkProgramVersion();

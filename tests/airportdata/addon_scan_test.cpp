@@ -11,10 +11,12 @@
 #include "airportdata/addon_link.h"
 #include "airportdata/airport_table.h"
 #include "airportdata/apf_fixture.h"
+#include "airportdata/apf_folders.h"
 #include "airportdata/apf_queries.h"
 #include "airportdata/scan_log.h"
 #include "airportdata/unrecognised_airports.h"
 #include "base/config_params.h"
+#include "base/exit_restart.h"
 #include "base/worker_slots.h"
 #include "bglwriter/bgl_writer.h"
 #include "models/model_database.h"
@@ -109,6 +111,9 @@ TEST_F(AddonScanTest, WalksThroughTheFiltersLinksAndGenerates) {
               std::string::npos);
     EXPECT_LT(log.find("sim/Official"), log.find("addon airports in " + (folder.path() / "sim/Community").string()));
     EXPECT_NE(log.find("read up to a fault, the rest skipped: "), std::string::npos);
+    EXPECT_NE(log.find("Path of 250 bytes not scanned: " + (folder.path() / "sim/Community/long2/").string()),
+              std::string::npos);
+    EXPECT_EQ(log.find("Path of 249 bytes"), std::string::npos);
     EXPECT_TRUE(logHas("Exception in lf_toParkingPositions: "));
     EXPECT_TRUE(logHas("AirportsScanLog.txt written"));
     EXPECT_TRUE(logHas("Airports scan successful"));
@@ -147,8 +152,7 @@ TEST_F(AddonScanTest, UnrecognisedAirportEntriesStayInTblo) {
 }
 
 TEST_F(AddonScanTest, GeneratedThirdPartyFilesWorthLearningAreCopiedToTblo) {
-    MSFS_2020.value = false;
-    MSFS_2024_INSTALL_PATH.value = (folder.path() / "sim").string();
+    thirdParties20 = {{"Sample Scenery", {"EDDM1"}}};  // linked, and generated for its 3 stands
     SUPPORT_EMAIL.value = "learning@example.invalid";
     publisherGroups = {{"Sample Scenery", "samplesc"}, {"TropicalSim", "tropicalsim"}};
     const auto stock = [&](const std::string& code, const std::string& parameters) {
@@ -183,7 +187,6 @@ TEST_F(AddonScanTest, GeneratedThirdPartyFilesWorthLearningAreCopiedToTblo) {
         if (c.creator)
             manifest(c.package, c.creator);
     }
-    folder.write(myThirdpartyFolder() / "EDDM.txt", "archive/thirdparty/Sample%20Scenery/EDDM.xml");
     lf_scanAirportRoots({folder.path() / "sim/Community"});
 
     for (const Case& c : cases) {
@@ -212,6 +215,64 @@ TEST_F(AddonScanTest, GeneratedThirdPartyFilesWorthLearningAreCopiedToTblo) {
     for (const fs::directory_entry& e : fs::directory_iterator(tbloFolder()))
         EXPECT_EQ(e.path().extension(), ".xml") << "no temporary copy left: " << e.path();
     SUPPORT_EMAIL.value = "";
+}
+
+// An exit or a close during the scan: the scan's fresh folders go, the previous files stay as they
+// were and SCAN_AIRPORTS stays on, so that the next start scans again.
+TEST_F(AddonScanTest, AScanCutShortKeepsThePreviousFiles) {
+    for (std::atomic<bool>* flag : {&exitingFlag, &userClosedFlag}) {
+        airport("Community/unknown-eham/scenery/a.bgl", "EHAM");
+        const std::vector<std::string> previous = {"airports/my_thirdparty/OLD1.xml", "airports/my_thirdparty/OLD2.txt",
+                                                   "airports/my_parvolan/OLD3.xml", "TBLO/OLD4.xml",
+                                                   "output/info/AirportsScanLog.txt"};
+        for (const std::string& file : previous)
+            folder.write(file, "previous");
+        flag->store(true);
+        gf_scanAddonAirports();
+        flag->store(false);
+        for (const std::string& file : previous)
+            EXPECT_EQ(TestFolder::read(file), "previous") << file;
+        EXPECT_FALSE(fs::exists(myThirdpartyFolder() / "EHAM.xml"));
+        for (const char* left : {"airports/my_thirdparty.new", "airports/my_parvolan.new", "TBLO.new"})
+            EXPECT_FALSE(fs::exists(left)) << left;
+        EXPECT_TRUE(SCAN_AIRPORTS.value);
+        EXPECT_TRUE(logHas("Airports scan cut short; the previous add-on airport files are kept"));
+        EXPECT_FALSE(logHas("Warning: Scan has not found any add-on airports"));
+        EXPECT_EQ(tbloAirportCount.load(), 1);  // the previous TBLO folder's entry
+    }
+    gf_scanAddonAirports();  // the next start's scan
+    EXPECT_TRUE(fs::exists(myThirdpartyFolder() / "EHAM.xml"));
+    EXPECT_FALSE(fs::exists(myThirdpartyFolder() / "OLD1.xml"));
+    EXPECT_FALSE(fs::exists(tbloFolder()));
+    EXPECT_FALSE(SCAN_AIRPORTS.value);
+}
+
+// What a killed scan leaves is sorted out at the next start: its fresh folders go, and a swap
+// whose journal was saved is completed.
+TEST_F(AddonScanTest, TheNextStartSortsOutWhatAKilledScanLeft) {
+    folder.write("airports/my_thirdparty/OLD1.xml", "previous");
+    folder.write("airports/my_thirdparty.new/EHAM.xml", "killed scan");
+    folder.write("TBLO.new/EHAM.xml", "killed scan");
+    folder.write("output/info/AirportsScanLog.txt.new", "killed scan");
+    gf_recoverAddonScanFolders();
+    EXPECT_EQ(TestFolder::read("airports/my_thirdparty/OLD1.xml"), "previous");
+    for (const char* left : {"airports/my_thirdparty.new", "TBLO.new", "output/info/AirportsScanLog.txt.new"})
+        EXPECT_FALSE(fs::exists(left)) << left;
+    EXPECT_TRUE(logHas("The add-on airport files of a scan that was cut short were removed"));
+
+    fs::rename("airports/my_thirdparty", "airports/my_thirdparty.old");
+    folder.write("airports/my_thirdparty.new/EHAM.xml", "new");
+    folder.write("airports/my_parvolan.new/LFPG.xml", "new");
+    folder.write("TBLO/OLD4.xml", "previous");
+    folder.write("airports/addon_scan_swap.txt",
+                 "replace airports/my_thirdparty\nreplace airports/my_parvolan\nremove TBLO\n");
+    gf_recoverAddonScanFolders();
+    EXPECT_EQ(TestFolder::read("airports/my_thirdparty/EHAM.xml"), "new");
+    EXPECT_EQ(TestFolder::read("airports/my_parvolan/LFPG.xml"), "new");
+    for (const char* left :
+         {"airports/my_thirdparty.old", "airports/my_thirdparty/OLD1.xml", "TBLO", "airports/addon_scan_swap.txt"})
+        EXPECT_FALSE(fs::exists(left)) << left;
+    EXPECT_TRUE(logHas("whose putting in place was cut short, are now in place"));
 }
 
 TEST(AddonScanFilters, NamesAndExtensions) {

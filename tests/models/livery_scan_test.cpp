@@ -12,6 +12,7 @@
 
 #include "base/config_params.h"
 #include "base/errors.h"
+#include "base/exit_restart.h"
 #include "base/folders.h"
 #include "base/window_status.h"
 #include "base/xml_meta.h"
@@ -273,6 +274,32 @@ TEST_F(ScanDriverTest, ErrorsOfEmptyScans) {
     EXPECT_EQ(readLines(outputErrorsFolder() / "IncompleFltsimSections.txt").size(), 1u);
     EXPECT_EQ(readLines(outputErrorsFolder() / "InvalidAircraftCodes.txt").size(), 1u);
     EXPECT_TRUE(logHas("1 invalid model code, see " + (outputErrorsFolder() / "InvalidAircraftCodes.txt").string()));
+}
+
+// A scan cut short by an exit keeps the previous scan's file and reports, and SCAN_LIVERIES stays
+// on, so that the next start scans again.
+TEST_F(ScanDriverTest, AScanCutShortKeepsThePreviousFiles) {
+    package("user-aitraffic", "first");
+    folder.write("sim/Community/user-aitraffic/SimObjects/Airplanes/B/aircraft.cfg",
+                 cfgText("A320", {"one"}) + "[fltsim.1]\nicao_airline=DLH\n");
+    EXPECT_EQ(errorCode(), 0);
+    const std::string previous = TestFolder::read(liveriesScannedFile());
+    const fs::path report = outputErrorsFolder() / "IncompleFltsimSections.txt";
+    ASSERT_TRUE(fs::exists(report));
+    package("user-aitraffic", "second");
+    SCAN_LIVERIES.value = true;
+    liveriesProcessedFlag = false;
+    exitingFlag = true;
+    EXPECT_EQ(errorCode(), 0);
+    exitingFlag = false;
+    EXPECT_EQ(TestFolder::read(liveriesScannedFile()), previous);
+    EXPECT_TRUE(fs::exists(report));
+    EXPECT_TRUE(SCAN_LIVERIES.value);
+    EXPECT_TRUE(logHas("Liveries scan cut short; the previous LiveriesScanned.xml and reports are kept"));
+    EXPECT_FALSE(liveriesProcessedFlag);
+    EXPECT_EQ(errorCode(), 0);  // the next start
+    EXPECT_NE(TestFolder::read(liveriesScannedFile()).find("second"), std::string::npos);
+    EXPECT_FALSE(SCAN_LIVERIES.value);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "base/util/file_helpers.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "base/errors.h"
 #include "base/folders.h"
 #include "base/log.h"
+#include "support/logged_folder_test.h"
 #include "support/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -100,4 +102,83 @@ TEST_F(FileHelpersTest, StaleTemporariesOfASaveAreRemoved) {
               (std::vector<std::string>{"other.xml.1.tmp", "parameters.xml", "parameters.xml.1.tmp.bak",
                                         "parameters.xml.2.tmp", "parameters.xml.tmp", "parameters.xml.x1.tmp"}));
     EXPECT_EQ(zeb::gf_removeStaleTempFiles("missing/parameters.xml"), 0);
+}
+
+TEST_F(FileHelpersTest, StaleTemporariesBelowAFolderAreRemoved) {
+    for (const char* name : {"output/LiveriesScanned.xml.2.tmp", "output/info/AirportsScanLog.txt.0.tmp",
+                             "airports/learned/thirdparty/Some Publisher/EHAM.xml.31.tmp", "output/keep.xml",
+                             "output/keep.tmp", "output/.7.tmp", "output/keep.xml.tmp", "output/keep.xml.x7.tmp"})
+        folder.write(name, "x");
+    fs::create_directories("output/folder.xml.3.tmp");  // not a file: stays
+    EXPECT_EQ(zeb::gf_removeStaleTempFilesIn("output"), 2);
+    EXPECT_EQ(zeb::gf_removeStaleTempFilesIn("airports"), 1);
+    EXPECT_EQ(lf_names("output"), (std::vector<std::string>{".7.tmp", "folder.xml.3.tmp", "info", "keep.tmp",
+                                                            "keep.xml", "keep.xml.tmp", "keep.xml.x7.tmp"}));
+    EXPECT_TRUE(fs::is_empty("output/info"));
+    EXPECT_EQ(zeb::gf_removeStaleTempFilesIn("missing"), 0);
+}
+
+// The states a crash can leave a replacement in, each completed by the next start: every path
+// then holds its fresh content, no sibling and no journal remain.
+TEST_F(FileHelpersTest, AReplacementCutShortIsCompletedFromItsJournal) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;  // what the crash left, "<path>=<content>"
+    };
+    const Case cases[] = {
+        {"journal saved, nothing moved", {"a/x=old", "a.new/x=new", "b/y=old", "b.new/y=new", "t/e=old"}},
+        {"between the two renames", {"a.old/x=old", "a.new/x=new", "b/y=old", "b.new/y=new", "t/e=old"}},
+        {"first path done", {"a/x=new", "a.old/x=old", "b.old/y=old", "b.new/y=new", "t/e=old"}},
+        {"old ones being removed", {"a/x=new", "b/y=new", "b.old/y=old", "t/e=old"}},
+        {"all done but the journal", {"a/x=new", "b/y=new"}},
+        {"a path made after its old content moved aside", {"a.old/x=old", "a/stray=s", "a.new/x=new", "b/y=new"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* path : {"a", "a.new", "a.old", "b", "b.new", "b.old", "t"})
+            fs::remove_all(path);
+        for (const std::string& file : c.files)
+            folder.write(file.substr(0, file.find('=')), file.substr(file.find('=') + 1));
+        folder.write("swap.txt", "replace a\nreplace b\nremove t\n");
+        EXPECT_TRUE(zeb::gf_finishReplacement("swap.txt"));
+        EXPECT_EQ(lf_names("."), (std::vector<std::string>{"AppData", "a", "b"}));
+        EXPECT_EQ(lf_names("a"), std::vector<std::string>{"x"});
+        EXPECT_EQ(dvtn_test::TestFolder::read("a/x"), "new");
+        EXPECT_EQ(dvtn_test::TestFolder::read("b/y"), "new");
+    }
+    EXPECT_FALSE(zeb::gf_finishReplacement("swap.txt"));  // none left
+}
+
+TEST_F(FileHelpersTest, ReplacementPutsFreshSiblingsInPlace) {
+    folder.write("a/x", "old");
+    folder.write("a.new/x", "new");
+    folder.write("n.new/z", "new");  // a path that did not exist before
+    folder.write("t/e", "old");
+    fs::create_directories("kept");  // no fresh sibling: stays as it was
+    zeb::gf_replaceWithFresh("swap.txt", {"a", "n", "kept"}, {"t"});
+    EXPECT_EQ(lf_names("."), (std::vector<std::string>{"AppData", "a", "kept", "n"}));
+    EXPECT_EQ(dvtn_test::TestFolder::read("a/x"), "new");
+    EXPECT_EQ(dvtn_test::TestFolder::read("n/z"), "new");
+}
+
+class FolderSyncBatchTest : public dvtn_test::LoggedFolderTest {};
+
+TEST_F(FolderSyncBatchTest, FlushesEachFolderOnceAndReportsFailures) {
+    fs::create_directories("d");
+    zeb::FolderSyncBatch batch({"d", "d/.", "./d", "missing", "missing"});
+    EXPECT_TRUE(zeb::gf_writeFileAtomically("d/a.xml", "a"));  // flushed by the batch, not by the save
+    const auto failed = batch.finish();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].first, "missing");
+    EXPECT_EQ(failed[0].second, ENOENT);
+    EXPECT_TRUE(batch.finish().empty());  // flushed once
+    { const zeb::FolderSyncBatch unfinished({"gone"}); }
+    const auto lines = logLines();
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& l) { return l.starts_with("gone could not be flushed to the disk: "); }),
+        1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("missing") != std::string::npos; }),
+              0);
 }
