@@ -19,6 +19,7 @@
 #include "base/log.h"
 #include "base/message_line.h"
 #include "base/util/file_helpers.h"
+#include "base/util/string_helpers.h"
 #include "base/xml_meta.h"
 
 namespace fs = std::filesystem;
@@ -95,14 +96,16 @@ void lf_keepLearnedCopy(const fs::path& learnedPath) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (!in || !gf_writeFileAtomically(kept, bytes.str()))
-        gf_logHighlighted(fmt::format("\"{}\" could not be kept as \"{}\"", learnedPath.string(), kept.string()));
+        gf_logHighlighted(fmt::format("\"{}\" could not be kept as \"{}\"", gf_escapeForLog(learnedPath.string()),
+                                      gf_escapeForLog(kept.string())));
 }
 
 // A hand-made stand of a learned file.
 void lf_readManualStand(pugi::xml_node parkpos, const std::string& id, const fs::path& learnedPath,
                         std::vector<Stand>& stands, std::unordered_map<std::string, std::size_t>& index) {
     if (index.count(id)) {
-        gf_logHighlighted(fmt::format("manually created standid {} already exists in {}", id, learnedPath.string()));
+        gf_logHighlighted(
+            fmt::format("manually created standid {} already exists in {}", id, gf_escapeForLog(learnedPath.string())));
         return;
     }
     const GeoPos pos{parkpos.attribute("latitude").as_double(), parkpos.attribute("longitude").as_double()};
@@ -112,8 +115,8 @@ void lf_readManualStand(pugi::xml_node parkpos, const std::string& id, const fs:
         index.emplace(id, stands.size() - 1);
         return;
     }
-    gf_logHighlighted(
-        fmt::format("manually created standid {} misses correct attributes in {}", id, learnedPath.string()));
+    gf_logHighlighted(fmt::format("manually created standid {} misses correct attributes in {}", id,
+                                  gf_escapeForLog(learnedPath.string())));
 }
 
 void lf_mergeStands(const pugi::xml_document& doc, const fs::path& learnedPath, std::vector<Stand>& stands) {
@@ -128,7 +131,7 @@ void lf_mergeStands(const pugi::xml_document& doc, const fs::path& learnedPath, 
         }
         const auto found = index.find(id);
         if (found == index.end() || !lf_applyLearnedParkpos(stands[found->second], parkpos))
-            gf_log(fmt::format("learned stand {} in {} not found?", id, learnedPath.string()));
+            gf_log(fmt::format("learned stand {} in {} not found?", id, gf_escapeForLog(learnedPath.string())));
     }
 }
 
@@ -161,8 +164,8 @@ fs::path lf_learnedApfPath(const std::string& path, const std::string& publisher
         return path;
     }
     if (!publisherOk || !lf_publisherSegmentOk(mapped) || !lf_insideLearned(mapped)) {
-        gf_logHighlighted(
-            fmt::format("learned file of \"{}\" (publisher \"{}\") left alone: \"{}\"", path, publisher, mapped));
+        gf_logHighlighted(fmt::format("learned file of \"{}\" (publisher \"{}\") left alone: \"{}\"",
+                                      gf_escapeForLog(path), gf_escapeForLog(publisher), gf_escapeForLog(mapped)));
         return {};
     }
     return mapped;
@@ -232,11 +235,11 @@ void lf_readLearned(const fs::path& learnedPath, const ApfHeader& header, std::v
         const pugi::xml_parse_result result = doc.load_file(learnedPath.c_str());
         if (!result) {
             lf_keepLearnedCopy(learnedPath);
-            gf_log(fmt::format("{} found, but could not be loaded, saved as *.0.xml: {}", learnedPath.string(),
-                               result.description()));
+            gf_log(fmt::format("{} found, but could not be loaded, saved as *.0.xml: {}",
+                               gf_escapeForLog(learnedPath.string()), result.description()));
             return;
         }
-        gf_log(fmt::format("Read from learned airport file: \"{}\"", learnedPath.string()));
+        gf_log(fmt::format("Read from learned airport file: \"{}\"", gf_escapeForLog(learnedPath.string())));
         if (!gf_checkMeta(doc)) {
             lf_keepLearnedCopy(learnedPath);
             return;

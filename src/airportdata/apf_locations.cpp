@@ -8,6 +8,7 @@
 #include "base/downloader.h"
 #include "base/folders.h"
 #include "base/log.h"
+#include "base/util/string_helpers.h"
 #include "base/util/text_files.h"
 
 namespace fs = std::filesystem;
@@ -83,8 +84,8 @@ bool lf_readRedirectFile(const fs::path& linkFile, std::string& path) {
     while (!line.empty() && line.back() != 'l')
         line.pop_back();
     if (line.empty() || lf_startsWith(line, stockBranch) || !gf_isArchivePath(line)) {
-        gf_logHighlighted(
-            fmt::format("link file \"{}\" names no archived park file: \"{}\"", linkFile.string(), lines->front()));
+        gf_logHighlighted(fmt::format("link file \"{}\" names no archived park file: \"{}\"",
+                                      gf_escapeForLog(linkFile.string()), gf_escapeForLog(lines->front())));
         return false;
     }
     path = line;

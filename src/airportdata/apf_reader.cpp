@@ -23,6 +23,7 @@
 #include "base/errors.h"
 #include "base/folders.h"
 #include "base/log.h"
+#include "base/util/string_helpers.h"
 #include "base/xml_meta.h"
 
 namespace fs = std::filesystem;
@@ -178,8 +179,8 @@ std::string lf_completeApf(const std::string& path, ApfHeader& header, QualityFa
         ++standListVersion;
     }
 
-    gf_log(fmt::format("Airport file read from \"{}\" for {}", apfHandmade ? apfLearnedPath.string() : path,
-                       header.airportName));
+    gf_log(fmt::format("Airport file read from \"{}\" for {}",
+                       gf_escapeForLog(apfHandmade ? apfLearnedPath.string() : path), header.airportName));
     const std::string quality = lf_qualityText(qualityFactors);
     gf_logIndented(fmt::format("{:24}: {}", "publisher", header.publisher));
     gf_logIndented(fmt::format("{:24}: {} ft", "altitude", header.altitude));

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "airportdata/scan_log.h"
+#include "base/util/string_helpers.h"
 #include "models/publisher_queries.h"
 
 namespace zeb {
@@ -71,7 +72,7 @@ FolderManifest folderManifest(const fs::path& folder, bool askDirectory) {
         try {
             const fs::path manifest = lf_findManifest(folder);
             if (!manifest.empty()) {
-                known.foundLine = manifest.string() + " found";
+                known.foundLine = gf_escapeForLog(manifest.string()) + " found";
                 known.info = lf_readManifest(manifest);
             }
         } catch (const std::exception& e) {
@@ -130,7 +131,7 @@ ScanManifestCache::~ScanManifestCache() {
 }
 
 PublisherInfo gf_publisherOfPath(const std::string& path) {
-    gf_addScanLogLine(fmt::format("\nTry find publisher in: {}", path));
+    gf_addScanLogLine(fmt::format("\nTry find publisher in: {}", gf_escapeForLog(path)));
     PublisherInfo info;
     if (gf_publisherNameMatches(path, "microsoft-airport") || gf_publisherNameMatches(path, "asobo-airport")) {
         info.publisher = "parvolan";
@@ -152,20 +153,21 @@ PublisherInfo gf_publisherOfPath(const std::string& path) {
     info.title = manifest->title;
     if (!info.manufacturer.empty())
         if (std::string p = gf_publisherOf(info.manufacturer); p != "unknown") {
-            gf_addScanLogLine(
-                fmt::format("from manifest.json: manufacturer \"{}\" => publisher \"{}\"", info.manufacturer, p));
+            gf_addScanLogLine(fmt::format("from manifest.json: manufacturer \"{}\" => publisher \"{}\"",
+                                          gf_escapeForLog(info.manufacturer), p));
             info.publisher = std::move(p);
             return info;
         }
     if (!info.creator.empty())
         if (std::string p = gf_publisherOf(info.creator); p != "unknown") {
-            gf_addScanLogLine(fmt::format("from manifest.json creator \"{}\" => publisher \"{}\"", info.creator, p));
+            gf_addScanLogLine(
+                fmt::format("from manifest.json creator \"{}\" => publisher \"{}\"", gf_escapeForLog(info.creator), p));
             info.publisher = std::move(p);
             return info;
         }
     gf_addScanLogLine(
         fmt::format("no valid info found in manifest about publisher, manufacturer:\"{}\", creator:\"{}\" {}",
-                    info.manufacturer, info.creator, path));
+                    gf_escapeForLog(info.manufacturer), gf_escapeForLog(info.creator), gf_escapeForLog(path)));
     return info;
 }
 

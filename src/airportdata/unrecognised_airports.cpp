@@ -13,6 +13,7 @@
 #include "airportdata/scan_log.h"
 #include "base/folders.h"
 #include "base/util/file_helpers.h"
+#include "base/util/string_helpers.h"
 #include "base/window_status.h"
 #include "platform/os/text_mode.h"
 
@@ -66,22 +67,23 @@ std::optional<std::string> recogniseAirport(const std::filesystem::path& bglPath
     if (!manifest)
         return std::nullopt;
     if (auto code = codeOfTitle(manifest->title)) {
-        gf_addScanLogLine(
-            fmt::format("Not recognised airport has ICAO \"{}\" in title \"{}\" of manifest", *code, manifest->title));
+        gf_addScanLogLine(fmt::format("Not recognised airport has ICAO \"{}\" in title \"{}\" of manifest", *code,
+                                      gf_escapeForLog(manifest->title)));
         return code;
     }
     if (auto code = codeOfPath(path)) {
-        gf_addScanLogLine(fmt::format("Not recognised airport has ICAO \"{}\" in BGL path \"{}\"", *code, path));
+        gf_addScanLogLine(
+            fmt::format("Not recognised airport has ICAO \"{}\" in BGL path \"{}\"", *code, gf_escapeForLog(path)));
         return code;
     }
-    gf_addScanLogLine(fmt::format("==================> Not recognised airport lost ... \"{}\"", path));
+    gf_addScanLogLine(fmt::format("==================> Not recognised airport lost ... \"{}\"", gf_escapeForLog(path)));
     return std::nullopt;
 }
 
 }  // namespace
 
 void lf_handleUnrecognisedAirport(const std::filesystem::path& bglPath) {
-    gf_addScanLogLine(fmt::format("\n==> Not recognised airport {}", bglPath.string()));
+    gf_addScanLogLine(fmt::format("\n==> Not recognised airport {}", gf_escapeForLog(bglPath.string())));
     const auto code = recogniseAirport(bglPath);
     if (!code)
         return;

@@ -224,7 +224,8 @@ std::vector<LiveryData> lf_procesFltSimSection(std::int32_t folderIndex, Section
     try {
         return lf_standardSection(folderIndex, section, type, cfg, folder);
     } catch (const std::exception& e) {
-        gf_log(fmt::format("exception in lf_procesFltSimSection: {}, file: {}", e.what(), cfg.string()));
+        gf_log(fmt::format("exception in lf_procesFltSimSection: {}, file: {}", gf_escapeForLog(e.what()),
+                           gf_escapeForLog(cfg.string())));
         throw;
     }
 }

@@ -34,7 +34,7 @@ std::vector<std::string> lf_lineFields(const std::string& line) {
 }
 
 void lf_logLengthError(std::string_view code, const std::filesystem::path& file) {
-    gf_logHighlighted(fmt::format("wrong regcode length \"{}\" in {}", code, file.string()));
+    gf_logHighlighted(fmt::format("wrong regcode length \"{}\" in {}", code, gf_escapeForLog(file.string())));
 }
 
 // The codes of 3 to 12 characters, sorted; every other code is logged. False when one was.
@@ -64,7 +64,8 @@ bool lf_parseRegcodesLine(const std::filesystem::path& file, const std::string& 
         return true;
     std::vector<std::string> fields = lf_lineFields(line);
     if (fields.empty() || fields.size() > 3) {
-        gf_logHighlighted(fmt::format("{}: wrong format \"{}\"", file.string(), line));
+        gf_logHighlighted(
+            fmt::format("{}: wrong format \"{}\"", gf_escapeForLog(file.string()), gf_escapeForLog(line)));
         return false;
     }
     if (fields.size() == 1) {
@@ -87,7 +88,7 @@ bool lf_parseRegcodesLine(const std::filesystem::path& file, const std::string& 
     std::vector<std::string> kept;
     const bool ok = lf_joinRegcodes(codes, file, kept);
     if (kept.empty()) {
-        gf_logHighlighted(fmt::format("{} ; regs empty? ", file.string()));
+        gf_logHighlighted(fmt::format("{} ; regs empty? ", gf_escapeForLog(file.string())));
         return ok;
     }
     entries.push_back({std::move(fields[0]), std::move(kept), special});
@@ -100,7 +101,7 @@ bool gf_readRegcodesFolder(const std::filesystem::path& folder, std::vector<Regc
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             if (!lf_isTxtFile(entry))
                 continue;
-            gf_log(fmt::format("Processing regcodes file \"{}\"", entry.path().string()));
+            gf_log(fmt::format("Processing regcodes file \"{}\"", gf_escapeForLog(entry.path().string())));
             TextFile text{entry.path(), {}};
             const std::vector<std::string>* lines = text.read(lf_linesReserve);
             if (!lines)
@@ -110,7 +111,8 @@ bool gf_readRegcodesFolder(const std::filesystem::path& folder, std::vector<Regc
         }
         gf_log(fmt::format("{} liverie{} read", entries.size(), lf_pluralS(entries.size())));
     } catch (const std::exception& e) {
-        gf_logHighlighted(fmt::format("Error in reading regcode file {}, what: {}", folder.string(), e.what()));
+        gf_logHighlighted(fmt::format("Error in reading regcode file {}, what: {}", gf_escapeForLog(folder.string()),
+                                      gf_escapeForLog(e.what())));
         return false;
     }
     return ok;
@@ -119,7 +121,7 @@ bool gf_readRegcodesFolder(const std::filesystem::path& folder, std::vector<Regc
 bool gf_readVavRegcodesXml(const std::filesystem::path& path, std::vector<RegcodeEntry>& entries) {
     pugi::xml_document doc;
     if (!doc.load_file(path.c_str())) {
-        gf_logHighlighted(fmt::format("Failed to load {}", path.string()));
+        gf_logHighlighted(fmt::format("Failed to load {}", gf_escapeForLog(path.string())));
         return false;
     }
     for (pugi::xml_node livery : doc.child("VAV-regcodes").children("livery")) {
@@ -135,7 +137,8 @@ bool gf_readVavRegcodesXml(const std::filesystem::path& path, std::vector<Regcod
         entries.push_back(std::move(entry));
     }
     gf_backupFile(path);
-    gf_log(fmt::format("{} liverie{} read from {}", entries.size(), lf_pluralS(entries.size()), path.string()));
+    gf_log(fmt::format("{} liverie{} read from {}", entries.size(), lf_pluralS(entries.size()),
+                       gf_escapeForLog(path.string())));
     return true;
 }
 

@@ -88,7 +88,8 @@ fs::path lf_installedPackagesPath() {
                 break;
         }
     }
-    gf_log(fmt::format("UserCfg.opt: InstalledPackagesPath={}", result.empty() ? std::string("???") : result.string()));
+    gf_log(fmt::format("UserCfg.opt: InstalledPackagesPath={}",
+                       result.empty() ? std::string("???") : gf_escapeForLog(result.string())));
     return result;
 }
 

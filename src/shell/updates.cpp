@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "base/message_line.h"
 #include "base/util/file_helpers.h"
+#include "base/util/string_helpers.h"
 #include "base/util/text_files.h"
 #include "base/util/version.h"
 #include "base/zip_archive.h"
@@ -111,15 +112,15 @@ bool lf_unzipParvolanEntry(int& count, const ZipArchive& archive, const ZipEntry
         return true;
     const std::string stem = fs::path(entry.name).stem().string();
     if (!lf_isPackageFile(entry)) {
-        gf_logHighlighted(
-            fmt::format("{}: entry \"{}\" skipped, not a plain file name", archive.path().string(), entry.name));
+        gf_logHighlighted(fmt::format("{}: entry \"{}\" skipped, not a plain file name", archive.path().string(),
+                                      gf_escapeForLog(entry.name)));
         return true;
     }
     const fs::path target = myParvolanFolder() / (stem + ".txt");
     const auto text = archive.readText(entry);
     if (!text || !gf_writeText(*text, target, false)) {
         gf_logHighlighted(fmt::format("{}: entry \"{}\" could not be unpacked to {}", archive.path().string(),
-                                      entry.name, target.string()));
+                                      gf_escapeForLog(entry.name), target.string()));
         return false;
     }
     ++count;

@@ -9,6 +9,7 @@
 
 #include "base/log.h"
 #include "base/message_line.h"
+#include "base/util/string_helpers.h"
 #include "platform/os/text_mode.h"
 
 namespace zeb {
@@ -155,7 +156,7 @@ TextEncoding gf_detectBom(const std::filesystem::path& file) {
     const bool folder = in.is_open() && std::filesystem::is_directory(file, ec);
     if (!in.is_open() || folder) {
         const int err = folder ? EISDIR : errno;
-        gf_log(fmt::format("cannot open file {} for character encoding, err: {}", file.string(), err));
+        gf_log(fmt::format("cannot open file {} for character encoding, err: {}", gf_escapeForLog(file.string()), err));
         return TextEncoding::OpenFailed;
     }
     unsigned char b[3] = {0, 0, 0};
