@@ -6,6 +6,8 @@
 // - the whole 10 ms tick while 1,000 records a second arrive, against the same tick without them.
 // Each aircraft's track is cut back to its newest report once it holds 100, as its flight would
 // use them up.
+#include "traffic/traffic_intake.h"
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,7 +18,6 @@
 #include "feed/traffic_reader.h"
 #include "traffic/ai_tick.h"
 #include "traffic/aircraft_records.h"
-#include "traffic/traffic_intake.h"
 #include "traffic/traffic_reset.h"
 
 namespace {

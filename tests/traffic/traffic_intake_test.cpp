@@ -2,6 +2,8 @@
 // tick, the queue's bound under a load the intake cannot keep up with, and the minute's count of
 // dropped records in the log. The budget is measured on a stepped clock on which every reading
 // costs a set time, so the tests do not depend on the machine's speed.
+#include "traffic/traffic_intake.h"
+
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -11,7 +13,6 @@
 
 #include "base/config_params.h"
 #include "feed/traffic_reader.h"
-#include "traffic/traffic_intake.h"
 #include "traffic/traffic_manager_calls.h"
 #include "traffic_test_support.h"
 
