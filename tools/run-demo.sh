@@ -4,7 +4,8 @@
 # replaying the sample traffic around Frankfurt as RealTraffic on this PC. Everything the run
 # writes stays in out/demo: the program folder (Log.txt, airports, output, ...) and the settings
 # folders (out/demo/AppData). With DISPLAY set the window shows on the screen; without it the
-# program runs headless until interrupted. Arguments are passed to the program.
+# program runs headless until interrupted. Arguments are passed to the program. DVTN_DEMO_DIR
+# names another program folder instead of out/demo (tools/screenshot.sh starts from an empty one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -14,7 +15,7 @@ jobs=${DVTN_JOBS:-$(nproc)}
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j"$jobs" --target dorvantine rtstandin addonairports
 
-demo=$root/out/demo
+demo=${DVTN_DEMO_DIR:-$root/out/demo}
 roaming=$demo/AppData/Roaming
 mkdir -p "$demo/docs" "$demo/input" "$roaming/Dorvantine" "$roaming/InsideSystems" "$demo/AppData/Local"
 # The airport table, as the data tool makes it from data/server-sources.
