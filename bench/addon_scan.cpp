@@ -34,10 +34,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "airportdata/apf_folders.h"
 #include "airportdata/scan_log.h"
 #include "base/config_params.h"
 #include "base/folders.h"
-#include "base/util/file_helpers.h"
 #include "base/util/text_files.h"
 #include "base/worker_slots.h"
 #include "bench_turns.h"
@@ -233,13 +233,13 @@ std::size_t readAirportFilesWhole(const Tree& t) {
     return total.load();
 }
 
-// The scan of the Community folder as gf_scanAddonAirports runs it, with its scan log file
-// written; the park file folder is emptied before (as the scan's start does), untimed.
-void emptyTheParkFileFolder() {
-    zeb::gf_removeFolderFiles(zeb::myThirdpartyFolder());
-}
+// The scan of the Community folder as gf_scanAddonAirports runs it (without the end of
+// BM_ScanWithItsEnd): its files written into fresh folders, which then take the places of the
+// previous scan's, and its scan log file written.
 void scan(const Tree& t) {
+    zeb::FreshScanFolders fresh(!zeb::MSFS_2020.value);
     zeb::lf_scanRoot(t.community);
+    fresh.commit();
     zeb::gf_writeLines(zeb::gf_scanLogLines(), zeb::outputInfoFolder() / "AirportsScanLog.txt");
     zeb::gf_clearScanLog();
 }
@@ -253,7 +253,6 @@ struct ScanReads {
 
 ScanReads recordScanReads(const Tree& t) {
     zeb::workerLimit = threads;
-    emptyTheParkFileFolder();
     recording = true;
     scan(t);
     recording = false;
@@ -336,12 +335,8 @@ void BM_WholeScan(benchmark::State& state) {
     const Tree& t = tree(state);
     zeb::workerLimit = threads;
     const double cpuStart = zeb::bench::gf_processCpuMs();
-    for (auto _ : state) {
-        state.PauseTiming();
-        emptyTheParkFileFolder();
-        state.ResumeTiming();
+    for (auto _ : state)
         scan(t);
-    }
     zeb::bench::gf_countAllThreadsCpu(state, cpuStart);
 }
 BENCHMARK(BM_WholeScan)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -356,7 +351,6 @@ void BM_ScanVsReading(benchmark::State& state) {
     enum Side { wholeRead, replay, scanSide };
     zeb::bench::TurnTimes turns({"read", "replay", "scan"});
     for (auto _ : state) {
-        emptyTheParkFileFolder();
         turns.take(wholeRead, [&] { benchmark::DoNotOptimize(readAirportFilesWhole(t)); });
         turns.take(replay, [&] { benchmark::DoNotOptimize(replayTheScansReads(r)); });
         turns.take(scanSide, [&] { scan(t); });
@@ -373,9 +367,6 @@ void BM_ScanWithItsEnd(benchmark::State& state) {
     const Tree& t = tree(state);
     zeb::workerLimit = threads;
     for (auto _ : state) {
-        state.PauseTiming();
-        emptyTheParkFileFolder();
-        state.ResumeTiming();
         zeb::lf_scanAirportRoots({t.community});
         zeb::gf_clearScanLog();
     }
