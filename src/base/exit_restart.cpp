@@ -40,6 +40,10 @@ std::string_view gf_exitReasonText(ExitReason reason) {
     return "?";
 }
 
+int gf_exitCode(ExitReason reason) {
+    return reason == ExitReason::SystemError ? systemErrorExitCode : 0;
+}
+
 void gf_setExitSequence(ExitSequence sequence) {
     std::lock_guard lock(sequenceMutex);
     lf_sequence() = std::move(sequence);

@@ -18,6 +18,12 @@ enum class ExitReason : int {
 // The name of a reason as the log shows it; "?" for a value outside the table.
 std::string_view gf_exitReasonText(ExitReason reason);
 
+// The exit code of a process whose run ended for the reason: systemErrorExitCode for SYSTEM
+// ERROR, 0 for every other reason (the user's close, the simulator's end). The code of the
+// window's quit message.
+inline constexpr int systemErrorExitCode = 2;
+int gf_exitCode(ExitReason reason);
+
 // Set while an exit or restart is under way.
 extern std::atomic<bool> exitingFlag;
 // Set when the user closed the window or the simulator.

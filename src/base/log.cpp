@@ -1,5 +1,6 @@
 #include "base/log.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include <fmt/format.h>
@@ -23,6 +24,36 @@ std::ofstream& lf_stream() {
 constexpr std::string_view highlightPrefix = "===> ";
 constexpr std::string_view indentPrefix = "          ";
 
+// Set (under logMutex) once a line could not be written to Log.txt, a full disk for one: from
+// then on the lines go to stderr, so that what the program says, its errors first, still
+// reaches someone. Cleared when Log.txt is opened.
+bool linesOnStderr = false;
+
+void lf_writeToStderr(std::string_view prefix, std::string_view text) {
+    std::fwrite(prefix.data(), 1, prefix.size(), stderr);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+// One line to the open Log.txt, flushed; to stderr when the file cannot take it. Under logMutex.
+void lf_putLine(std::ofstream& out, std::string_view prefix, std::string_view text) {
+    if (!linesOnStderr) {
+        out << prefix;
+        if (text.find('\n') == std::string_view::npos)
+            out << text;
+        else
+            out << os::toTextMode(text);
+        out << logLineEnd;
+        out.flush();
+        if (out)
+            return;
+        linesOnStderr = true;
+        lf_writeToStderr({}, "Log.txt cannot be written, its lines follow here:");
+    }
+    lf_writeToStderr(prefix, text);
+}
+
 void lf_writeLine(std::string_view prefix, std::string_view text) {
     std::lock_guard lock(logMutex);
     std::ofstream& out = lf_stream();
@@ -30,13 +61,7 @@ void lf_writeLine(std::string_view prefix, std::string_view text) {
     // the write.
     if (!out.is_open())
         return;
-    out << prefix;
-    if (text.find('\n') == std::string_view::npos)
-        out << text;
-    else
-        out << os::toTextMode(text);
-    out << logLineEnd;
-    out.flush();
+    lf_putLine(out, prefix, text);
 }
 
 }  // namespace
@@ -72,8 +97,8 @@ void gf_openLog() {
     out.open(logFile, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!out.is_open())
         throw SysErrorException(40, "Failed to write file " + logFile.string());
-    out << header << logLineEnd;
-    out.flush();
+    linesOnStderr = false;
+    lf_putLine(out, {}, header);
 }
 
 void gf_closeLog() {

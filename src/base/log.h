@@ -42,7 +42,8 @@ void gf_closeLog();
 bool gf_logIsOpen();
 
 // Line writers: one line each, flushed; nothing while Log.txt is not open. Line ends inside the
-// text are written as CR LF too.
+// text are written as CR LF too. Once a line cannot be written to the open file (a full disk),
+// that line and every later one go to stderr instead, after a line that says so.
 void gf_log(std::string_view text);
 void gf_logLine(const std::string& text);
 void gf_logHighlighted(std::string_view text);  // "===> " before the text

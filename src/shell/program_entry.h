@@ -12,8 +12,9 @@ inline constexpr char instanceLockName[] = "Local\\$Dorvantine$";
 int gf_programMain(int argc, char** argv);
 
 // Creates the main window, makes the settings folder when it is missing, posts the start-up
-// message and runs the message loop; returns the loop's exit code, or 0 when the window cannot
-// be created. Raises std::filesystem::filesystem_error when the settings folder cannot be made.
+// message and runs the message loop; returns the loop's exit code (systemErrorExitCode when the
+// run ended in a system error, else 0), or 0 when the window cannot be created. Raises
+// std::filesystem::filesystem_error when the settings folder cannot be made.
 int gf_runApplication();
 
 }  // namespace zeb

@@ -14,11 +14,12 @@ namespace zeb {
 
 namespace {
 
-// The end of the program: the window's position is saved and the message loop ends; the entry
-// then waits for the program's threads, writes the end time and closes Log.txt.
+// The end of the program: the window's position is saved and the message loop ends with the
+// exit code of the run's end; the entry then waits for the program's threads, writes the end
+// time and closes Log.txt.
 void lf_onQuit(ui::Window& window) {
     gf_saveWindowPosition(window.rect());
-    window.postQuit(0);
+    window.postQuit(gf_exitCode(exitReason.load()));
 }
 
 }  // namespace

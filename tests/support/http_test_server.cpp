@@ -80,12 +80,17 @@ std::string HttpTestServer::url(const std::string& prefix) const {
 
 void HttpTestServer::serve(const std::string& path, std::string body, int status) {
     std::lock_guard lock(mutex_);
-    routes_[path] = Route{status, std::move(body), false};
+    routes_[path] = Route{status, std::move(body), false, {}};
 }
 
 void HttpTestServer::stall(const std::string& path, std::string firstPart) {
     std::lock_guard lock(mutex_);
-    routes_[path] = Route{200, std::move(firstPart), true};
+    routes_[path] = Route{200, std::move(firstPart), true, {}};
+}
+
+void HttpTestServer::redirect(const std::string& path, std::string location) {
+    std::lock_guard lock(mutex_);
+    routes_[path] = Route{302, "moved", false, std::move(location)};
 }
 
 std::vector<std::string> HttpTestServer::requests() const {
@@ -143,7 +148,7 @@ void HttpTestServer::handle(int fd) {
         const auto start = at + 14;
         userAgent = request.substr(start, request.find("\r\n", start) - start);
     }
-    Route route{404, "not found", false};
+    Route route{404, "not found", false, {}};
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(path);
@@ -154,6 +159,7 @@ void HttpTestServer::handle(int fd) {
     const std::size_t announced = route.body.size() + (route.stall ? 100000 : 0);
     sendAll(fd, "HTTP/1.0 " + std::to_string(route.status) + " " + reason(route.status) +
                     "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(announced) +
+                    (route.location.empty() ? "" : "\r\nLocation: " + route.location) +
                     "\r\nConnection: close\r\n\r\n" + route.body);
     if (route.stall) {
         std::unique_lock lock(mutex_);

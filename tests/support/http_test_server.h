@@ -18,6 +18,7 @@ class HttpTestServer {
         int status = 200;
         std::string body;
         bool stall = false;
+        std::string location;  // the Location header of a redirect
     };
 
     HttpTestServer();
@@ -32,6 +33,8 @@ class HttpTestServer {
     // Serves body with status 200 (or the given status) for the exact path, e.g. "/downloads/x".
     void serve(const std::string& path, std::string body, int status = 200);
     void stall(const std::string& path, std::string firstPart);
+    // Answers the path with a redirect (302 Found) to location, as a moved server does.
+    void redirect(const std::string& path, std::string location);
     // Paths requested so far, in order. An unknown path is answered with 404.
     std::vector<std::string> requests() const;
     // The User-Agent header of every request, in order.

@@ -39,6 +39,7 @@ ProgramRun::ProgramRun(const TestFolder& f) : folder(f) {
     trafficPort = freeLoopbackPort(SOCK_DGRAM);
     tcpPort = freeLoopbackPort(SOCK_STREAM);
     server = "file://" + (source / "data/server/").string();
+    stderrFile = folder.path() / "stderr.txt";
 }
 
 void ProgramRun::rtOnThisPc() const {
@@ -51,17 +52,25 @@ void ProgramRun::scenario(const std::string& extra) const {
 }
 
 bool ProgramRun::start(const std::map<std::string, std::string>& environment, const std::string& moreParameters) {
+    writeParameters(moreParameters);
+    return launch(environment);
+}
+
+void ProgramRun::writeParameters(const std::string& moreParameters) const {
     folder.write(folder.appData() / "Dorvantine/parameters.xml",
                  fmt::format("<?xml version=\"1.0\"?>\n<parameters>\n"
                              "<parameter name=\"DOWNLOAD_SERVER\" value=\"{}\"/>\n"
                              "<parameter name=\"MSFS_INSTALL_PATH\" value=\"{}\"/>\n"
                              "<parameter name=\"PORT_NUMBER\" value=\"{}\"/>\n{}</parameters>\n",
                              server, (folder.path() / "sim").string(), tcpPort, moreParameters));
+}
+
+bool ProgramRun::launch(const std::map<std::string, std::string>& environment) {
     std::map<std::string, std::string> env = {{"DVTN_DISPLAY", "headless"},
                                               {"DVTN_READER_PORTS", fmt::format("{},{}", weatherPort, trafficPort)}};
     for (const auto& [k, v] : environment)
         env[k] = v;
-    return program.start(programPath(), {}, env, folder.path() / "stderr.txt");
+    return program.start(programPath(), {}, env, stderrFile);
 }
 
 bool ProgramRun::startStandIn(const std::vector<std::string>& extra) {

@@ -28,6 +28,9 @@ class ProgramRun {
     void scenario(const std::string& extra) const;
     // Writes parameters.xml (with more elements when given) and starts the program.
     bool start(const std::map<std::string, std::string>& environment = {}, const std::string& moreParameters = "");
+    // The two halves of start, for a test that changes the folder between them.
+    void writeParameters(const std::string& moreParameters = "") const;
+    bool launch(const std::map<std::string, std::string>& environment = {});
     bool startStandIn(const std::vector<std::string>& extra = {});
     static bool logHas(const std::string& text);
     static int logCount(const std::string& text);
@@ -39,7 +42,8 @@ class ProgramRun {
     ChildProcess program;
     ChildProcess standIn;
     int weatherPort = 0, trafficPort = 0, tcpPort = 0;
-    std::string server;  // DOWNLOAD_SERVER
+    std::string server;                // DOWNLOAD_SERVER
+    std::filesystem::path stderrFile;  // the program's stderr; stderr.txt in the folder
     // What the stand-in replays: the sample, again and again, unless a test says otherwise.
     std::filesystem::path standInTraffic;
     bool standInLoops = true;
