@@ -160,6 +160,27 @@ bool lf_keepRunning(const std::stop_token& stop) {
     return !exitingFlag && !userClosedFlag && !stop.stop_requested();
 }
 
+// The longest wait for the simulator's next message: a stop request ends a wait at once, so
+// this bounds only the wake-ups of a connection that has nothing more to say (after QUIT).
+constexpr auto dispatchWaitLimit = std::chrono::milliseconds(1000);
+
+// Hands the simulator's messages to lf_simDispatch until a stop is requested. Where the
+// simulator can wake the link, the link sleeps until its next message (a Frame event at every
+// frame), so it runs once per frame and not once per millisecond; a simulator that cannot is
+// polled about once a millisecond under a 1 ms timer resolution.
+void lf_dispatchUntilStop(SimHandle handle, const std::stop_token& stop) {
+    std::optional<os::TimerPeriod> polling;
+    while (!stop.stop_requested()) {
+        gf_simCallDispatch(handle, lf_simDispatch, nullptr);
+        if (!polling) {
+            if (gf_simWaitForMessage(handle, dispatchWaitLimit, stop) != SimWait::Unsupported)
+                continue;
+            polling.emplace(1);
+        }
+        std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
+    }
+}
+
 }  // namespace
 
 void lf_setupSimConnect() {
@@ -273,11 +294,7 @@ void gf_simClient(std::stop_token stop) {
                 simConnectHandle = handle;
             }
             lf_setupSimConnect();
-            const os::TimerPeriod period(1);  // 1 ms system timer resolution while dispatching
-            while (!stop.stop_requested()) {
-                gf_simCallDispatch(handle, lf_simDispatch, nullptr);
-                std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
-            }
+            lf_dispatchUntilStop(handle, stop);
         }
     } catch (const UserErrorException& e) {
         gf_showError(e.what());

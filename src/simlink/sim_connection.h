@@ -1,7 +1,8 @@
 #pragma once
 // The simulator connection: the SimClient thread that owns it (open and retry, registration of
-// the program's vocabulary, dispatch about once a millisecond), the check of the simulator
-// generation, the handling of simulator exceptions and the count of failed requests.
+// the program's vocabulary, dispatch of every message as it comes, or about once a millisecond
+// where the simulator cannot wake the link), the check of the simulator generation, the handling
+// of simulator exceptions and the count of failed requests.
 #include <atomic>
 #include <cstdint>
 #include <mutex>

@@ -1,5 +1,7 @@
 // The simulator connection and the vocabulary, against the embedded simulator.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "support/sim_link_fixture.h"
 
@@ -156,6 +158,35 @@ TEST_F(SimLinkTest, FramesRunThePumpAndSampleTheRateEveryThirtieth) {
     step(100);
     EXPECT_NE(before, 20.0f);
     EXPECT_FLOAT_EQ(simFrameRate.load(), 20.0f);
+}
+
+TEST_F(SimLinkTest, WaitsForTheSimulatorsMessagesOrPollsASimulatorThatCannotWakeIt) {
+    using namespace std::chrono_literals;
+    for (const bool signals : {true, false}) {
+        SCOPED_TRACE(signals ? "signals" : "cannot signal");
+        auto cfg = baseConfig();
+        cfg.signalsMessages = signals;
+        sim.configure(cfg);
+        simConnected = false;
+        simRunning = false;
+        startLink();
+        // Every frame runs the pump in both ways.
+        gf_queueNavLights(5, 1);
+        step(50);
+        EXPECT_EQ(calls(SimCall::TransmitClientEvent).size(), 1u);
+        // With nothing to hand over, a link that can wait makes no dispatch call.
+        const auto before = sim.dispatchCalls();
+        std::this_thread::sleep_for(300ms);
+        if (signals)
+            EXPECT_LE(sim.dispatchCalls() - before, 1u);
+        else
+            EXPECT_GT(sim.dispatchCalls() - before, 10u);
+        // A stop ends the waiting link at once, not at the end of its wait.
+        const auto t0 = std::chrono::steady_clock::now();
+        gf_requestSimClientStop();
+        gf_joinSimClient();
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+    }
 }
 
 TEST_F(SimLinkTest, ExceptionsAndUnknownMessages) {

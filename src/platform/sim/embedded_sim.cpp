@@ -48,7 +48,7 @@ void EmbeddedSim::Impl::exceptionTo(Connection& c, SimException code, std::uint3
     e.exception = static_cast<std::uint32_t>(code);
     e.sendId = sendId;
     e.index = index;
-    c.inbox.push_back(makeMessage(e, SimRecvId::Exception));
+    post(c, makeMessage(e, SimRecvId::Exception));
 }
 
 void EmbeddedSim::Impl::sysEventToAll(SysEvent ev, std::uint32_t data) {
@@ -115,7 +115,7 @@ void EmbeddedSim::Impl::answer(Connection& c, const Request& r, const EmbeddedOb
         d.size = static_cast<std::uint32_t>(sizeof(d) + msg.data.size());
         msg.body = d;
     }
-    c.inbox.push_back(std::move(msg));
+    post(c, std::move(msg));
 }
 
 bool EmbeddedSim::Impl::serve(Connection& c, const Request& r) {
@@ -180,7 +180,7 @@ void EmbeddedSim::Impl::create(Connection& c, const Creation& cr) {
     SimRecvAssignedObjectId a;
     a.requestId = cr.requestId;
     a.objectId = o.objectId;
-    c.inbox.push_back(makeMessage(a, SimRecvId::AssignedObjectId));
+    post(c, makeMessage(a, SimRecvId::AssignedObjectId));
 }
 
 void EmbeddedSim::Impl::eraseObject(std::uint32_t id) {
@@ -245,7 +245,7 @@ void EmbeddedSim::Impl::tick(double ms) {
                 SimRecvEventFrame f;
                 f.eventId = id;
                 f.frameRate = cfg.frameRate;
-                c.inbox.push_back(makeMessage(f, SimRecvId::EventFrame));
+                post(c, makeMessage(f, SimRecvId::EventFrame));
             }
         }
     }
@@ -306,6 +306,13 @@ void EmbeddedSim::Impl::pumpRealTime() {
     advanceTo(realBaseSimMs + static_cast<std::uint64_t>(elapsed.count()));
 }
 
+std::chrono::steady_clock::time_point EmbeddedSim::Impl::nextTickDue() const {
+    if (cfg.steppedTime)
+        return std::chrono::steady_clock::time_point::max();
+    const double ahead = std::max(0.0, nextTickMs - static_cast<double>(realBaseSimMs));
+    return realBase + std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(ahead)));
+}
+
 void EmbeddedSim::Impl::ensureConfigured() {
     if (configured)
         return;
@@ -344,8 +351,10 @@ void EmbeddedSim::Impl::reset(const EmbeddedSimConfig& c) {
     objects.clear();
     nextObjectId = firstAiObjectId;
     refuse = 0;
+    dispatchCalls = 0;
     failures.fill(0);
     log.clear();
+    posted.notify_all();
 }
 
 void EmbeddedSim::Impl::writeState(const std::filesystem::path& file) const {
@@ -427,7 +436,7 @@ void EmbeddedSim::quit() {
     for (auto& [h, c] : impl_->connections) {
         if (c.dead)
             continue;
-        c.inbox.push_back(makeMessage(SimRecvQuit{}, SimRecvId::Quit));
+        impl_->post(c, makeMessage(SimRecvQuit{}, SimRecvId::Quit));
         c.dead = true;
     }
 }
@@ -536,7 +545,7 @@ void EmbeddedSim::injectMessage(std::uint32_t id) {
         SimRecv r;
         r.id = id;
         r.size = sizeof(r);
-        c.inbox.push_back(Message{Body{r}, {}});
+        impl_->post(c, Message{Body{r}, {}});
     }
 }
 
@@ -615,6 +624,11 @@ bool EmbeddedSim::idle() const {
         if (!c.inbox.empty())
             return false;
     return true;
+}
+
+std::uint64_t EmbeddedSim::dispatchCalls() const {
+    std::lock_guard lock(impl_->m);
+    return impl_->dispatchCalls;
 }
 
 bool EmbeddedSim::flightRunning() const {

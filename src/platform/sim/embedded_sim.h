@@ -6,17 +6,20 @@
 //
 // Time moves in simulator ticks, one per frame at the configured frame rate. In stepped mode
 // (tests) time moves only through advance(); in real-time mode (the running program) every
-// dispatch call brings the simulator up to the steady clock, and the objects' state is written
-// to a file once a second.
+// dispatch call and every wait for a message brings the simulator up to the steady clock (a wait
+// sleeps until the next tick is due), and the objects' state is written to a file once a second.
+// A message put into a connection's inbox wakes the client waiting for it.
 //
 // The running program configures it from a scenario file in the program folder (see
 // gf_loadSimScenario); tests configure and script it in-process.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -78,6 +81,9 @@ struct EmbeddedSimConfig {
     std::filesystem::path stateFile;           // written once a simulator second when not empty
     std::string flightFileName = "flights\\current.flt";
     bool recordCalls = true;  // keep the call log (tests); the running program keeps none
+    // The simulator wakes a client that waits for its next message; false: it cannot, and a
+    // waiting client is told to poll instead (SimWait::Unsupported).
+    bool signalsMessages = true;
     // The scenario file this configuration came from. In real-time mode the simulator looks at it
     // once a second and, when it changed, takes its user aircraft, frame rate, terrain and titles:
     // a person can move or teleport the user aircraft while the program runs.
@@ -190,6 +196,8 @@ class EmbeddedSim {
     void clearCallLog();
     std::size_t openConnections() const;
     std::size_t waitingMessages() const;  // over every connection
+    // Calls of callDispatch since the last configure, on every connection.
+    std::uint64_t dispatchCalls() const;
     // No message waits and no dispatch procedure is running: the client has handled everything.
     bool idle() const;
     bool flightRunning() const;
@@ -199,6 +207,7 @@ class EmbeddedSim {
     SimCode open(SimHandle& handle, const char* name, std::uint32_t configIndex);
     SimCode close(SimHandle handle);  // the AI objects the connection created leave with it
     SimCode callDispatch(SimHandle handle, SimDispatchProc proc, void* context);
+    SimWait waitForMessage(SimHandle handle, std::chrono::milliseconds timeout, std::stop_token stop);
     SimCode subscribeToSystemEvent(SimHandle handle, std::uint32_t eventId, const char* name);
     SimCode unsubscribeFromSystemEvent(SimHandle handle, std::uint32_t eventId);
     SimCode addToDataDefinition(SimHandle handle, std::uint32_t defineId, const char* datumName, const char* unitsName,

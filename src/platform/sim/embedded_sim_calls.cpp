@@ -130,7 +130,7 @@ SimCode EmbeddedSim::open(SimHandle& handle, const char* name, std::uint32_t) {
     o.applicationBuildMajor = s.cfg.buildMajor;
     o.applicationBuildMinor = s.cfg.buildMinor;
     o.interfaceVersionMajor = s.cfg.versionMajor;
-    c.inbox.push_back(makeMessage(o, SimRecvId::Open));
+    s.post(c, makeMessage(o, SimRecvId::Open));
     handle = c.handle;
     rec.handle = c.handle;
     s.connections.emplace(c.handle, std::move(c));
@@ -165,6 +165,7 @@ SimCode EmbeddedSim::callDispatch(SimHandle handle, SimDispatchProc proc, void* 
     std::size_t waiting = 0;
     {
         std::lock_guard lock(impl_->m);
+        ++impl_->dispatchCalls;
         impl_->pumpRealTime();
         auto it = impl_->connections.find(handle);
         if (it == impl_->connections.end())
@@ -210,6 +211,29 @@ SimCode EmbeddedSim::callDispatch(SimHandle handle, SimDispatchProc proc, void* 
     return SIM_OK;
 }
 
+SimWait EmbeddedSim::waitForMessage(SimHandle handle, std::chrono::milliseconds timeout, std::stop_token stop) {
+    std::unique_lock lock(impl_->m);
+    Impl& s = *impl_;
+    if (!s.cfg.signalsMessages)
+        return SimWait::Unsupported;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    auto waiting = [&] {
+        const auto it = s.connections.find(handle);
+        return it != s.connections.end() && !it->second.inbox.empty() && !s.cfg.silent;
+    };
+    for (;;) {
+        // In real time the simulator's next tick comes while the client waits.
+        s.pumpRealTime();
+        if (waiting())
+            return SimWait::Message;
+        if (stop.stop_requested())
+            return SimWait::Stopped;
+        if (std::chrono::steady_clock::now() >= end)
+            return SimWait::Timeout;
+        s.posted.wait_until(lock, stop, std::min(end, s.nextTickDue()), waiting);
+    }
+}
+
 SimCode EmbeddedSim::subscribeToSystemEvent(SimHandle handle, std::uint32_t eventId, const char* name) {
     return impl_->clientCall(handle,
                              {.call = SimCall::SubscribeToSystemEvent, .eventId = eventId, .name = textOf(name)},
@@ -222,7 +246,7 @@ SimCode EmbeddedSim::subscribeToSystemEvent(SimHandle handle, std::uint32_t even
                                      SimRecvEvent e;
                                      e.eventId = eventId;
                                      e.data = s.cfg.flightRunning ? 1 : 0;
-                                     c.inbox.push_back(makeMessage(e, SimRecvId::Event));
+                                     s.post(c, makeMessage(e, SimRecvId::Event));
                                  }
                              });
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -102,6 +103,8 @@ struct EmbeddedSim::Impl {
     using SysEvent = embedded::SysEvent;
 
     mutable std::mutex m;
+    // Notified whenever a message goes into an inbox and when the simulator starts anew.
+    std::condition_variable_any posted;
     bool configured = false;
     EmbeddedSimConfig cfg;
     std::uint64_t timeMs = 0;
@@ -117,6 +120,7 @@ struct EmbeddedSim::Impl {
     std::uint32_t nextObjectId = embedded::firstAiObjectId;
     int refuse = 0;
     int dispatching = 0;  // messages handed to a dispatch procedure that has not returned yet
+    std::uint64_t dispatchCalls = 0;
     std::array<int, static_cast<std::size_t>(SimCall::Count)> failures{};
     std::vector<SimCallRecord> log;
 
@@ -162,10 +166,15 @@ struct EmbeddedSim::Impl {
                 continue;
             for (const auto& [id, s] : c.subscriptions)
                 if (s == ev)
-                    c.inbox.push_back(make(id));
+                    post(c, make(id));
         }
     }
 
+    // Puts a message into the connection's inbox and wakes a client waiting for it.
+    void post(Connection& c, embedded::Message msg) {
+        c.inbox.push_back(std::move(msg));
+        posted.notify_all();
+    }
     void exceptionTo(Connection& c, SimException code, std::uint32_t sendId, std::uint32_t index);
     void sysEventToAll(SysEvent ev, std::uint32_t data);
     void addRemoveToAll(SysEvent ev, const EmbeddedObject& o);
@@ -189,6 +198,9 @@ struct EmbeddedSim::Impl {
     void advanceTo(std::uint64_t target);
     // In real-time mode, brings the simulator up to the steady clock.
     void pumpRealTime();
+    // In real-time mode, the moment of the steady clock at which the next tick is due (rounded
+    // up to the millisecond that pumpRealTime reaches it in); the time point's maximum otherwise.
+    std::chrono::steady_clock::time_point nextTickDue() const;
     void ensureConfigured();
     void reset(const EmbeddedSimConfig& c);
     void writeState(const std::filesystem::path& file) const;

@@ -1,6 +1,8 @@
 // The simulator interface on this platform: every call goes to the embedded simulator.
 #include "platform/sim/sim_api.h"
 
+#include <utility>
+
 #include "platform/sim/embedded_sim.h"
 
 namespace zeb {
@@ -15,6 +17,10 @@ SimCode gf_simClose(SimHandle handle) {
 
 SimCode gf_simCallDispatch(SimHandle handle, SimDispatchProc proc, void* context) {
     return gf_embeddedSim().callDispatch(handle, proc, context);
+}
+
+SimWait gf_simWaitForMessage(SimHandle handle, std::chrono::milliseconds timeout, std::stop_token stop) {
+    return gf_embeddedSim().waitForMessage(handle, timeout, std::move(stop));
 }
 
 SimCode gf_simSubscribeToSystemEvent(SimHandle handle, std::uint32_t eventId, const char* systemEventName) {

@@ -2,13 +2,17 @@
 // The simulator interface: one operation per request the simulator link makes of the
 // simulator, and the messages the simulator sends back. Answers never arrive inside a call:
 // every reply, event and exception is queued by the simulator and handed to the link's
-// dispatch procedure by gf_simCallDispatch.
+// dispatch procedure by gf_simCallDispatch. A simulator that can wake its client when a message
+// comes lets the client wait for it (gf_simWaitForMessage); one that cannot is polled with
+// gf_simCallDispatch.
 //
 // On this platform the simulator behind the interface is the embedded simulator
 // (platform/sim/embedded_sim.h). The numeric message ids, exception codes, periods and object
 // types are the simulator's public numbering.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <stop_token>
 
 namespace zeb {
 
@@ -167,6 +171,18 @@ SimCode gf_simClose(SimHandle handle);
 // Hands every message waiting at the time of the call, oldest first, to the procedure. An
 // exception thrown by the procedure leaves the messages after it waiting for the next call.
 SimCode gf_simCallDispatch(SimHandle handle, SimDispatchProc proc, void* context);
+
+// How a wait for the simulator's next message ended.
+enum class SimWait : std::uint8_t {
+    Message,      // a message waits for the connection: dispatch it
+    Timeout,      // nothing came within the timeout
+    Stopped,      // the stop was requested
+    Unsupported,  // this simulator cannot wake a waiting client: poll gf_simCallDispatch instead
+};
+// Waits until a message waits for the connection (at once when one already does), the timeout
+// passes or a stop is requested on stop. A connection that is closed or gone has no messages to
+// come: the wait ends with its timeout. Called on the thread that dispatches.
+SimWait gf_simWaitForMessage(SimHandle handle, std::chrono::milliseconds timeout, std::stop_token stop);
 SimCode gf_simSubscribeToSystemEvent(SimHandle handle, std::uint32_t eventId, const char* systemEventName);
 SimCode gf_simUnsubscribeFromSystemEvent(SimHandle handle, std::uint32_t eventId);
 SimCode gf_simAddToDataDefinition(SimHandle handle, std::uint32_t defineId, const char* datumName,

@@ -552,6 +552,102 @@ TEST(EmbeddedSimRealTime, DispatchFollowsTheClockAndTheScenarioFile) {
     EXPECT_EQ(sim.user().latitude, 51.5);
 }
 
+TEST_F(EmbeddedSimTest, WaitEndsWithAMessageTheTimeoutOrTheStop) {
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    sim.subscribeToSystemEvent(h, 204, "Frame");
+    dispatch();
+    struct Case {
+        const char* what;
+        std::function<void()> before;  // on the test thread, before the wait
+        std::function<void()> during;  // on another thread, 50 ms into the wait
+        SimHandle handle;
+        bool stop;
+        SimWait result;
+        bool early;  // ends well before its 2 s timeout
+    };
+    const SimHandle none = 77;
+    std::stop_source source;
+    const Case cases[] = {
+        {"a message already waits", [&] { sim.advance(50); }, nullptr, h, false, SimWait::Message, true},
+        {"a frame while waiting", nullptr, [&] { sim.advance(50); }, h, false, SimWait::Message, true},
+        {"an exception while waiting", nullptr, [&] { sim.injectException(SimException::Error, 1, 0); }, h, false,
+         SimWait::Message, true},
+        {"a stop while waiting", nullptr, [&] { source.request_stop(); }, h, true, SimWait::Stopped, true},
+        {"nothing comes", nullptr, nullptr, h, false, SimWait::Timeout, false},
+        {"an unknown connection", [&] { sim.advance(50); }, nullptr, none, false, SimWait::Timeout, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        source = std::stop_source();
+        if (c.before)
+            c.before();
+        std::jthread other;
+        if (c.during)
+            other = std::jthread([&] {
+                std::this_thread::sleep_for(50ms);
+                c.during();
+            });
+        const auto t0 = Clock::now();
+        const auto timeout = c.early ? 2000ms : 200ms;
+        EXPECT_EQ(sim.waitForMessage(c.handle, timeout, c.stop ? source.get_token() : std::stop_token()), c.result);
+        const auto took = Clock::now() - t0;
+        if (c.early)
+            EXPECT_LT(took, 1000ms);
+        else
+            EXPECT_GE(took, 200ms);
+        other = {};
+        dispatch();
+    }
+
+    // A silent simulator wakes nobody: its messages (here the OPEN) wait and the wait ends with
+    // its timeout.
+    auto silent = EmbeddedSimConfig{};
+    silent.silent = true;
+    EmbeddedSim quiet;
+    quiet.configure(silent);
+    SimHandle q = 0;
+    ASSERT_EQ(quiet.open(q, "Tester", 0), SIM_OK);
+    EXPECT_EQ(quiet.waitForMessage(q, 100ms, {}), SimWait::Timeout);
+    // One that cannot signal says so at once, and its client polls.
+    auto unsignalled = EmbeddedSimConfig{};
+    unsignalled.signalsMessages = false;
+    quiet.configure(unsignalled);
+    ASSERT_EQ(quiet.open(q, "Tester", 0), SIM_OK);
+    EXPECT_EQ(quiet.waitForMessage(q, 2000ms, {}), SimWait::Unsupported);
+}
+
+TEST(EmbeddedSimRealTime, WaitSleepsUntilTheNextFrame) {
+    using namespace std::chrono_literals;
+    EmbeddedSimConfig cfg;
+    cfg.steppedTime = false;
+    cfg.frameRate = 20;
+    EmbeddedSim sim;
+    sim.configure(cfg);
+    SimHandle h = 0;
+    ASSERT_EQ(sim.open(h, "Tester", 0), SIM_OK);
+    sim.subscribeToSystemEvent(h, 1, "Frame");
+    std::vector<Got> got;
+    sim.callDispatch(h, collect, &got);
+    got.clear();
+    // Over one second a client that waits and dispatches wakes once per frame and gets every
+    // frame: 20, and not a wake-up per millisecond.
+    int wakes = 0;
+    const auto end = std::chrono::steady_clock::now() + 1000ms;
+    while (std::chrono::steady_clock::now() < end) {
+        if (sim.waitForMessage(h, 1000ms, {}) == SimWait::Message)
+            ++wakes;
+        sim.callDispatch(h, collect, &got);
+    }
+    const auto frames =
+        std::count_if(got.begin(), got.end(), [](const Got& g) { return g.id == SimRecvId::EventFrame; });
+    EXPECT_GE(frames, 15);
+    EXPECT_LE(frames, 25);
+    EXPECT_GE(wakes, 10);
+    EXPECT_LE(wakes, frames + 1);
+    EXPECT_LE(sim.dispatchCalls(), static_cast<std::uint64_t>(frames + 3));
+}
+
 TEST_F(EmbeddedSimTest, ClosingAConnectionRemovesItsObjects) {
     SimHandle other = 0;
     ASSERT_EQ(sim.open(other, "Watcher", 0), SIM_OK);
