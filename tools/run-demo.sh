@@ -6,6 +6,7 @@
 # folders (out/demo/AppData). With DISPLAY set the window shows on the screen; without it the
 # program runs headless until interrupted. Arguments are passed to the program. DVTN_DEMO_DIR
 # names another program folder instead of out/demo (tools/screenshot.sh starts from an empty one).
+# DVTN_TRAFFIC names another traffic file for the stand-in (an empty one: no traffic).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -68,7 +69,7 @@ export APPDATA=$roaming
 export LOCALAPPDATA=$demo/AppData/Local
 
 cd "$demo"
-"$root/build/tools/rtstandin/rtstandin" --traffic "$root/data/sample_traffic.txt" --loop \
+"$root/build/tools/rtstandin/rtstandin" --traffic "${DVTN_TRAFFIC:-$root/data/sample_traffic.txt}" --loop \
   >"$demo/rtstandin.txt" 2>&1 &
 standin=$!
 program=
