@@ -11,7 +11,8 @@
 // record 0x0113 sends the file to the unrecognised-airport step and ends it.
 //
 // Every word access is checked: a count, offset or size that points outside the file raises
-// std::out_of_range.
+// std::out_of_range. A file whose header claims more than bglMaxSections sections is skipped with
+// a line in the scan log.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
