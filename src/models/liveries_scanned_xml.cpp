@@ -112,18 +112,20 @@ void gf_writeLiveriesScanned() {
     gf_writeLiveriesScanned(scannedLiveries, order, false);
 }
 
-void gf_writeLiveriesScanned(const std::vector<LiveryData>& liveries, const std::vector<std::uint32_t>& order,
+bool gf_writeLiveriesScanned(const std::vector<LiveryData>& liveries, const std::vector<std::uint32_t>& order,
                              bool skipRepeated) {
     if (order.empty())
-        return;
+        return false;
     const std::string where = liveriesScannedFile().string();
     std::size_t written = 0;
     const std::string text = lf_liveriesText(liveries, order, skipRepeated, written);
-    if (gf_writeFileAtomically(liveriesScannedFile(), text))
+    const bool saved = gf_writeFileAtomically(liveriesScannedFile(), text);
+    if (saved)
         gf_log(fmt::format("\"{}\" saved", where));
     else
         gf_log(fmt::format("could not save to \"{}\"", where));
     gf_log(fmt::format("{} liveries in {}", written, where));
+    return saved;
 }
 
 void lf_readLiveriesScanned() {

@@ -352,7 +352,7 @@ LiveryScanEnd lf_runLiveryScan(const std::vector<std::string>& folders) {
         lf_prioritize();
     // The file lists the records in sorted order, each once; the records themselves are freed
     // once written and need not move.
-    gf_writeLiveriesScanned(scannedLiveries, gf_sortedOrder(scannedLiveries), true);
+    const bool saved = gf_writeLiveriesScanned(scannedLiveries, gf_sortedOrder(scannedLiveries), true);
     freeing.join();
     {
         BesideThread freeingRecords([written = std::move(scannedLiveries)]() mutable { written = {}; });
@@ -361,7 +361,7 @@ LiveryScanEnd lf_runLiveryScan(const std::vector<std::string>& folders) {
     }
     gf_resetLiveryScanState();
     gf_clearMessage();
-    return LiveryScanEnd::Written;
+    return saved ? LiveryScanEnd::Written : LiveryScanEnd::NotSaved;
 }
 
 bool lf_scanAllLiveryFolders(const std::vector<std::string>& folders) {
@@ -405,6 +405,14 @@ void gf_scanLiveries() {
             // SCAN_LIVERIES stays on: the next start scans again.
             gf_clearMessage();
             gf_log("Liveries scan cut short; the previous LiveriesScanned.xml and reports are kept");
+            return;
+        }
+        if (end == LiveryScanEnd::NotSaved) {
+            // SCAN_LIVERIES stays on; this start goes on with the previous file.
+            gf_log(
+                "Liveries scan cut short by an error: LiveriesScanned.xml could not be saved; the previous one "
+                "is kept");
+            lf_processScannedLiveries();
             return;
         }
         if (end == LiveryScanEnd::NothingFound) {

@@ -122,8 +122,9 @@ void gf_resetLiveryScanState();
 // Writes scannedLiveries (when not empty) to output/LiveriesScanned.xml.
 void gf_writeLiveriesScanned();
 // Writes the liveries in that order (indices into the list) to output/LiveriesScanned.xml, with
-// skipRepeated each run of equal records once; nothing when the order is empty.
-void gf_writeLiveriesScanned(const std::vector<LiveryData>& liveries, const std::vector<std::uint32_t>& order,
+// skipRepeated each run of equal records once; nothing when the order is empty. True when the
+// file was saved.
+bool gf_writeLiveriesScanned(const std::vector<LiveryData>& liveries, const std::vector<std::uint32_t>& order,
                              bool skipRepeated);
 // Fills scannedLiveries from output/LiveriesScanned.xml, sorted; raises UserErrorException 51
 // (not loadable; the file is then kept as LiveriesScanned.xml.bad), 52 or 533.
@@ -144,8 +145,9 @@ std::vector<std::uint32_t> gf_sortedOrder(const std::vector<LiveryData>& liverie
 // for a long list.
 void gf_sortLiveries(std::vector<LiveryData>& liveries);
 // How a scan ended: its files written; nothing found (the previous files removed); cut short by
-// an exit before it had walked every folder (the previous files kept, nothing written).
-enum class LiveryScanEnd { Written, NothingFound, CutShort };
+// an exit before it had walked every folder (the previous files kept, nothing written); its
+// LiveriesScanned.xml could not be saved (the previous one kept, the reports written).
+enum class LiveryScanEnd { Written, NothingFound, CutShort, NotSaved };
 // The scan pipeline.
 LiveryScanEnd lf_runLiveryScan(const std::vector<std::string>& folders);
 // The same; false when no livery was found.

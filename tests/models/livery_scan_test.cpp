@@ -302,5 +302,17 @@ TEST_F(ScanDriverTest, AScanCutShortKeepsThePreviousFiles) {
     EXPECT_FALSE(SCAN_LIVERIES.value);
 }
 
+// A scan whose LiveriesScanned.xml cannot be saved leaves SCAN_LIVERIES on, so that the next
+// start scans again.
+TEST_F(ScanDriverTest, AScanWhoseFileCannotBeSavedScansAgainNextTime) {
+    package("user-aitraffic", "first");
+    folder.write(liveriesScannedFile() / "in the way", "");  // a folder where the file goes
+    EXPECT_EQ(errorCode(), 51);                              // no previous file to go on with
+    EXPECT_TRUE(SCAN_LIVERIES.value);
+    EXPECT_TRUE(
+        logHas("Liveries scan cut short by an error: LiveriesScanned.xml could not be saved; the previous "
+               "one is kept"));
+}
+
 }  // namespace
 }  // namespace dvtn_test
