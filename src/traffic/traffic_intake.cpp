@@ -193,6 +193,110 @@ void lf_createLiveAc(TrafficRecord& r) {
     liveAcs.emplace_back(first, std::move(profile), stamp);
 }
 
+namespace {
+
+// A pushback whose turn is still open takes its side from the report's heading: its true
+// heading, else its track.
+void lf_notePushbackTurn(LiveAc& a, const PosReport& rep) {
+    std::optional<double> h = rep.trueHeading;
+    if (!h && rep.track != 0)
+        h = rep.track * degToRad;
+    if (h)
+        a.pushbackTurnRight = gf_angleDiff(a.heading, *h) > 0;
+}
+
+// A pushed-back aircraft starts to taxi once a report lies far enough from it (true); until then
+// it holds where it stands and the report is dropped.
+bool lf_taxisAfterPushback(LiveAc& a, PosReport& rep) {
+    const double d = gf_distanceNm(a.pose(), gf_reportPos(rep));
+    if ((d > 2.75 * a.halfSpan && d > a.holdDistance) || d > 6 * a.halfSpan) {
+        rep.stopped = false;
+        if (a.holdCount > 0)
+            a.reports.front().dueTick = gf_tickAdd(aiTick.load(), 1);
+        a.holdCount = 0;
+        a.dueLagLimit = a.departed ? 5000 : 3000;
+        a.dueLeadLimit = 3000;
+        a.pushbackTurnRight.reset();
+        a.pushbackStep = 0;
+        a.setMotionState(MotionState::Taxi);
+        a.standPos = {};
+        a.standHeading = 0;
+        a.standId = 0;
+        a.standCargo = false;
+        a.holding = false;
+        a.holdStartTick = 0;
+        return true;
+    }
+    if (!a.holding)
+        a.holdStartTick = aiTick.load();
+    a.holding = true;
+    a.holdDistance = d;
+    return false;
+}
+
+// Whether the report goes into the track of an aircraft in its motion state (past New); the
+// checks may change the report.
+bool lf_reportFitsMotion(LiveAc& a, PosReport& rep) {
+    switch (a.motionState) {
+        case MotionState::EnteringStand:
+        case MotionState::Parked:
+            return a.simState != SimState::Buffered && a.simState != SimState::CreateQueued && a.standCheck(rep);
+        case MotionState::Pushback:
+            if (!STRAIGHT_PBS_ONLY.value && a.pushbackStep == 2)
+                lf_notePushbackTurn(a, rep);
+            return false;
+        case MotionState::PushedBack:
+            return lf_taxisAfterPushback(a, rep);
+        default:
+            if (a.approach || a.rollOut)
+                return a.approachReport(rep);
+            return a.checkReport(rep) && (a.holdCount <= 0 || a.releaseHold(rep));
+    }
+}
+
+// A ground report after a stopped one: a standstill that goes on cuts the track down to its
+// front report, a report that moves again removes a short stop.
+void lf_tidyStops(LiveAc& a, const PosReport& rep) {
+    if (rep.airborne || !a.reports.back().stopped)
+        return;
+    if (!rep.stopped) {
+        a.removeSmallStop(rep);
+        return;
+    }
+    if (std::all_of(a.reports.begin(), a.reports.end(), [](const PosReport& p) { return p.stopped; }))
+        a.reports.resize(1);
+}
+
+// A touch-and-go: the roll-out ends in a climb with the departure's configuration.
+void lf_touchAndGo(LiveAc& a) {
+    a.motionState = MotionState::Taxi;
+    a.departed = true;
+    a.setThrottle(3);
+    if (a.category != 5)
+        gf_queueClientEvent(a.objectId, SPOILERS_SET, 16383);
+    a.setFlaps(1);
+    a.approach = a.landed = a.climbConfigured = false;
+    gf_queueLights(a.objectId, {1, 1, 1, 1, 1, 1, 0});
+    a.dueLeadLimit = 3000;
+    a.dueLagLimit = 5000;
+}
+
+// An aircraft on the ground in the simulator that has not departed yet: a touch-and-go during its
+// roll-out, or a takeoff from taxiing when the report is airborne or both it and the newest are
+// at takeoff speed.
+void lf_recogniseTakeoff(LiveAc& a, const PosReport& rep) {
+    if (a.departed || !a.onGround || a.simState != SimState::InSim)
+        return;
+    const PosReport& newest = a.reports.back();
+    if (a.rollOut && newest.airborne && rep.airborne)
+        lf_touchAndGo(a);
+    else if (a.motionState == MotionState::Taxi &&
+             (rep.airborne || (rep.groundSpeed >= 43 && newest.groundSpeed >= 43)))
+        a.startTakeoff();
+}
+
+}  // namespace
+
 void LiveAc::addPosReport(PosReport rep) {
     if (reports.size() > 200) {
         removeFromSim();
@@ -210,91 +314,19 @@ void LiveAc::addPosReport(PosReport rep) {
         reports.push_back(rep);
         return;
     }
-    switch (motionState) {
-        case MotionState::New:
-            if (checkReport(rep))
-                reports.push_back(rep);
-            return;
-        case MotionState::EnteringStand:
-        case MotionState::Parked:
-            if (simState == SimState::Buffered || simState == SimState::CreateQueued)
-                return;
-            if (!standCheck(rep))
-                return;
-            break;
-        case MotionState::Pushback:
-            if (!STRAIGHT_PBS_ONLY.value && pushbackStep == 2) {
-                std::optional<double> h = rep.trueHeading;
-                if (!h && rep.track != 0)
-                    h = rep.track * degToRad;
-                if (h)
-                    pushbackTurnRight = gf_angleDiff(heading, *h) > 0;
-            }
-            return;
-        case MotionState::PushedBack: {
-            const double d = gf_distanceNm(pose(), gf_reportPos(rep));
-            if ((d > 2.75 * halfSpan && d > holdDistance) || d > 6 * halfSpan) {
-                rep.stopped = false;
-                if (holdCount > 0)
-                    reports.front().dueTick = gf_tickAdd(aiTick.load(), 1);
-                holdCount = 0;
-                dueLagLimit = departed ? 5000 : 3000;
-                dueLeadLimit = 3000;
-                pushbackTurnRight.reset();
-                pushbackStep = 0;
-                setMotionState(MotionState::Taxi);
-                standPos = {};
-                standHeading = 0;
-                standId = 0;
-                standCargo = false;
-                holding = false;
-                holdStartTick = 0;
-                break;
-            }
-            if (!holding)
-                holdStartTick = aiTick.load();
-            holding = true;
-            holdDistance = d;
-            return;
-        }
-        default:
-            if (approach || rollOut) {
-                if (!approachReport(rep))
-                    return;
-            } else if (!checkReport(rep) || (holdCount > 0 && !releaseHold(rep))) {
-                return;
-            }
-            break;
+    if (motionState == MotionState::New) {
+        if (checkReport(rep))
+            reports.push_back(rep);
+        return;
     }
-    const PosReport& newest = reports.back();
-    if (!rep.airborne && newest.stopped) {
-        if (rep.stopped) {
-            if (std::all_of(reports.begin(), reports.end(), [](const PosReport& p) { return p.stopped; }))
-                reports.resize(1);
-        } else {
-            removeSmallStop(rep);
-        }
-    }
+    if (!lf_reportFitsMotion(*this, rep))
+        return;
+    lf_tidyStops(*this, rep);
     if (!gf_tickBefore(reports.back().dueTick, rep.dueTick))
         rep.dueTick = gf_tickAdd(reports.back().dueTick, 1);
-    if (!departed && onGround && simState == SimState::InSim) {
-        if (rollOut && reports.back().airborne && rep.airborne) {
-            motionState = MotionState::Taxi;
-            departed = true;
-            setThrottle(3);
-            if (category != 5)
-                gf_queueClientEvent(objectId, SPOILERS_SET, 16383);
-            setFlaps(1);
-            approach = landed = climbConfigured = false;
-            gf_queueLights(objectId, {1, 1, 1, 1, 1, 1, 0});
-            dueLeadLimit = 3000;
-            dueLagLimit = 5000;
-        } else if (motionState == MotionState::Taxi &&
-                   (rep.airborne || (rep.groundSpeed >= 43 && reports.back().groundSpeed >= 43))) {
-            startTakeoff();
-        }
-    }
+    lf_recogniseTakeoff(*this, rep);
     reports.push_back(rep);
+    // With two stopped reports the front one is due at the next tick, at the second one's speed.
     if (reports.size() == 2 && reports[0].stopped && reports[1].stopped) {
         reports[0].dueTick = gf_tickAdd(aiTick.load(), 1);
         reports[0].groundSpeed = reports[1].groundSpeed;
