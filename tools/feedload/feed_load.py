@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Sends a busy feed of airborne traffic to the program on this machine, for trying the traffic
+intake at high rates: AIRCRAFT aircraft spread over a circle of RADIUS nautical miles around a
+centre (Frankfurt by default), each sending one RealTraffic traffic line every EVERY seconds,
+flying straight at their speed and turning back at the circle's edge, with their time stamps
+(field 14) taken from the clock, as RealTraffic sends them.
+
+It sends to 127.0.0.1 only (the traffic port, 49005 by default), stops by itself after SECONDS or
+once it has sent the count that makes (aircraft x seconds / every), and prints what it sent.
+The rate is bounded (at most 5,000 lines a second, at most 15 minutes); the aircraft numbers
+(7000000 and up) lie apart from RealTraffic's and the sample's. Their registrations are unknown to
+the model database, so the program takes them for private aircraft: only the light ones (one in
+eight, Cessna 172s low and slow) find a livery and enter the simulator, the others are buffered
+and dropped when their first report comes due.
+
+Usage: feed_load.py [--aircraft 1000] [--every 2] [--seconds 180] [--radius 38]
+                    [--centre 50.0379,8.5622] [--port 49005]
+"""
+import argparse
+import math
+import random
+import socket
+import sys
+import time
+
+R_NM = 3437.746770784939  # earth radius in nautical miles
+MAX_RATE = 5000  # lines a second
+MAX_SECONDS = 900
+TYPES = ["A320", "A321", "A20N", "A359", "C172", "A333", "B763", "B738"]
+AIRLINES = ["DLH", "IBE", "EZY", "SAS", "EWG", "THY", "TAP", "SIA", "DAL", "UAL", "VLG"]
+
+
+def destination(lat, lon, bearing_deg, distance_nm):
+    """The point at that bearing and great-circle distance."""
+    p1, l1, b, d = math.radians(lat), math.radians(lon), math.radians(bearing_deg), distance_nm / R_NM
+    p2 = math.asin(math.sin(p1) * math.cos(d) + math.cos(p1) * math.sin(d) * math.cos(b))
+    l2 = l1 + math.atan2(math.sin(b) * math.sin(d) * math.cos(p1), math.cos(d) - math.sin(p1) * math.sin(p2))
+    return math.degrees(p2), math.degrees(l2)
+
+
+def distance_and_bearing(lat1, lon1, lat2, lon2):
+    p1, p2, dl = math.radians(lat1), math.radians(lat2), math.radians(lon2 - lon1)
+    a = math.sin((p2 - p1) / 2) ** 2 + math.cos(p1) * math.cos(p2) * math.sin(dl / 2) ** 2
+    d = 2 * R_NM * math.asin(math.sqrt(a))
+    b = math.degrees(math.atan2(math.sin(dl) * math.cos(p2),
+                                math.cos(p1) * math.sin(p2) - math.sin(p1) * math.cos(p2) * math.cos(dl)))
+    return d, b % 360
+
+
+class Aircraft:
+    def __init__(self, n, centre, radius, rng):
+        self.hexid = 7000000 + n
+        airline = AIRLINES[n % len(AIRLINES)]
+        self.callsign = f"{airline}{n % 10000:04d}"[:8]
+        self.type = TYPES[n % len(TYPES)]
+        self.registration = f"D-L{n:05d}"
+        self.centre, self.radius = centre, radius
+        self.lat, self.lon = destination(centre[0], centre[1], rng.uniform(0, 360), radius * math.sqrt(rng.random()))
+        self.track = rng.uniform(0, 360)
+        light = self.type == "C172"
+        self.speed = rng.uniform(90, 120) if light else rng.uniform(140, 320)  # knots
+        self.altitude = rng.choice(range(2000, 5000, 500) if light else range(3000, 36000, 1000))
+        self.last = None  # time of the last move
+
+    def move(self, now):
+        if self.last is not None:
+            self.lat, self.lon = destination(self.lat, self.lon, self.track, self.speed * (now - self.last) / 3600)
+            d, b = distance_and_bearing(self.centre[0], self.centre[1], self.lat, self.lon)
+            if d > self.radius:  # back toward the centre
+                self.track = (b + 180) % 360
+        self.last = now
+
+    def line(self, now):
+        t = f"{self.track:.1f}"
+        return (f"RTTFC,{self.hexid},{self.lat:.5f},{self.lon:.5f},{self.altitude},0,1,{t},{self.speed:.1f},"
+                f"{self.callsign},{self.type},{self.registration},EDDM,EDDF,{now:.2f},X,{self.hexid:06x},adsb_icao,"
+                f"{self.altitude + 150},{self.altitude},-1,0,0,0.0,{t},{t},250,10,A3,0,1013.2,-1,-1")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--aircraft", type=int, default=1000)
+    ap.add_argument("--every", type=float, default=2.0, help="seconds between two lines of one aircraft")
+    ap.add_argument("--seconds", type=float, default=180.0)
+    ap.add_argument("--radius", type=float, default=38.0, help="nautical miles")
+    ap.add_argument("--centre", default="50.0379,8.5622", help="latitude,longitude")
+    ap.add_argument("--port", type=int, default=49005)
+    a = ap.parse_args()
+    rate = a.aircraft / a.every if a.every > 0 else math.inf
+    if a.aircraft < 1 or rate > MAX_RATE:
+        sys.exit(f"feed_load: at most {MAX_RATE} lines a second (aircraft / every)")
+    if not 0 < a.seconds <= MAX_SECONDS:
+        sys.exit(f"feed_load: 0 < seconds <= {MAX_SECONDS}")
+    if not 0 < a.port < 65536:
+        sys.exit("feed_load: a port of 1..65535")
+    centre = tuple(float(v) for v in a.centre.split(","))
+    rng = random.Random(1)
+    fleet = [Aircraft(n, centre, a.radius, rng) for n in range(a.aircraft)]
+    total = int(rate * a.seconds)
+    target = ("127.0.0.1", a.port)
+    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+
+    start = time.monotonic()
+    sent = 0
+    # Aircraft n sends at start + (n / aircraft + k) x every, k = 0, 1, ...
+    while sent < total:
+        elapsed = time.monotonic() - start
+        if elapsed >= a.seconds:
+            break
+        due = min(total, int(elapsed / a.every * a.aircraft) + 1)
+        now = time.time()
+        while sent < due:
+            ac = fleet[sent % a.aircraft]
+            ac.move(now)
+            sock.sendto(ac.line(now).encode(), target)
+            sent += 1
+        time.sleep(0.01)
+    sock.close()
+    took = time.monotonic() - start
+    print(f"feed_load: {sent} lines to 127.0.0.1:{a.port} in {took:.1f} s ({sent / took:.0f} a second)")
+
+
+if __name__ == "__main__":
+    main()
