@@ -1,7 +1,6 @@
 #include "platform/os/stop_signals.h"
 
 #include <csignal>
-#include <ctime>
 
 #include <pthread.h>
 
@@ -34,20 +33,27 @@ void StopSignals::block() {
 
 void StopSignals::start(std::function<void()> onSignal) {
     stop_.store(false);
-    watcher_ = std::thread([this, onSignal = std::move(onSignal)] {
-        const sigset_t set = lf_stopSet();
-        const timespec slice{0, 100'000'000};
+    // The watcher sleeps until a signal comes; stop() wakes it with one of its own. It starts
+    // with the signals blocked whatever the caller did, so that they wait for it.
+    const sigset_t set = lf_stopSet();
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &set, &previous);
+    watcher_ = std::thread([this, set, onSignal = std::move(onSignal)] {
         while (!stop_.load()) {
-            if (sigtimedwait(&set, nullptr, &slice) > 0 && onSignal)
+            if (sigwaitinfo(&set, nullptr) > 0 && !stop_.load() && onSignal)
                 onSignal();
         }
     });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void StopSignals::stop() {
     stop_.store(true);
-    if (watcher_.joinable())
-        watcher_.join();
+    if (!watcher_.joinable())
+        return;
+    // Pending for the watcher alone, which takes it and sees the stop.
+    pthread_kill(watcher_.native_handle(), SIGTERM);
+    watcher_.join();
 }
 
 }  // namespace zeb::os

@@ -1,7 +1,7 @@
 #pragma once
 // The signals that ask the program to stop (SIGINT from Ctrl+C, SIGTERM): they count as the
 // window's close button. Blocked in every thread of the process, and taken by one watcher thread
-// that calls a handler for each.
+// that sleeps until one comes and calls a handler for each.
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -20,7 +20,7 @@ class StopSignals {
     static void block();
     // Starts the watcher: onSignal runs on it for every signal that arrives.
     void start(std::function<void()> onSignal);
-    // Ends the watcher (at most about 100 ms).
+    // Ends the watcher at once; a stop signal that arrives meanwhile is not handled.
     void stop();
 
   private:
