@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -55,6 +56,14 @@ namespace {
 using namespace zeb;
 
 constexpr std::int32_t kFar = 1 << 29;  // a due tick the benchmark never reaches
+
+// The CPU time of this thread in microseconds: a tick's worst case on a busy machine, where the
+// wall clock also counts the time other programs held the core.
+double lf_threadCpuUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) * 1e-3;
+}
 
 PosReport lf_report(double lon, bool airborne, std::int32_t due) {
     PosReport r;
@@ -165,7 +174,7 @@ void BM_TrafficTick(benchmark::State& state) {
     MAX_LIVE.value = -1;
     lf_fill(n);
     std::uint32_t cycle = 0;
-    double worstUs = 0, totalUs = 0;
+    double worstUs = 0, worstCpuUs = 0, totalUs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (liveAcs.size() < n * 9 / 10)
@@ -174,16 +183,19 @@ void BM_TrafficTick(benchmark::State& state) {
         state.ResumeTiming();
         for (int t = 0; t < 100; ++t) {
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = lf_threadCpuUs();
             gf_updateAI();
             const double us =
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             worstUs = std::max(worstUs, us);
+            worstCpuUs = std::max(worstCpuUs, lf_threadCpuUs() - cpuStart);
             totalUs += us;
         }
     }
     const double ticks = static_cast<double>(state.iterations()) * 100;
     state.counters["tick_us"] = totalUs / ticks;
     state.counters["worst_tick_us"] = worstUs;
+    state.counters["worst_tick_cpu_us"] = worstCpuUs;
     state.counters["per_aircraft_ns"] = totalUs * 1000 / (ticks * n);
 }
 BENCHMARK(BM_TrafficTick)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
@@ -390,7 +402,7 @@ void BM_TrafficTickPaced(benchmark::State& state) {
         traffic.between();
         gf_updateAI();
     }
-    std::vector<double> ticksUs;
+    std::vector<double> ticksUs, ticksCpuUs;
     for (auto _ : state) {
         traffic.between();
         if (pace == 0)
@@ -398,18 +410,23 @@ void BM_TrafficTickPaced(benchmark::State& state) {
         else if (pace == 1)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = lf_threadCpuUs();
         gf_updateAI();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        ticksCpuUs.push_back(lf_threadCpuUs() - cpuStart);
         state.SetIterationTime(took.count());
         ticksUs.push_back(took.count() * 1e6);
     }
     std::sort(ticksUs.begin(), ticksUs.end());
+    std::sort(ticksCpuUs.begin(), ticksCpuUs.end());
     double total = 0;
     for (const double us : ticksUs)
         total += us;
     state.counters["tick_us"] = total / static_cast<double>(ticksUs.size());
     state.counters["p99_tick_us"] = ticksUs[ticksUs.size() * 99 / 100];
     state.counters["worst_tick_us"] = ticksUs.back();
+    state.counters["p99_tick_cpu_us"] = ticksCpuUs[ticksCpuUs.size() * 99 / 100];
+    state.counters["worst_tick_cpu_us"] = ticksCpuUs.back();
     state.counters["per_aircraft_ns"] = total * 1000 / (static_cast<double>(ticksUs.size()) * n);
     state.counters["aircraft"] = static_cast<double>(liveAcs.size());
 }

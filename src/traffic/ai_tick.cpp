@@ -84,10 +84,21 @@ std::uint32_t lf_rangeScanMetres() {
 
 void lf_updateAllLiveAc() {
     try {
+        // The records are cold when the tick begins: each one's lines are asked for a few
+        // records ahead, its front report's line once they have come.
+        constexpr std::size_t kFieldsAhead = 8;
+        constexpr std::size_t kFrontAhead = 4;
         bool anyFlagged = false;
         const std::size_t count = liveAcs.size();
-        for (std::size_t i = 0; i < count && i < liveAcs.size(); ++i)
+        for (std::size_t i = 0; i < std::min(count, kFieldsAhead); ++i)
+            liveAcs[i].prefetchTickFields();
+        for (std::size_t i = 0; i < count && i < liveAcs.size(); ++i) {
+            if (i + kFieldsAhead < liveAcs.size())
+                liveAcs[i + kFieldsAhead].prefetchTickFields();
+            if (i + kFrontAhead < liveAcs.size())
+                liveAcs[i + kFrontAhead].prefetchFrontReport();
             anyFlagged = liveAcs[i].updateLiveAc() || anyFlagged;
+        }
         if (anyFlagged)
             std::erase_if(liveAcs, [](const LiveAc& a) { return a.removeFlag; });
         gf_swapPosBuffers();

@@ -68,17 +68,18 @@ struct SimAc : AcProfile {
     // A static parked aircraft at its stand.
     SimAc(AcProfile&& profile, std::int32_t standNumber, GeoPos standPosition, double standHeadingRad, bool cargoStand);
 
-    std::uint32_t objectId = 0;  // 0 while the aircraft has no object
     GeoPos standPos;
     double standHeading = 0;
     DaySlot parkSlot;
-    std::int32_t standId = 0;  // the Stand's number, 0 = none
-    SimState simState = SimState::Buffered;
+    std::int32_t standId = 0;        // the Stand's number, 0 = none
     std::int32_t throttleIndex = 5;  // 5 = none sent
     std::int32_t flapsIndex = 4;
     bool standCargo = false;
     bool removeWhenCreated = false;  // remove the object as soon as its post-creation steps end
-    bool removeFlag = false;         // erase the record from its list
+    // Last, so that they sit beside the fields a live aircraft's tick works on (LiveAc).
+    std::uint32_t objectId = 0;  // 0 while the aircraft has no object
+    SimState simState = SimState::Buffered;
+    bool removeFlag = false;  // erase the record from its list
 
     // The only way an aircraft leaves the simulator: a Buffered record is flagged for erasure; a
     // CreateQueued one without object is kept until its object is made and then removed; else
@@ -105,42 +106,51 @@ struct LiveAc : SimAc {
     LiveAc& operator=(LiveAc&&) noexcept = default;
     ~LiveAc() = default;
 
+    // The fields that every tick reads and writes come first, right after SimAc's objectId,
+    // simState and removeFlag: the tick finds its records cold (the loop sleeps between ticks),
+    // and so it loads a few cache lines of each record instead of most of them. The others
+    // follow.
     double lat = 0, lon = 0;
     double pitch = 0, bank = 0, heading = 0;
     double altitude = 0;
     double vsFps = 0;
     double tas = 0;
-    std::deque<PosReport> reports;  // the buffered track; the front is the point flown to
-    double lastStamp = 0;           // s, the newest report taken in
-    GeoPos lastCheckPos;            // position at the last check against the statics
-    std::int64_t parkedSince = 0;   // system clock, 100 ns units
-    std::int32_t holdCount = 0;
-    std::int32_t holdStartTick = 0;
-    MotionState motionState = MotionState::New;
-    MotionState prevMotionState = MotionState::New;
-    bool nearStand = false;
-    bool onGround = false;
-    bool planWritten = false;
-    bool heldForUser = false;
-    bool holding = false;
     double stepLat = 0, stepLon = 0;
     double stepPitch = 0, stepBank = 0, stepHeading = 0;
     double stepAlt = 0;
-    double legVsFpm = 0;
-    double legTas = 0;
+    double agl = 2500;
+    std::deque<PosReport> reports;  // the buffered track; the front is the point flown to
+    MotionState motionState = MotionState::New;
+    std::int32_t flareStage = 0;
+    std::int32_t countdown = 1;
+    bool onGround = false;
+    bool approach = false;
+    bool derotating = false;
+    bool turning = false;
     GroundCurve curve;
     double curveT = 0;
     double curveStep = 0;
+    double targetHeading = 0;
+    double legVsFpm = 0;
+    double legTas = 0;
+
+    double lastStamp = 0;          // s, the newest report taken in
+    GeoPos lastCheckPos;           // position at the last check against the statics
+    std::int64_t parkedSince = 0;  // system clock, 100 ns units
+    std::int32_t holdCount = 0;
+    std::int32_t holdStartTick = 0;
+    MotionState prevMotionState = MotionState::New;
+    bool nearStand = false;
+    bool planWritten = false;
+    bool heldForUser = false;
+    bool holding = false;
     double turnAngle = 0;
     PosReport heldReport;
     GeoPos lastSearchPos;
     std::int32_t dueLeadLimit = 1000;
     std::int32_t dueLagLimit = 1000;
-    std::int32_t countdown = 1;
     std::int32_t pushbackStep = 0;
     std::int32_t standChecks = 0;
-    double targetHeading = 0;
-    double agl = 2500;
     double flareRefHeight = 0;
     double touchdownHeading = 0;
     double holdDistance = 0;
@@ -149,18 +159,31 @@ struct LiveAc : SimAc {
     std::optional<double> respawnHeading;
     std::optional<bool> pushbackTurnRight;
     std::optional<double> groundRef;
-    std::int32_t flareStage = 0;
-    bool approach = false;
     bool landed = false;
     bool towed = false;
     bool climbConfigured = false;
     bool departed = false;
     bool highLights = false;
     bool lowLights = false;
-    bool derotating = false;
     bool rollOut = false;
     bool leavingStand = false;
-    bool turning = false;
+
+    // Asks for the cache lines of the per-tick fields, a few records ahead of the tick's loop.
+    void prefetchTickFields() const {
+        const char* from = reinterpret_cast<const char*>(&objectId);
+        const char* to = reinterpret_cast<const char*>(&legTas);
+        for (const char* p = from; p <= to; p += 64)
+            __builtin_prefetch(p, 1);
+        __builtin_prefetch(to, 1);
+    }
+    // And for the front report's line, and on the ground the line of the profile's pitch and
+    // turn rate, once the record's own lines are near.
+    void prefetchFrontReport() const {
+        if (!reports.empty())
+            __builtin_prefetch(&reports.front());
+        if (onGround)
+            __builtin_prefetch(&staticPitch);
+    }
 
     GeoPos pose() const { return {lat, lon}; }
     // Stores the old state in prevMotionState first; nothing when the state stays.
