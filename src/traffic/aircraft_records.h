@@ -108,8 +108,15 @@ struct LiveAc : SimAc {
 
     // The fields that every tick reads and writes come first, right after SimAc's objectId,
     // simState and removeFlag: the tick finds its records cold (the loop sleeps between ticks),
-    // and so it loads a few cache lines of each record instead of most of them. The others
-    // follow.
+    // and so it loads a few cache lines of each record instead of most of them; the states and
+    // the position, which the scans over the traffic read, lead. The others follow.
+    MotionState motionState = MotionState::New;
+    std::int32_t flareStage = 0;
+    std::int32_t countdown = 1;
+    bool onGround = false;
+    bool approach = false;
+    bool derotating = false;
+    bool turning = false;
     double lat = 0, lon = 0;
     double pitch = 0, bank = 0, heading = 0;
     double altitude = 0;
@@ -120,13 +127,6 @@ struct LiveAc : SimAc {
     double stepAlt = 0;
     double agl = 2500;
     std::deque<PosReport> reports;  // the buffered track; the front is the point flown to
-    MotionState motionState = MotionState::New;
-    std::int32_t flareStage = 0;
-    std::int32_t countdown = 1;
-    bool onGround = false;
-    bool approach = false;
-    bool derotating = false;
-    bool turning = false;
     GroundCurve curve;
     double curveT = 0;
     double curveStep = 0;

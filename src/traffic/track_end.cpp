@@ -1,6 +1,9 @@
 // The end of a live aircraft's track: holding at the end of a taxi track, extrapolated legs on
 // the ground and in the air, the week-long leg of a parked aircraft; and the re-creation of an
 // aircraft at its present pose.
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "base/auto_range.h"
@@ -12,6 +15,7 @@
 #include "simlink/user_aircraft.h"
 #include "traffic/ai_tick.h"
 #include "traffic/aircraft_records.h"
+#include "traffic/leg_timing.h"
 #include "traffic/window_services.h"
 
 namespace zeb {
@@ -22,16 +26,29 @@ constexpr std::int32_t kHoldLegTicks = 300;
 constexpr std::int32_t kParkedLegTicks = 604800 * 100;  // one week
 constexpr std::int32_t kTicksPerMinute = 6000;
 
+// Another taxiing aircraft stands within reach of a, which holds at the end of its track. When
+// the feed pauses, the tracks of many taxiing aircraft end in the same tick and each looks
+// through every record: only the first line of each record's tick fields is read for the state,
+// and the far ones are set aside before any trigonometry.
+bool lf_taxiingInTheWay(const LiveAc& a) {
+    const double cosLat = std::cos(a.lat * degToRad);
+    return std::any_of(liveAcs.begin(), liveAcs.end(), [&](const LiveAc& o) {
+        if (!o.onGround || o.motionState != MotionState::Taxi || o.simState != SimState::InSim ||
+            o.objectId == a.objectId)
+            return false;
+        const double reachNm = (a.halfSpan + o.halfSpan) * 1.2;
+        return !gf_surelyFartherThan(a.pose(), cosLat, o.pose(), reachNm) &&
+               gf_distanceNm(a.pose(), o.pose()) <= reachNm;
+    });
+}
+
 // Holding at the end of a taxi track: true while the aircraft holds (a stopped report appended),
 // false once another taxiing aircraft stands close or the holding time is over.
 bool lf_holdAtTrackEnd(LiveAc& a) {
-    for (const LiveAc& o : liveAcs) {
-        if (o.onGround && o.motionState == MotionState::Taxi && o.simState == SimState::InSim &&
-            o.objectId != a.objectId && gf_distanceNm(a.pose(), o.pose()) <= (a.halfSpan + o.halfSpan) * 1.2) {
-            a.holding = false;
-            a.holdStartTick = 0;
-            return false;
-        }
+    if (lf_taxiingInTheWay(a)) {
+        a.holding = false;
+        a.holdStartTick = 0;
+        return false;
     }
     const std::int32_t now = aiTick.load();
     if (a.holding) {

@@ -1,7 +1,10 @@
 // The motion driver: leg durations and due ticks, leg steps and the pose every tick, turns toward
 // a heading, ground curves, the takeoff sequence, the end of a track, and faults that keep the
 // pose.
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <random>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -40,6 +43,36 @@ TEST(LegTimingTest, TheLongitudeDifferenceGoesTheShortWayAcrossThe180thMeridian)
                  {0, 180, 180},        {0, -180, 180},        {170, -10, 180}};
     for (const Case& c : cases)
         EXPECT_NEAR(gf_lonDiff(c.from, c.to), c.diff, 1e-9) << c.from << " -> " << c.to;
+}
+
+// The quick test may only say "farther" where the distance really is: random pairs from a few
+// metres to across the globe, near the poles and across the 180th meridian, against the full
+// formula, and the pairs just inside and just outside the reach.
+TEST(LegTimingTest, TheQuickFarApartTestNeverSetsAsideAnAircraftWithinReach) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int setAside = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const double scale = std::pow(10.0, -6 + 8 * unit(rng));  // degrees apart: 1e-6 to 100
+        GeoPos a{-90 + 180 * unit(rng), -180 + 360 * unit(rng)};
+        GeoPos b{std::clamp(a.lat + scale * (2 * unit(rng) - 1), -90.0, 90.0), a.lon + scale * (2 * unit(rng) - 1)};
+        if (b.lon > 180)
+            b.lon -= 360;
+        const double d = gf_distanceNm(a, b);
+        for (const double nm : {d * 0.999999, d * 1.000001, d * 2, d * 0.5}) {
+            const bool far = gf_surelyFartherThan(a, std::cos(a.lat * degToRad), b, nm);
+            if (far)
+                ++setAside;
+            ASSERT_FALSE(far && d <= nm) << a.lat << "," << a.lon << " " << b.lat << "," << b.lon << " " << nm;
+        }
+    }
+    EXPECT_GT(setAside, 100000) << "the test sets aside most pairs twice their reach away";
+    const GeoPos a{50, 8};
+    const double nan = std::nan("");
+    EXPECT_FALSE(gf_surelyFartherThan(a, std::cos(50 * degToRad), {nan, 8}, 0.01));
+    EXPECT_FALSE(gf_surelyFartherThan(a, std::cos(50 * degToRad), {91, 8}, 0.01));
+    EXPECT_FALSE(gf_surelyFartherThan(a, std::cos(50 * degToRad), {-50, 8}, 6000));
+    EXPECT_TRUE(gf_surelyFartherThan(a, std::cos(50 * degToRad), {50.01, 8}, 0.3));
 }
 
 class MotionDriverTest : public MotionTest {};
