@@ -41,198 +41,273 @@ GeoPos lf_userPos() {
 
 }  // namespace
 
+namespace {
+
+// The lead time of a buffered aircraft: it is considered from 100 ticks before its front report
+// is due when that report is airborne or standing, from 300 ticks before otherwise.
+bool lf_leadTimeReached(const LiveAc& a) {
+    const PosReport& f = a.reports.front();
+    const std::int32_t lead = (f.airborne || f.groundSpeed == 0) ? 100 : 300;
+    return !gf_tickBefore(aiTick.load(), gf_tickDiff(f.dueTick, lead));
+}
+
+bool lf_isRemovedGhost(const LiveAc& a) {
+    return lf_endsInGhostMark(a.callsign) &&
+           std::find(ghostList.begin(), ghostList.end(), a.callsign) != ghostList.end();
+}
+
+// The track holds both airborne and ground reports.
+bool lf_mixedTrack(const LiveAc& a) {
+    const bool anyAir = std::any_of(a.reports.begin(), a.reports.end(), [](const PosReport& r) { return r.airborne; });
+    return anyAir && std::any_of(a.reports.begin(), a.reports.end(), [](const PosReport& r) { return !r.airborne; });
+}
+
+// The user-collision rules: true when the aircraft is held back for the user aircraft this tick
+// (the caller pops its front report); sets heldForUser where the rules say so.
+bool lf_heldBackForUser(LiveAc& a, double fromUser) {
+    const PosReport& f = a.reports.front();
+    const GeoPos user = lf_userPos();
+    if (userOnGround.load()) {
+        if (a.heldForUser) {
+            const bool clear =
+                userAc.groundSpeed <= 8 && (f.airborne || (f.groundSpeed <= 8 && fromUser >= kUserHoldFarNm));
+            if (!clear)
+                return true;
+        }
+        return COLLISION_USER_GND.value && !f.airborne && fromUser <= kUserGroundClearNm;
+    }
+    if (!COLLISION_USER_AIR.value)
+        return false;
+    if (f.airborne) {
+        if (!a.isNearUserTrack())
+            return false;
+        a.heldForUser = true;
+        return true;
+    }
+    if (a.heldForUser)
+        return true;
+    // Measured from the front report: a never created aircraft has no pose yet.
+    const double across = std::abs(std::sin(gf_angleDiff(userAc.heading, gf_initialBearing(user, gf_reportPos(f))))) *
+                          fromUser * feetPerNm;
+    if (fromUser <= 1.5 && userAc.altAboveGround < 1000 && across <= 500) {
+        a.heldForUser = true;
+        return true;
+    }
+    return false;
+}
+
+// The registration data give the aircraft its operator, type and cargo flag, and its callsign
+// when it has no usable one.
+void lf_takeRegistrationData(LiveAc& a) {
+    if (a.registration.empty())
+        return;
+    std::optional<RegcodeData> found;
+    for (const std::string& spelling : gf_regcodeSpellings(a.registration))
+        if (gf_lookupRegcode(found, spelling))
+            break;
+    if (!found)
+        return;
+    a.opr = found->airline;
+    a.type = found->type;
+    if (!found->opr.empty())
+        a.opr = found->opr;
+    a.cargo = found->cargo;
+    if (!a.isCsUsable())
+        a.callsign = a.registration;
+}
+
+enum class SpawnVerdict { Spawn, Wait, Drop };
+
+// The rules between a buffered aircraft and its creation: the creation backlog, MAX_LIVE,
+// BLOCK_CALLSIGN, the registration data, the callsign, the aircraft without livery and ghosts.
+// Wait pops the front report.
+SpawnVerdict lf_spawnVerdict(LiveAc& a, double fromUser) {
+    if (liveCreates.size() > 10 && a.motionState == MotionState::New)
+        return SpawnVerdict::Wait;
+    const int maxLive = MAX_LIVE.value;
+    if (maxLive != -1 &&
+        lf_maxLiveCount() + spawnList.size() + liveCreates.size() >= static_cast<std::size_t>(std::max(0, maxLive)) &&
+        lf_removeFarthestLive(fromUser))
+        return SpawnVerdict::Drop;
+    const std::string blocked = BLOCK_CALLSIGN.getValue();
+    if (!blocked.empty() && blocked == a.callsign)
+        return SpawnVerdict::Drop;
+    lf_takeRegistrationData(a);
+    if (!a.isCsUsable())
+        return SpawnVerdict::Drop;
+    if (a.opr.empty())
+        a.opr = "PVT";
+    if (unmatchedAc.contains(a.oprTypeRegText()))
+        return SpawnVerdict::Drop;
+    if (lf_endsInGhostMark(a.callsign) && lf_ghostOriginalExists(a.callsign))
+        return SpawnVerdict::Drop;
+    return SpawnVerdict::Spawn;
+}
+
+}  // namespace
+
 void LiveAc::updateBufferAc() {
     if (reports.empty()) {
         removeFlag = true;
         return;
     }
-    const PosReport& f = reports.front();
-    const std::int32_t lead = (f.airborne || f.groundSpeed == 0) ? 100 : 300;
-    if (gf_tickBefore(aiTick.load(), gf_tickDiff(f.dueTick, lead)))
+    if (!lf_leadTimeReached(*this))
         return;
-    if (reports.size() == 1) {
+    if (reports.size() == 1 || lf_isRemovedGhost(*this)) {
         removeFlag = true;
         return;
     }
-    if (lf_endsInGhostMark(callsign) && std::find(ghostList.begin(), ghostList.end(), callsign) != ghostList.end()) {
-        removeFlag = true;
+    const double fromUser = gf_distanceNm(gf_reportPos(reports.front()), lf_userPos());
+    if (lf_mixedTrack(*this) || lf_heldBackForUser(*this, fromUser)) {
+        reports.pop_front();
         return;
-    }
-    const bool anyAir = std::any_of(reports.begin(), reports.end(), [](const PosReport& r) { return r.airborne; });
-    const bool anyGround = std::any_of(reports.begin(), reports.end(), [](const PosReport& r) { return !r.airborne; });
-    auto pop = [this] { reports.pop_front(); };
-    if (anyAir && anyGround)
-        return pop();
-    const GeoPos user = lf_userPos();
-    const double fromUser = gf_distanceNm(gf_reportPos(f), user);
-    if (userOnGround.load()) {
-        if (heldForUser) {
-            const bool clear =
-                userAc.groundSpeed <= 8 && (f.airborne || (f.groundSpeed <= 8 && fromUser >= kUserHoldFarNm));
-            if (!clear)
-                return pop();
-        }
-        if (COLLISION_USER_GND.value && !f.airborne && fromUser <= kUserGroundClearNm)
-            return pop();
-    } else if (COLLISION_USER_AIR.value) {
-        if (f.airborne) {
-            if (isNearUserTrack()) {
-                heldForUser = true;
-                return pop();
-            }
-        } else {
-            if (heldForUser)
-                return pop();
-            // Measured from the front report: a never created aircraft has no pose yet.
-            const double across =
-                std::abs(std::sin(gf_angleDiff(userAc.heading, gf_initialBearing(user, gf_reportPos(f))))) * fromUser *
-                feetPerNm;
-            if (fromUser <= 1.5 && userAc.altAboveGround < 1000 && across <= 500) {
-                heldForUser = true;
-                return pop();
-            }
-        }
     }
     try {
-        if (liveCreates.size() > 10 && motionState == MotionState::New)
-            return pop();
-        const int maxLive = MAX_LIVE.value;
-        if (maxLive != -1 && lf_maxLiveCount() + spawnList.size() + liveCreates.size() >=
-                                 static_cast<std::size_t>(std::max(0, maxLive))) {
-            if (lf_removeFarthestLive(fromUser)) {
+        switch (lf_spawnVerdict(*this, fromUser)) {
+            case SpawnVerdict::Wait:
+                reports.pop_front();
+                return;
+            case SpawnVerdict::Drop:
                 removeFlag = true;
                 return;
-            }
+            case SpawnVerdict::Spawn:
+                spawnLiveAc();
+                return;
         }
-        const std::string blocked = BLOCK_CALLSIGN.getValue();
-        if (!blocked.empty() && blocked == callsign) {
-            removeFlag = true;
-            return;
-        }
-        if (!registration.empty()) {
-            std::optional<RegcodeData> found;
-            for (const std::string& spelling : gf_regcodeSpellings(registration))
-                if (gf_lookupRegcode(found, spelling))
-                    break;
-            if (found) {
-                opr = found->airline;
-                type = found->type;
-                if (!found->opr.empty())
-                    opr = found->opr;
-                cargo = found->cargo;
-                if (!isCsUsable())
-                    callsign = registration;
-            }
-        }
-        if (!isCsUsable()) {
-            removeFlag = true;
-            return;
-        }
-        if (opr.empty())
-            opr = "PVT";
-        if (unmatchedAc.contains(oprTypeRegText())) {
-            removeFlag = true;
-            return;
-        }
-        if (lf_endsInGhostMark(callsign) && lf_ghostOriginalExists(callsign)) {
-            removeFlag = true;
-            return;
-        }
-        spawnLiveAc();
     } catch (const std::exception& e) {
         gf_log(fmt::format("{}: {}", "updateBufferAc", e.what()));
     }
 }
 
+namespace {
+
+// A stopped second report makes the front one stopped too, and the speeds of the stopped ones 0.
+void lf_markStops(LiveAc& a) {
+    if (a.reports.size() < 2)
+        return;
+    PosReport& f = a.reports.front();
+    if (!a.reports[1].stopped) {
+        f.stopped = false;
+        return;
+    }
+    f.stopped = true;
+    f.groundSpeed = 0;
+    a.reports[1].groundSpeed = 0;
+    if (a.reports.size() >= 3 && a.reports[2].stopped)
+        a.reports[2].groundSpeed = 0;
+}
+
+enum class Placement { Placed, Wait, Drop };
+
+// A ground aircraft near the park airport: parked at the stand it stands at (or is about to
+// stand at), taxiing when it finds none or moves; the reserved and the user's stand are left, and
+// the aircraft taxis from there. A stand that cannot be claimed drops the aircraft; a stopped
+// aircraft without a stand waits (its front report popped).
+Placement lf_placeNearParkAirport(LiveAc& a) {
+    const PosReport& f = a.reports.front();
+    std::optional<GeoPos> searchPos;
+    if (f.stopped)
+        searchPos = gf_reportPos(f);
+    else if (a.reports.size() >= 2 && a.reports[1].groundSpeed <= 5 &&
+             gf_distanceNm(gf_reportPos(a.reports.back()), gf_reportPos(f)) <= kNewestNearFrontNm)
+        searchPos = gf_reportPos(a.reports.back());
+    if (!searchPos) {
+        a.setMotionState(MotionState::Taxi);
+        return Placement::Placed;
+    }
+    if (Stand* stand = lf_findArrivalStand(*searchPos, a, kStandSearchNm, f.stopped)) {
+        if (gf_isUserOrReservedStand(*stand))
+            a.setMotionState(MotionState::Taxi);
+        else if (!gf_claimStandAtSpawn(a, *stand))
+            return Placement::Drop;
+        return Placement::Placed;
+    }
+    if (a.reports.size() >= 2 && a.reports[1].stopped)
+        return Placement::Wait;
+    a.setMotionState(MotionState::Taxi);
+    return Placement::Placed;
+}
+
+// The first motion state of a new aircraft, with its livery: airborne, or on the ground near the
+// park airport's stands or elsewhere. Without a livery the aircraft's key joins the aircraft
+// without livery and it is dropped.
+Placement lf_placeNewAircraft(LiveAc& a) {
+    if (!a.lookupLivery()) {
+        unmatchedAc.insert(a.oprTypeRegText());
+        return Placement::Drop;
+    }
+    const PosReport& f = a.reports.front();
+    if (f.airborne) {
+        a.setMotionState(MotionState::Airborne);
+        return Placement::Placed;
+    }
+    std::size_t standCount = 0;
+    {
+        std::lock_guard lock(standListMutex);
+        standCount = standList.size();
+    }
+    const bool nearPark = standCount > 0 && !parkAirport.code.empty() &&
+                          gf_distanceNm(gf_reportPos(f), parkAirport.pos()) <= kNearParkAirportNm;
+    if (nearPark)
+        return lf_placeNearParkAirport(a);
+    a.setMotionState(MotionState::Taxi);
+    return Placement::Placed;
+}
+
+// The pose at creation, from the front report.
+void lf_setInitialPose(LiveAc& a) {
+    const PosReport& front = a.reports.front();
+    a.lat = front.lat;
+    a.lon = front.lon;
+    if (front.airborne) {
+        double v = front.verticalSpeed;
+        v = v > 0 ? std::min(v, 2400.0) : std::max(v, -3000.0) / 2;
+        a.pitch = (-3.0 - v / 600 * 2.2) * degToRad;
+    } else {
+        a.pitch = 0.010471975511965976;
+    }
+    a.bank = front.roll.value_or(0.0);
+    a.altitude = front.altitude;
+    a.vsFps = front.verticalSpeed / 60;
+    a.tas = front.tas;
+    double heading = 0;
+    if (a.respawnHeading)
+        heading = *a.respawnHeading;
+    else if (a.motionState == MotionState::Parked)
+        heading = a.standHeading;
+    else if (a.reports.size() < 2 || a.reports[1].stopped)
+        heading = front.track * degToRad;
+    else
+        heading = gf_initialBearing(gf_reportPos(front), gf_reportPos(a.reports[1]));
+    heading = std::fmod(heading, twoPi);
+    if (heading < 0)
+        heading += twoPi;
+    a.heading = heading;
+    // A ground aircraft starts without a turn step: it would spin otherwise.
+    a.stepHeading = 0;
+}
+
+}  // namespace
+
 void LiveAc::spawnLiveAc() {
     try {
-        PosReport& f = reports.front();
-        if (reports.size() >= 2) {
-            if (reports[1].stopped) {
-                f.stopped = true;
-                f.groundSpeed = 0;
-                reports[1].groundSpeed = 0;
-                if (reports.size() >= 3 && reports[2].stopped)
-                    reports[2].groundSpeed = 0;
-            } else {
-                f.stopped = false;
-            }
-        }
+        lf_markStops(*this);
         if (motionState == MotionState::New) {
-            if (!lookupLivery()) {
-                unmatchedAc.insert(oprTypeRegText());
-                removeFlag = true;
-                return;
-            }
-            if (f.airborne) {
-                setMotionState(MotionState::Airborne);
-            } else {
-                std::size_t standCount = 0;
-                {
-                    std::lock_guard lock(standListMutex);
-                    standCount = standList.size();
-                }
-                const bool nearPark = standCount > 0 && !parkAirport.code.empty() &&
-                                      gf_distanceNm(gf_reportPos(f), parkAirport.pos()) <= kNearParkAirportNm;
-                if (!nearPark) {
-                    setMotionState(MotionState::Taxi);
-                } else {
-                    std::optional<GeoPos> searchPos;
-                    if (f.stopped)
-                        searchPos = gf_reportPos(f);
-                    else if (reports.size() >= 2 && reports[1].groundSpeed <= 5 &&
-                             gf_distanceNm(gf_reportPos(reports.back()), gf_reportPos(f)) <= kNewestNearFrontNm)
-                        searchPos = gf_reportPos(reports.back());
-                    if (!searchPos) {
-                        setMotionState(MotionState::Taxi);
-                    } else if (Stand* stand = lf_findArrivalStand(*searchPos, *this, kStandSearchNm, f.stopped)) {
-                        // The reserved and the user's stand are left: the aircraft taxis from
-                        // there. Another stand is claimed, or the aircraft is dropped.
-                        if (gf_isUserOrReservedStand(*stand)) {
-                            setMotionState(MotionState::Taxi);
-                        } else if (!gf_claimStandAtSpawn(*this, *stand)) {
-                            removeFlag = true;
-                            return;
-                        }
-                    } else if (reports.size() >= 2 && reports[1].stopped) {
-                        reports.pop_front();
-                        return;
-                    } else {
-                        setMotionState(MotionState::Taxi);
-                    }
-                }
+            switch (lf_placeNewAircraft(*this)) {
+                case Placement::Placed:
+                    break;
+                case Placement::Wait:
+                    reports.pop_front();
+                    return;
+                case Placement::Drop:
+                    removeFlag = true;
+                    return;
             }
         }
         if (removeFlag)
             return;
         arrivalQueue.push_back(hexid);
-        const PosReport& front = reports.front();
-        lat = front.lat;
-        lon = front.lon;
-        if (front.airborne) {
-            double v = front.verticalSpeed;
-            v = v > 0 ? std::min(v, 2400.0) : std::max(v, -3000.0) / 2;
-            pitch = (-3.0 - v / 600 * 2.2) * degToRad;
-        } else {
-            pitch = 0.010471975511965976;
-        }
-        bank = front.roll.value_or(0.0);
-        altitude = front.altitude;
-        vsFps = front.verticalSpeed / 60;
-        tas = front.tas;
-        if (respawnHeading)
-            heading = *respawnHeading;
-        else if (motionState == MotionState::Parked)
-            heading = standHeading;
-        else if (reports.size() < 2 || reports[1].stopped)
-            heading = front.track * degToRad;
-        else
-            heading = gf_initialBearing(gf_reportPos(front), gf_reportPos(reports[1]));
-        heading = std::fmod(heading, twoPi);
-        if (heading < 0)
-            heading += twoPi;
-        // A ground aircraft starts without a turn step: it would spin otherwise.
-        stepHeading = 0;
+        lf_setInitialPose(*this);
         simState = SimState::CreateQueued;
         heldForUser = false;
         spawnList.push_back(hexid);
