@@ -65,6 +65,19 @@ double lf_threadCpuUs() {
     return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) * 1e-3;
 }
 
+// A live aircraft's profile: callsign and registration numbered, a livery already chosen.
+AcProfile lf_profile(const char* callsign, const char* registration, std::uint32_t hexidBase, std::uint32_t i) {
+    AcProfile p;
+    p.type = "B738";
+    p.callsign = callsign + std::to_string(i);
+    p.registration = registration + std::to_string(i);
+    p.opr = "DLH";
+    p.liveryTitle = "Bench Livery";
+    p.hexid = hexidBase + i;
+    p.setLiveConstants();
+    return p;
+}
+
 PosReport lf_report(double lon, bool airborne, std::int32_t due) {
     PosReport r;
     r.lat = 50.0;
@@ -82,14 +95,7 @@ PosReport lf_report(double lon, bool airborne, std::int32_t due) {
 // turning toward a heading, 5 taxiing straight, 6 and 7 airborne (7 turning). A quarter of the
 // aircraft follow curves or turn on the ground; the straight ones start a new leg every second.
 LiveAc lf_aircraft(std::uint32_t i, int reports) {
-    AcProfile p;
-    p.type = "B738";
-    p.callsign = "BEN" + std::to_string(i);
-    p.registration = "D-B" + std::to_string(i);
-    p.opr = "DLH";
-    p.liveryTitle = "Bench Livery";
-    p.hexid = 20000 + i;
-    p.setLiveConstants();
+    AcProfile p = lf_profile("BEN", "D-B", 20000, i);
     const int kind = static_cast<int>(i % 8);
     const bool airborne = kind >= 6 || kind == 0;
     const bool legs = kind >= 5;  // reports due one a second from now
@@ -251,14 +257,7 @@ PosReport lf_nextReport(const PosReport& r, int kind, std::uint32_t k) {
 
 // An aircraft of its kind; with arriving, a new one that is still to be spawned.
 LiveAc lf_pacedAircraft(std::uint32_t i, bool arriving) {
-    AcProfile p;
-    p.type = "B738";
-    p.callsign = "PAC" + std::to_string(i);
-    p.registration = "D-P" + std::to_string(i);
-    p.opr = "DLH";
-    p.liveryTitle = "Bench Livery";
-    p.hexid = 20000 + i;
-    p.setLiveConstants();
+    AcProfile p = lf_profile("PAC", "D-P", 20000, i);
     const int kind = static_cast<int>(i % 8);
     const bool airborne = kind >= 5 || kind == 0;
     const std::int32_t now = aiTick.load();
@@ -436,6 +435,80 @@ BENCHMARK(BM_TrafficTickPaced)
     ->Iterations(500)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// A ramp: n aircraft appear through the feed (a record of each every 5 s, the first ones
+// staggered over 5 s) while the simulator creates one every 50 ticks, so most of them wait
+// buffered for their creation; the link is played as above. The whole ramp runs back to back
+// until every aircraft is in the simulator, and its ticks are timed; callgrind gives the share
+// of the buffered aircraft (LiveAc::updateBufferAc) in gf_updateAI.
+void BM_TrafficRamp(benchmark::State& state) {
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    MAX_LIVE.value = -1;
+    double totalUs = 0;
+    std::int64_t ticks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        gf_resetTraffic();
+        gf_reserveTrafficTables();
+        liveAcs.clear();
+        const std::int32_t start = aiTick.load();
+        std::uint32_t objectIds = 600000;
+        state.ResumeTiming();
+        for (std::int32_t k = 0;; ++k) {
+            const std::int32_t t = aiTick.load();
+            for (std::uint32_t j = k % 500; j < n; j += 500) {
+                PosReport pos;
+                pos.lat = 50.0 + (j % 40) * 0.05;
+                pos.lon = 8.0 + (j / 40) * 0.05 + k * 1.5e-5;
+                pos.altitude = 12000;
+                pos.airborne = true;
+                pos.groundSpeed = pos.tas = 300;
+                pos.track = 90;
+                pos.dueTick = gf_tickAdd(t, 3000);
+                if (k < 500) {  // its first record makes the aircraft, as the intake would
+                    AcProfile p = lf_profile("RMP", "D-R", 30000, j);
+                    liveAcs.emplace_back(pos, std::move(p), 1000.0 + k / 100.0);
+                    continue;
+                }
+                TrafficRecord r;
+                r.type = "B738";
+                r.callsign = "RMP" + std::to_string(j);
+                r.registration = "D-R" + std::to_string(j);
+                r.hexid = 30000 + j;
+                r.timeStamp = 1000.0 + k / 100.0;
+                r.pos = pos;
+                std::lock_guard lock(trafficQueueMutex);
+                trafficQueue.push_back(std::move(r));
+            }
+            std::vector<AiCreateRequest> created;
+            {
+                std::lock_guard lock(simConnectMutex);
+                clientEventQueue.clear();
+                created.assign(createQueue.begin(), createQueue.end());
+                createQueue.clear();
+                removeQueue.clear();
+                posBuffers.reader->clear();
+            }
+            {
+                std::lock_guard lock(simResultsMutex);
+                for (const AiCreateRequest& r : created)
+                    simResults.push_back({objectIds++, r.hexid, 0, SimResultKind::LiveCreated, 0, 0});
+            }
+            const auto begin = std::chrono::steady_clock::now();
+            gf_updateAI();
+            totalUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
+            ++ticks;
+            const bool allIn = liveAcs.size() == n && std::all_of(liveAcs.begin(), liveAcs.end(), [](const LiveAc& a) {
+                                   return a.simState == SimState::InSim;
+                               });
+            if (allIn || gf_tickDiff(aiTick.load(), start) > static_cast<std::int32_t>(100 * (n + 200)))
+                break;
+        }
+    }
+    state.counters["tick_us"] = totalUs / static_cast<double>(ticks);
+    state.counters["ramp_ticks"] = static_cast<double>(ticks) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TrafficRamp)->Arg(130)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The floor of the paced tick's memory traffic: after the same cold pass, one read of each of
 // two cache lines of every record (its pose and its front report), nothing computed.
