@@ -30,8 +30,11 @@ constexpr std::string_view indentPrefix = "          ";
 bool linesOnStderr = false;
 
 void lf_writeToStderr(std::string_view prefix, std::string_view text) {
-    std::fwrite(prefix.data(), 1, prefix.size(), stderr);
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    // An empty view may hold no pointer at all: nothing is handed to fwrite for it.
+    for (std::string_view part : {prefix, text}) {
+        if (!part.empty())
+            std::fwrite(part.data(), 1, part.size(), stderr);
+    }
     std::fputc('\n', stderr);
     std::fflush(stderr);
 }
