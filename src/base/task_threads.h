@@ -17,9 +17,9 @@
 // - The scenery files of the add-on scan are fewer and each costs far more than its hand-over,
 //   so the sleeping threads of this queue cost that scan nothing, and its tasks carry results
 //   and exceptions in their futures.
-// One pool for both would put this queue's lock on every aircraft.cfg: measured back to back on
-// bench/livery_scan.cpp, the search took 1.17-1.34 times the plain read with its ring and
-// 1.47-1.51 times with this queue (docs/architecture.md, "Threads").
+// One pool for both would put this queue's lock on every aircraft.cfg: when the ring was written,
+// measured back to back on bench/livery_scan.cpp, the search took 1.17-1.34 times the plain read
+// with its ring and 1.47-1.51 times with this queue (docs/architecture.md, "Threads").
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
