@@ -255,7 +255,13 @@ TEST_F(LearnedSaveTest, SavesKilledAtRandomMomentsLeaveEveryFileWholeOldOrNew) {
         ChildProcess child;
         ASSERT_TRUE(
             child.start("/proc/self/exe", {"--gtest_filter=LearnedSaveChild.SaveLoop"}, {{"DVTN_SAVE_LOOP", "1"}}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs(random) + (round == 0 ? 300 : 0)));
+        if (round == 0) {
+            // A loaded machine may take long to start the child: the first kill waits for its
+            // first save, so that every later round has a file to find whole.
+            for (int i = 0; i < 6000 && !fs::exists("airports/learned/thirdparty/Some Publisher/EDDF.xml"); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs(random)));
         ::kill(child.pid(), SIGKILL);
         EXPECT_EQ(child.wait(), -1);
         if (!fs::exists("airports/learned/thirdparty/Some Publisher/EDDF.xml"))
