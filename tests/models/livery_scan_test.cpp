@@ -306,8 +306,9 @@ TEST_F(ScanDriverTest, AScanCutShortKeepsThePreviousFiles) {
 // start scans again.
 TEST_F(ScanDriverTest, AScanWhoseFileCannotBeSavedScansAgainNextTime) {
     package("user-aitraffic", "first");
-    folder.write(liveriesScannedFile() / "in the way", "");  // a folder where the file goes
-    EXPECT_EQ(errorCode(), 51);                              // no previous file to go on with
+    fs::remove_all(outputFolder());
+    folder.write(outputFolder(), "");  // a file where the file's folder goes
+    EXPECT_EQ(errorCode(), 51);        // no previous file to go on with
     EXPECT_TRUE(SCAN_LIVERIES.value);
     EXPECT_TRUE(
         logHas("Liveries scan cut short by an error: LiveriesScanned.xml could not be saved; the previous "
