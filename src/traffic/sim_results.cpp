@@ -111,19 +111,27 @@ class BatchScope {
     BatchScope& operator=(const BatchScope&) = delete;
 };
 
+// The refused aircraft is noted and erased; the refusal that is one too many ends the run, and
+// its aircraft is erased all the same.
+template <typename Record>
+void lf_refused(Record* ac, void (*erase)(Record*)) {
+    try {
+        ac->liveryNotCreated();
+    } catch (...) {
+        erase(ac);
+        throw;
+    }
+    erase(ac);
+}
+
 void lf_createFailed(std::uint32_t hexid) {
     if (hexid > 10000) {
-        if (LiveAc* ac = lf_liveByHexid(hexid)) {
-            ac->liveryNotCreated();
-            lf_eraseLive(ac);
-        }
+        if (LiveAc* ac = lf_liveByHexid(hexid))
+            lf_refused(ac, &lf_eraseLive);
         return;
     }
-    SimAc* s = lf_staticByHexid(hexid);
-    if (!s)
-        return;
-    s->liveryNotCreated();
-    lf_eraseStatic(s);
+    if (SimAc* s = lf_staticByHexid(hexid))
+        lf_refused(s, &lf_eraseStatic);
 }
 
 }  // namespace

@@ -353,6 +353,8 @@ TEST_F(TrafficFlowTest, ALargeBatchFindsEachResultsAircraftWhileRecordsLeave) {
 }
 
 TEST_F(TrafficFlowTest, TheTwentiethRefusedLiveryEndsTheRunAfterTheWholeBatch) {
+    // One refusal came before: the twentieth is the batch's nineteenth, and its aircraft goes too.
+    failedTitles.assign(1, "Airbus A320 Earlier");
     for (std::uint32_t i = 0; i < 20; ++i) {
         TrafficRecord r = record(20001 + i, "DLH" + std::to_string(i), 100, 50, 8);
         lf_handleTrafficRecord(r);
