@@ -367,6 +367,8 @@ TEST_F(TrafficFlowTest, TheTwentiethRefusedLiveryEndsTheRunAfterTheWholeBatch) {
     gf_pushSimResult({99, 0, 0, SimResultKind::ObjectRemoved, 0, 0});
     EXPECT_THROW(gf_SimCommands(), UserErrorException);
     EXPECT_TRUE(liveAcs.empty());  // every refused record and the removed one are gone
+    failedTitles.clear();
+    failedModels.clear();
 }
 
 }  // namespace
