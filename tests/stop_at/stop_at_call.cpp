@@ -23,7 +23,7 @@
 
 namespace {
 
-struct StopSpec {
+struct StopPoint {
     char call[16] = {};
     bool after = false;
     long nth = 0;
@@ -31,10 +31,10 @@ struct StopSpec {
     bool valid = false;
 };
 
-StopSpec lf_parse(const char* value) {
-    StopSpec spec;
+StopPoint lf_parse(const char* value) {
+    StopPoint point;
     if (value == nullptr)
-        return spec;
+        return point;
     std::string_view rest(value);
     const auto field = [&rest]() {
         const std::size_t colon = rest.find(':');
@@ -43,19 +43,19 @@ StopSpec lf_parse(const char* value) {
         return f;
     };
     const std::string_view call = field(), when = field(), nth = field();
-    if (call.empty() || call.size() >= sizeof spec.call || rest.empty() || rest.size() >= sizeof spec.text)
-        return spec;
-    std::memcpy(spec.call, call.data(), call.size());
-    spec.after = when == "after";
-    spec.nth = std::strtol(std::string_view(nth).data(), nullptr, 10);
-    std::memcpy(spec.text, rest.data(), rest.size());
-    spec.valid = spec.nth > 0;
-    return spec;
+    if (call.empty() || call.size() >= sizeof point.call || rest.empty() || rest.size() >= sizeof point.text)
+        return point;
+    std::memcpy(point.call, call.data(), call.size());
+    point.after = when == "after";
+    point.nth = std::strtol(std::string_view(nth).data(), nullptr, 10);
+    std::memcpy(point.text, rest.data(), rest.size());
+    point.valid = point.nth > 0;
+    return point;
 }
 
-const StopSpec& lf_spec() {
-    static const StopSpec spec = lf_parse(std::getenv("DVTN_STOP_AT"));
-    return spec;
+const StopPoint& lf_point() {
+    static const StopPoint point = lf_parse(std::getenv("DVTN_STOP_AT"));
+    return point;
 }
 
 std::atomic<long> matches{0};
@@ -70,10 +70,10 @@ bool lf_pathMatches(const char* path, const char* text) {
 }
 
 void lf_stopAt(const char* call, const char* path, bool after) {
-    const StopSpec& spec = lf_spec();
-    if (!spec.valid || after != spec.after || std::strcmp(call, spec.call) != 0 || !lf_pathMatches(path, spec.text))
+    const StopPoint& point = lf_point();
+    if (!point.valid || after != point.after || std::strcmp(call, point.call) != 0 || !lf_pathMatches(path, point.text))
         return;
-    if (matches.fetch_add(1) + 1 != spec.nth)
+    if (matches.fetch_add(1) + 1 != point.nth)
         return;
     ::raise(SIGSTOP);
     const timespec hold{0, 300'000'000};
