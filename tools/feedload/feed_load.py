@@ -11,9 +11,10 @@ The rate is bounded (at most 5,000 lines a second, at most 15 minutes); the airc
 (7000000 and up) lie apart from RealTraffic's and the sample's. Their registrations are unknown to
 the model database, so the program takes them for private aircraft: only the light ones (one in
 eight, Cessna 172s low and slow) find a livery and enter the simulator, the others are buffered
-and dropped when their first report comes due.
+and dropped when their first report comes due. With --types C172 every aircraft is a light one
+and all of them enter the simulator (the embedded simulator holds at most 1,000 AI objects).
 
-Usage: feed_load.py [--aircraft 1000] [--every 2] [--seconds 180] [--radius 38]
+Usage: feed_load.py [--aircraft 1000] [--every 2] [--seconds 180] [--radius 38] [--types A320,C172]
                     [--centre 50.0379,8.5622] [--port 49005]
 """
 import argparse
@@ -48,11 +49,11 @@ def distance_and_bearing(lat1, lon1, lat2, lon2):
 
 
 class Aircraft:
-    def __init__(self, n, centre, radius, rng):
+    def __init__(self, n, centre, radius, rng, types):
         self.hexid = 7000000 + n
         airline = AIRLINES[n % len(AIRLINES)]
         self.callsign = f"{airline}{n % 10000:04d}"[:8]
-        self.type = TYPES[n % len(TYPES)]
+        self.type = types[n % len(types)]
         self.registration = f"D-L{n:05d}"
         self.centre, self.radius = centre, radius
         self.lat, self.lon = destination(centre[0], centre[1], rng.uniform(0, 360), radius * math.sqrt(rng.random()))
@@ -85,6 +86,7 @@ def main():
     ap.add_argument("--radius", type=float, default=38.0, help="nautical miles")
     ap.add_argument("--centre", default="50.0379,8.5622", help="latitude,longitude")
     ap.add_argument("--port", type=int, default=49005)
+    ap.add_argument("--types", default=",".join(TYPES), help="aircraft types, taken in turn (comma list)")
     a = ap.parse_args()
     rate = a.aircraft / a.every if a.every > 0 else math.inf
     if a.aircraft < 1 or rate > MAX_RATE:
@@ -94,8 +96,11 @@ def main():
     if not 0 < a.port < 65536:
         sys.exit("feed_load: a port of 1..65535")
     centre = tuple(float(v) for v in a.centre.split(","))
+    types = [t for t in a.types.split(",") if t]
+    if not types or any(not (t.isascii() and t.isalnum() and len(t) <= 4) for t in types):
+        sys.exit("feed_load: types are type codes of up to 4 letters and digits, e.g. A320,C172")
     rng = random.Random(1)
-    fleet = [Aircraft(n, centre, a.radius, rng) for n in range(a.aircraft)]
+    fleet = [Aircraft(n, centre, a.radius, rng, types) for n in range(a.aircraft)]
     total = int(rate * a.seconds)
     target = ("127.0.0.1", a.port)
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)

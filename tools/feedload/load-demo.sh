@@ -5,7 +5,9 @@
 # program's resident memory (VmRSS), the live aircraft in the embedded simulator and the AI
 # objects in out/demo/load_rss.txt. The demo and the sender use the fixed ports on loopback: run it
 # where nothing else uses them, e.g. unshare -n bash -c 'ip link set lo up; tools/feedload/load-demo.sh'.
-# Environment: WARMUP (60), LOAD (180), REST (20), AIRCRAFT (1000), EVERY (2), DVTN_JOBS.
+# Environment: WARMUP (60), LOAD (180), REST (20), AIRCRAFT (1000), EVERY (2), TYPES (feed_load's
+# mix; C172 for aircraft that all enter the simulator), DVTN_TRAFFIC (the stand-in's own traffic
+# file, the sample by default), DVTN_JOBS.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
@@ -61,6 +63,7 @@ while :; do
   if [ "$phase" = sample ] && [ "$now" -ge "$warmup" ]; then
     phase=load
     python3 tools/feedload/feed_load.py --aircraft "${AIRCRAFT:-1000}" --every "${EVERY:-2}" --seconds "$load" \
+      ${TYPES:+--types "$TYPES"} \
       >>"$root/out/load-demo.txt" 2>&1 &
     sender=$!
   elif [ "$phase" = load ] && ! kill -0 "$sender" 2>/dev/null; then
