@@ -84,10 +84,10 @@ std::uint32_t lf_rangeScanMetres() {
 
 void lf_updateAllLiveAc() {
     try {
-        // The records are cold when the tick begins: each one's lines are asked for a few
-        // records ahead, its front report's line once they have come.
+        // The records are cold when the tick begins: each one's first two lines are asked for a
+        // few records ahead, the lines of its motion once the first has come.
         constexpr std::size_t kFieldsAhead = 8;
-        constexpr std::size_t kFrontAhead = 4;
+        constexpr std::size_t kMotionAhead = 4;
         bool anyFlagged = false;
         const std::size_t count = liveAcs.size();
         for (std::size_t i = 0; i < std::min(count, kFieldsAhead); ++i)
@@ -95,8 +95,8 @@ void lf_updateAllLiveAc() {
         for (std::size_t i = 0; i < count && i < liveAcs.size(); ++i) {
             if (i + kFieldsAhead < liveAcs.size())
                 liveAcs[i + kFieldsAhead].prefetchTickFields();
-            if (i + kFrontAhead < liveAcs.size())
-                liveAcs[i + kFrontAhead].prefetchFrontReport();
+            if (i + kMotionAhead < liveAcs.size())
+                liveAcs[i + kMotionAhead].prefetchMotionFields();
             anyFlagged = liveAcs[i].updateLiveAc() || anyFlagged;
         }
         if (anyFlagged)

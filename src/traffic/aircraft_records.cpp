@@ -1,6 +1,7 @@
 #include "traffic/aircraft_records.h"
 
 #include <array>
+#include <cstddef>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -123,6 +124,20 @@ void SimAc::setParkedSystems() {
 LiveAc::LiveAc(const PosReport& first, AcProfile&& profile, double stamp) : SimAc(), reports{first}, lastStamp(stamp) {
     static_cast<AcProfile&>(*this) = std::move(profile);
 }
+
+// The tick's lines (aircraft_records.h), counted from objectId's line: the front's copy ends
+// line 1, the curve's control point opens line 4, which curveStep ends.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr std::size_t lf_tickOffset(std::size_t offset) {
+    return offset - offsetof(LiveAc, objectId);
+}
+static_assert(alignof(LiveAc) == 64 && offsetof(LiveAc, objectId) % 64 == 0, "objectId opens a line");
+static_assert(lf_tickOffset(offsetof(LiveAc, heading)) == 56, "line 0 ends in the heading");
+static_assert(lf_tickOffset(offsetof(LiveAc, reports)) == 120, "the front's copy ends line 1");
+static_assert(lf_tickOffset(offsetof(LiveAc, curve.ctrlEast)) == 256, "the control point opens line 4");
+static_assert(lf_tickOffset(offsetof(LiveAc, curveStep)) == 312, "curveStep ends line 4");
+#pragma GCC diagnostic pop
 
 void LiveAc::setMotionState(MotionState state) {
     if (state == motionState)

@@ -25,6 +25,7 @@
 #include "models/ac_profile.h"
 #include "simlink/sim_queues.h"
 #include "simlink/sim_vocabulary.h"
+#include "traffic/report_track.h"
 
 namespace zeb {
 
@@ -76,8 +77,9 @@ struct SimAc : AcProfile {
     std::int32_t flapsIndex = 4;
     bool standCargo = false;
     bool removeWhenCreated = false;  // remove the object as soon as its post-creation steps end
-    // Last, so that they sit beside the fields a live aircraft's tick works on (LiveAc).
-    std::uint32_t objectId = 0;  // 0 while the aircraft has no object
+    // Last, so that they open the first of the lines a live aircraft's tick works on (LiveAc):
+    // objectId starts a cache line, and the record is aligned to lines.
+    alignas(64) std::uint32_t objectId = 0;  // 0 while the aircraft has no object
     SimState simState = SimState::Buffered;
     bool removeFlag = false;  // erase the record from its list
 
@@ -107,15 +109,19 @@ struct LiveAc : SimAc {
     ~LiveAc() = default;
 
     // The fields that every tick reads and writes come first, right after SimAc's objectId,
-    // simState and removeFlag: the tick finds its records cold (the loop sleeps between ticks),
-    // and so it loads a few cache lines of each record instead of most of them; the states and
-    // the position, which the scans over the traffic read, lead. The others follow.
-    MotionState motionState = MotionState::New;
-    std::int32_t flareStage = 0;
-    std::int32_t countdown = 1;
+    // simState and removeFlag, in three cache lines: the tick finds its records cold (the loop
+    // sleeps between ticks), and each line it need not load is time. Line 0 (from objectId):
+    // the states and the pose, which the scans over the traffic read too; line 1: the rest of
+    // the pose, the steps of a straight leg and, in its last 8 bytes, the front report's copy
+    // (ReportTrack), whose queue pointers fill the next lines unread; line 4: the curve's
+    // control point (its test runs every tick) and the other steps. A parked aircraft needs
+    // lines 0 and 1, a moving one also line 4 and on the ground the profile's line of
+    // staticPitch and turnRate. aircraft_records.cpp checks these offsets.
     bool onGround = false;
     bool approach = false;
     bool derotating = false;
+    MotionState motionState = MotionState::New;
+    std::int32_t flareStage = 0;
     bool turning = false;
     double lat = 0, lon = 0;
     double pitch = 0, bank = 0, heading = 0;
@@ -123,16 +129,18 @@ struct LiveAc : SimAc {
     double vsFps = 0;
     double tas = 0;
     double stepLat = 0, stepLon = 0;
-    double stepPitch = 0, stepBank = 0, stepHeading = 0;
-    double stepAlt = 0;
     double agl = 2500;
-    std::deque<PosReport> reports;  // the buffered track; the front is the point flown to
+    double stepHeading = 0;
+    ReportTrack reports;  // the buffered track; the front is the point flown to
     GroundCurve curve;
+    double stepPitch = 0, stepBank = 0;
+    double stepAlt = 0;
+    double targetHeading = 0;
     double curveT = 0;
     double curveStep = 0;
-    double targetHeading = 0;
     double legVsFpm = 0;
     double legTas = 0;
+    std::int32_t countdown = 1;
 
     double lastStamp = 0;          // s, the newest report taken in
     GeoPos lastCheckPos;           // position at the last check against the statics
@@ -168,19 +176,18 @@ struct LiveAc : SimAc {
     bool rollOut = false;
     bool leavingStand = false;
 
-    // Asks for the cache lines of the per-tick fields, a few records ahead of the tick's loop.
+    // Asks for lines 0 and 1 of the tick's fields, a few records ahead of the tick's loop.
     void prefetchTickFields() const {
         const char* from = reinterpret_cast<const char*>(&objectId);
-        const char* to = reinterpret_cast<const char*>(&legTas);
-        for (const char* p = from; p <= to; p += 64)
-            __builtin_prefetch(p, 1);
-        __builtin_prefetch(to, 1);
+        __builtin_prefetch(from, 1);
+        __builtin_prefetch(from + 64, 1);
     }
-    // And for the front report's line, and on the ground the line of the profile's pitch and
-    // turn rate, once the record's own lines are near.
-    void prefetchFrontReport() const {
-        if (!reports.empty())
-            __builtin_prefetch(&reports.front());
+    // Once line 0 is near: for an aircraft that moves in the simulator, line 4 and on the ground
+    // the profile's line of staticPitch and turnRate.
+    void prefetchMotionFields() const {
+        if (simState != SimState::InSim || motionState == MotionState::Parked)
+            return;
+        __builtin_prefetch(&curve.ctrlEast, 1);
         if (onGround)
             __builtin_prefetch(&staticPitch);
     }

@@ -15,19 +15,22 @@ namespace zeb {
 bool LiveAc::updateLiveAc() {
     try {
         if (simState == SimState::InSim) {
-            if (reports.empty()) {
+            // The front's copy: between two reports the tick leaves the track's queue unread.
+            FrontMark front = reports.frontMark();
+            if (!front.present) {
                 gf_logHighlighted(fmt::format("{} stream empty ? {}, hexid:{}, objectid:{}", "updateLiveAc", acText(),
                                               hexid, objectId));
                 removeFromSim();
                 return removeFlag;
             }
-            if (!gf_tickBefore(aiTick.load(), reports.front().dueTick)) {
+            if (!gf_tickBefore(aiTick.load(), front.dueTick)) {
                 nextPosMain();
                 vsFps = legVsFpm / 60;
-                tas = (!reports.empty() && reports.front().stopped) ? 0 : legTas;
+                front = reports.frontMark();
+                tas = (front.present && front.stopped) ? 0 : legTas;
             }
             if (simState == SimState::InSim) {
-                if (!reports.empty() && !reports.front().stopped)
+                if (front.present && !front.stopped)
                     integrate();
                 if (objectId != 0) {
                     gf_updateAircraft({lat, lon, pitch, bank, heading, altitude, vsFps, tas, objectId});

@@ -45,10 +45,9 @@ namespace {
 
 // The lead time of a buffered aircraft: it is considered from 100 ticks before its front report
 // is due when that report is airborne or standing, from 300 ticks before otherwise.
-bool lf_leadTimeReached(const LiveAc& a) {
-    const PosReport& f = a.reports.front();
-    const std::int32_t lead = (f.airborne || f.groundSpeed == 0) ? 100 : 300;
-    return !gf_tickBefore(aiTick.load(), gf_tickDiff(f.dueTick, lead));
+bool lf_leadTimeReached(const FrontMark& front) {
+    const std::int32_t lead = front.shortLead ? 100 : 300;
+    return !gf_tickBefore(aiTick.load(), gf_tickDiff(front.dueTick, lead));
 }
 
 bool lf_isRemovedGhost(const LiveAc& a) {
@@ -147,11 +146,12 @@ SpawnVerdict lf_spawnVerdict(LiveAc& a, double fromUser) {
 }  // namespace
 
 void LiveAc::updateBufferAc() {
-    if (reports.empty()) {
+    const FrontMark front = reports.frontMark();
+    if (!front.present) {
         removeFlag = true;
         return;
     }
-    if (!lf_leadTimeReached(*this))
+    if (!lf_leadTimeReached(front))
         return;
     if (reports.size() == 1 || lf_isRemovedGhost(*this)) {
         removeFlag = true;
