@@ -11,6 +11,7 @@
 #include <ctime>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "simlink/sim_queues.h"
 #include "traffic/ai_tick.h"
 #include "traffic/aircraft_records.h"
+#include "traffic/taxi_grid.h"
 #include "traffic/traffic_reset.h"
 
 namespace {
@@ -56,6 +58,8 @@ namespace {
 using namespace zeb;
 
 constexpr std::int32_t kFar = 1 << 29;  // a due tick the benchmark never reaches
+
+int lf_kindOf(std::uint32_t hexid);
 
 // The CPU time of this thread in microseconds: a tick's worst case on a busy machine, where the
 // wall clock also counts the time other programs held the core.
@@ -205,6 +209,50 @@ void BM_TrafficTick(benchmark::State& state) {
     state.counters["per_aircraft_ns"] = totalUs * 1000 / (ticks * n);
 }
 BENCHMARK(BM_TrafficTick)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The checks at the ends of taxi tracks in one pass of the tick's loop over 1,000 aircraft, the
+// loop's own work left out but for a small move of each record in its turn: the first `holders`
+// straight-taxiing aircraft (kind 5 above, one in eight) reach the ends of their tracks, with
+// half spans of 18 m (about 7 m apart in a line, so each has a dozen aircraft within reach).
+// With inWay the other taxiing kinds are beside them, and each check finds one of them; without,
+// those are parked and no check finds anyone (each walk reads every record). Grid 0 looks
+// through the list for every check, as the holding check did before its grid; grid 1 is the
+// holding check as the tick runs it.
+void BM_HoldChecks(benchmark::State& state) {
+    const auto holders = static_cast<std::uint32_t>(state.range(0));
+    const bool inWay = state.range(1) != 0;
+    const bool grid = state.range(2) != 0;
+    constexpr std::uint32_t n = 1000;
+    lf_fill(n);
+    for (LiveAc& a : liveAcs) {
+        a.halfSpan = 0.0097;
+        if (!inWay && (lf_kindOf(a.hexid) == 3 || lf_kindOf(a.hexid) == 4))
+            a.motionState = MotionState::Parked;
+    }
+    std::int64_t found = 0;
+    double step = 1e-9;
+    for (auto _ : state) {
+        std::optional<TaxiGridPass> pass;
+        if (grid)
+            pass.emplace();
+        std::uint32_t checks = 0;
+        for (LiveAc& a : liveAcs) {
+            a.lon += step;
+            if (lf_kindOf(a.hexid) == 5 && checks < holders) {
+                ++checks;
+                found += gf_taxiingInTheWay(a) ? 1 : 0;
+            }
+        }
+        step = -step;
+    }
+    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations() * holders);
+    state.counters["per_check"] = benchmark::Counter(static_cast<double>(state.iterations() * holders),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HoldChecks)
+    ->ArgsProduct({{1, 125}, {0, 1}, {0, 1}})
+    ->ArgNames({"holders", "inWay", "grid"})
+    ->Unit(benchmark::kMicrosecond);
 
 // The tick as the real loop meets it. The loop sleeps about 10 ms between ticks, and meanwhile
 // the link's thread, the readers and the machine's other work take the caches; here a pass that

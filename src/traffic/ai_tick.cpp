@@ -16,6 +16,7 @@
 #include "traffic/aircraft_records.h"
 #include "traffic/sim_results.h"
 #include "traffic/static_parking.h"
+#include "traffic/taxi_grid.h"
 #include "traffic/traffic_intake.h"
 
 namespace zeb {
@@ -92,6 +93,7 @@ void lf_updateAllLiveAc() {
         const std::size_t count = liveAcs.size();
         for (std::size_t i = 0; i < std::min(count, kFieldsAhead); ++i)
             liveAcs[i].prefetchTickFields();
+        const TaxiGridPass taxiGridPass;
         for (std::size_t i = 0; i < count && i < liveAcs.size(); ++i) {
             if (i + kFieldsAhead < liveAcs.size())
                 liveAcs[i + kFieldsAhead].prefetchTickFields();

@@ -16,6 +16,7 @@
 #include "traffic/ai_tick.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/leg_timing.h"
+#include "traffic/taxi_grid.h"
 #include "traffic/window_services.h"
 
 namespace zeb {
@@ -26,26 +27,20 @@ constexpr std::int32_t kHoldLegTicks = 300;
 constexpr std::int32_t kParkedLegTicks = 604800 * 100;  // one week
 constexpr std::int32_t kTicksPerMinute = 6000;
 
-// Another taxiing aircraft stands within reach of a, which holds at the end of its track. When
-// the feed pauses, the tracks of many taxiing aircraft end in the same tick and each looks
-// through every record: only the first line of each record's tick fields is read for the state,
-// and the far ones are set aside before any trigonometry.
-bool lf_taxiingInTheWay(const LiveAc& a) {
-    const double cosLat = std::cos(a.lat * degToRad);
-    return std::any_of(liveAcs.begin(), liveAcs.end(), [&](const LiveAc& o) {
-        if (!o.onGround || o.motionState != MotionState::Taxi || o.simState != SimState::InSim ||
-            o.objectId == a.objectId)
-            return false;
-        const double reachNm = (a.halfSpan + o.halfSpan) * 1.2;
-        return !gf_surelyFartherThan(a.pose(), cosLat, o.pose(), reachNm) &&
-               gf_distanceNm(a.pose(), o.pose()) <= reachNm;
-    });
+// Another taxiing aircraft, o, stands within reach of a, which holds at the end of its track:
+// only the first line of o's tick fields is read for the state, and a far o is set aside before
+// any trigonometry.
+bool lf_inTheWay(const LiveAc& a, double cosLat, const LiveAc& o) {
+    if (!o.onGround || o.motionState != MotionState::Taxi || o.simState != SimState::InSim || o.objectId == a.objectId)
+        return false;
+    const double reachNm = (a.halfSpan + o.halfSpan) * kTaxiReachFactor;
+    return !gf_surelyFartherThan(a.pose(), cosLat, o.pose(), reachNm) && gf_distanceNm(a.pose(), o.pose()) <= reachNm;
 }
 
 // Holding at the end of a taxi track: true while the aircraft holds (a stopped report appended),
 // false once another taxiing aircraft stands close or the holding time is over.
 bool lf_holdAtTrackEnd(LiveAc& a) {
-    if (lf_taxiingInTheWay(a)) {
+    if (gf_taxiingInTheWay(a)) {
         a.holding = false;
         a.holdStartTick = 0;
         return false;
@@ -115,6 +110,21 @@ double lf_departingSpeed(double g, PosReport& r) {
 }
 
 }  // namespace
+
+// When the feed pauses, the tracks of many taxiing aircraft end in the same tick; from the second
+// check of a tick the grid chooses the records to read.
+bool gf_taxiingInTheWay(const LiveAc& a) {
+    const TaxiGrid* grid = gf_taxiGridFor(a);
+    if (!grid)
+        return gf_taxiingInTheWayByWalk(a);
+    const double cosLat = std::cos(a.lat * degToRad);
+    return grid->anyNear(a.pose(), [&](std::size_t i) { return lf_inTheWay(a, cosLat, liveAcs[i]); });
+}
+
+bool gf_taxiingInTheWayByWalk(const LiveAc& a) {
+    const double cosLat = std::cos(a.lat * degToRad);
+    return std::any_of(liveAcs.begin(), liveAcs.end(), [&](const LiveAc& o) { return lf_inTheWay(a, cosLat, o); });
+}
 
 bool LiveAc::handleTrackEnd() {
     if (motionState == MotionState::EnteringStand)
