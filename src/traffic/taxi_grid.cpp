@@ -57,16 +57,22 @@ void lf_sinCos(double x, double& sine, double& cosine) {
     }
 }
 
-// The cell coordinates of the unit vector of the ordinary position p. The angles are those
-// gf_distanceNm computes with, so that its haversine and the chord between two such vectors agree
-// to rounding.
-void lf_cellCoords(GeoPos p, double cellsPerUnit, std::int64_t (&c)[3]) {
+// The unit vector of the ordinary position p. The angles are those gf_distanceNm computes with,
+// so that its haversine and the chord between two such vectors agree to rounding.
+template <class Vector>
+void lf_unitVector(GeoPos p, Vector& u) {
     double sinPhi = 0, cosPhi = 0, sinLambda = 0, cosLambda = 0;
     lf_sinCos(p.lat * degToRad, sinPhi, cosPhi);
     lf_sinCos(p.lon * degToRad, sinLambda, cosLambda);
-    const double u[3] = {cosPhi * cosLambda, cosPhi * sinLambda, sinPhi};
-    for (int k = 0; k < 3; ++k)  // biased to stay positive, so that the conversion floors
-        c[k] = static_cast<std::int64_t>(u[k] * cellsPerUnit + kCellBias);
+    u = {cosPhi * cosLambda, cosPhi * sinLambda, sinPhi};
+}
+
+// The cell coordinates of a unit vector, biased to stay positive so that the conversion floors.
+template <class Vector>
+void lf_cellCoords(const Vector& u, double cellsPerUnit, std::int64_t (&c)[3]) {
+    c[0] = static_cast<std::int64_t>(u.x * cellsPerUnit + kCellBias);
+    c[1] = static_cast<std::int64_t>(u.y * cellsPerUnit + kCellBias);
+    c[2] = static_cast<std::int64_t>(u.z * cellsPerUnit + kCellBias);
 }
 
 // An upper bound of the chord between the unit vectors of a and b: the path along a's parallel
@@ -77,22 +83,36 @@ double lf_moveBound(GeoPos a, GeoPos b) {
 
 }  // namespace
 
-std::uint64_t TaxiGrid::cellOf(GeoPos p) const {
-    if (!ordinary(p))
-        return kOdd;
+std::uint64_t TaxiGrid::cellOf(const Vector& u) const {
     std::int64_t c[3];
-    lf_cellCoords(p, cellsPerUnit_, c);
+    lf_cellCoords(u, cellsPerUnit_, c);
     return lf_cellKey(c[0], c[1], c[2]);
 }
 
-void TaxiGrid::cellsAround(GeoPos p, std::uint64_t (&cells)[27]) const {
+std::uint64_t TaxiGrid::cellOf(GeoPos p, Vector& u) const {
+    if (!ordinary(p))
+        return kOdd;
+    lf_unitVector(p, u);
+    return cellOf(u);
+}
+
+void TaxiGrid::cellsAround(GeoPos p, Vector& u, std::uint64_t (&cells)[27]) const {
+    lf_unitVector(p, u);
     std::int64_t c[3];
-    lf_cellCoords(p, cellsPerUnit_, c);
+    lf_cellCoords(u, cellsPerUnit_, c);
     std::size_t n = 0;
     for (std::int64_t dx = -1; dx <= 1; ++dx)
         for (std::int64_t dy = -1; dy <= 1; ++dy)
             for (std::int64_t dz = -1; dz <= 1; ++dz)
                 cells[n++] = lf_cellKey(c[0] + dx, c[1] + dy, c[2] + dz);
+}
+
+// Two positions whose distance is at most the reach are at most 2 sin(reach / D) <= 2 reach / D
+// apart along the chord; the margin covers the rounding of both ways of measuring. A coordinate of
+// a placed vector may be off by the error of the fast sine and the slack of a move.
+double TaxiGrid::chordLimit(double halfSpan) const {
+    const double chord = 2 * (reachFactor_ * (halfSpan + largestHalfSpan_)) / earthDiameterNm;
+    return (chord + 4 * kVectorError + kMoveSlack) * (1 + 1e-6) + 1e-12;
 }
 
 std::int32_t TaxiGrid::headOf(std::uint64_t cell) const {
@@ -104,8 +124,9 @@ std::int32_t TaxiGrid::headOf(std::uint64_t cell) const {
     }
 }
 
-void TaxiGrid::place(std::uint32_t record, std::uint64_t cell) {
+void TaxiGrid::place(std::uint32_t record, std::uint64_t cell, const Vector& u) {
     keys_[record] = cell;
+    placedVectors_[record] = u;
     if (cell == kOdd) {
         odd_.push_back(record);
         return;
@@ -137,12 +158,13 @@ void TaxiGrid::grow() {
     usedSlots_ = 0;
     for (std::size_t r = 0; r < keys_.size(); ++r)
         if (keys_[r] != kNone)
-            place(static_cast<std::uint32_t>(r), keys_[r]);
+            place(static_cast<std::uint32_t>(r), keys_[r], placedVectors_[r]);
 }
 
 bool TaxiGrid::build(const std::vector<LiveAc>& records, double reachFactor) {
     keys_.clear();
     placedAt_.clear();
+    placedVectors_.clear();
     slotCells_.clear();
     slotHeads_.clear();
     entries_.clear();
@@ -150,29 +172,40 @@ bool TaxiGrid::build(const std::vector<LiveAc>& records, double reachFactor) {
     usedSlots_ = 0;
     builtCount_ = 0;
     largestHalfSpan_ = 0;
-    for (const LiveAc& a : records)
-        if (a.halfSpan > largestHalfSpan_)
-            largestHalfSpan_ = a.halfSpan;
-    if (!std::isfinite(largestHalfSpan_))
-        return false;
-    // Two positions whose distance is at most the reach are at most 2 sin(reach / D) <= 2 reach / D
-    // apart along the chord; the margin covers the rounding of both ways of measuring. A coordinate
-    // of a placed vector may be off by the error of the fast sine and the slack of a move.
-    const double chord = 2 * (reachFactor * 2 * largestHalfSpan_) / earthDiameterNm;
-    const double edge = std::clamp((chord + 2 * kVectorError + kMoveSlack) * (1 + 1e-6) + 1e-12, kSmallestCell, 4.0);
-    cellsPerUnit_ = 1 / edge;
-    std::size_t slots = 64;
-    while (slots < records.size() * 2 + 2)
-        slots *= 2;
-    slotCells_.assign(slots, kOdd);
-    slotHeads_.assign(slots, -1);
+    // One pass over the records, which the tick has left in the caches or not, asking for their
+    // lines a few records ahead: the positions, their vectors and the largest half span.
+    constexpr std::size_t kAhead = 6;
     builtCount_ = records.size();
     keys_.resize(builtCount_);
     placedAt_.resize(builtCount_);
+    placedVectors_.resize(builtCount_);
     for (std::size_t r = 0; r < builtCount_; ++r) {
-        placedAt_[r] = records[r].pose();
-        place(static_cast<std::uint32_t>(r), cellOf(placedAt_[r]));
+        if (r + kAhead < builtCount_) {
+            __builtin_prefetch(&records[r + kAhead].halfSpan);
+            __builtin_prefetch(&records[r + kAhead].lat);
+        }
+        const LiveAc& a = records[r];
+        if (a.halfSpan > largestHalfSpan_)
+            largestHalfSpan_ = a.halfSpan;
+        placedAt_[r] = a.pose();
+        keys_[r] = ordinary(placedAt_[r]) ? kNone : kOdd;
+        if (keys_[r] == kNone)
+            lf_unitVector(placedAt_[r], placedVectors_[r]);
     }
+    if (!std::isfinite(largestHalfSpan_)) {
+        builtCount_ = 0;
+        return false;
+    }
+    reachFactor_ = reachFactor;
+    const double edge = std::clamp(chordLimit(largestHalfSpan_), kSmallestCell, 4.0);
+    cellsPerUnit_ = 1 / edge;
+    std::size_t slots = 64;
+    while (slots < builtCount_ * 2 + 2)
+        slots *= 2;
+    slotCells_.assign(slots, kOdd);
+    slotHeads_.assign(slots, -1);
+    for (std::size_t r = 0; r < builtCount_; ++r)
+        place(static_cast<std::uint32_t>(r), keys_[r] == kOdd ? kOdd : cellOf(placedVectors_[r]), placedVectors_[r]);
     return true;
 }
 
@@ -185,13 +218,17 @@ bool TaxiGrid::update(const std::vector<LiveAc>& records, std::size_t from, std:
         if (r >= keys_.size()) {
             keys_.resize(r + 1, kNone);
             placedAt_.resize(r + 1);
+            placedVectors_.resize(r + 1);
         } else if (keys_[r] != kOdd && keys_[r] != kNone && lf_moveBound(p, placedAt_[r]) <= kMoveSlack) {
             continue;
         }
         placedAt_[r] = p;
-        const std::uint64_t cell = cellOf(p);
-        if (cell != keys_[r])
-            place(static_cast<std::uint32_t>(r), cell);
+        Vector u;
+        const std::uint64_t cell = cellOf(p, u);
+        if (cell == keys_[r])
+            placedVectors_[r] = u;
+        else
+            place(static_cast<std::uint32_t>(r), cell, u);
     }
     return true;
 }

@@ -39,16 +39,19 @@ class TaxiGrid {
     std::size_t builtCount() const { return builtCount_; }
     double largestHalfSpan() const { return largestHalfSpan_; }
 
-    // Calls visit(index) for the records in the 27 cells around the ordinary position p and for
-    // the odd ones, until a call returns true; a record may be visited twice.
+    // Calls visit(index), until a call returns true, for the records that may stand within reach
+    // of an aircraft of that half span at the ordinary position p: those in the 27 cells around
+    // p's cell whose placed vector is near enough, and the odd ones. A record may be visited twice.
     template <class Visit>
-    bool anyNear(GeoPos p, Visit&& visit) const {
+    bool anyNear(GeoPos p, double halfSpan, Visit&& visit) const {
+        Vector u;
         std::uint64_t cells[27];
-        cellsAround(p, cells);
+        cellsAround(p, u, cells);
+        const double limit = chordLimit(halfSpan);
         for (const std::uint64_t cell : cells)
             for (std::int32_t e = headOf(cell); e >= 0; e = entries_[static_cast<std::size_t>(e)].next) {
                 const std::uint32_t r = entries_[static_cast<std::size_t>(e)].record;
-                if (keys_[r] == cell && visit(static_cast<std::size_t>(r)))
+                if (keys_[r] == cell && placedVectors_[r].within(u, limit) && visit(static_cast<std::size_t>(r)))
                     return true;
             }
         for (const std::uint32_t r : odd_)
@@ -60,24 +63,38 @@ class TaxiGrid {
   private:
     static constexpr std::uint64_t kOdd = ~std::uint64_t{0};  // also an empty slot
     static constexpr std::uint64_t kNone = kOdd - 1;          // a record not yet placed
+    struct Vector {
+        double x = 0, y = 0, z = 0;
+        bool within(const Vector& o, double limit) const {
+            const double dx = x - o.x, dy = y - o.y, dz = z - o.z;
+            return dx * dx + dy * dy + dz * dz <= limit * limit;
+        }
+    };
     struct Entry {
         std::uint32_t record;
         std::int32_t next;  // the next entry of the same cell, -1 at the end
     };
 
-    std::uint64_t cellOf(GeoPos p) const;
-    void cellsAround(GeoPos p, std::uint64_t (&cells)[27]) const;
+    std::uint64_t cellOf(const Vector& u) const;
+    // kOdd for a position that is not ordinary.
+    std::uint64_t cellOf(GeoPos p, Vector& u) const;
+    void cellsAround(GeoPos p, Vector& u, std::uint64_t (&cells)[27]) const;
+    // How far a placed vector may be from the vector of a position for the two to stand within
+    // the reach of an aircraft of that half span.
+    double chordLimit(double halfSpan) const;
     std::int32_t headOf(std::uint64_t cell) const;
-    void place(std::uint32_t record, std::uint64_t cell);
+    void place(std::uint32_t record, std::uint64_t cell, const Vector& u);
     void grow();
 
     double cellsPerUnit_ = 1;
+    double reachFactor_ = 1;
     double largestHalfSpan_ = 0;
     std::size_t builtCount_ = 0;
     std::size_t usedSlots_ = 0;
-    // Per record: its cell (kOdd for the odd list) and the position it was placed at.
+    // Per record: its cell (kOdd for the odd list), the position it was placed at and its vector.
     std::vector<std::uint64_t> keys_;
     std::vector<GeoPos> placedAt_;
+    std::vector<Vector> placedVectors_;
     // An open-addressing table of the cells (a power of two long) with the head of each cell's
     // entries; an entry whose record has since moved to another cell is skipped.
     std::vector<std::uint64_t> slotCells_;

@@ -118,7 +118,7 @@ bool gf_taxiingInTheWay(const LiveAc& a) {
     if (!grid)
         return gf_taxiingInTheWayByWalk(a);
     const double cosLat = std::cos(a.lat * degToRad);
-    return grid->anyNear(a.pose(), [&](std::size_t i) { return lf_inTheWay(a, cosLat, liveAcs[i]); });
+    return grid->anyNear(a.pose(), a.halfSpan, [&](std::size_t i) { return lf_inTheWay(a, cosLat, liveAcs[i]); });
 }
 
 bool gf_taxiingInTheWayByWalk(const LiveAc& a) {

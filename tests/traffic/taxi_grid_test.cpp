@@ -121,8 +121,8 @@ TEST_F(TrafficHoldGridTest, TheGridAnswersAsTheWalkThroughEveryRecordInRandomLay
 }
 
 // At the edge of reach: a taxiing aircraft placed in the grid moves a little in its turn (less
-// than the grid takes as a move), toward a holding aircraft after it in the loop, and then
-// stands just within its reach. On the equator at multiples of 90 degrees of longitude, moving
+// than the grid takes as a move, or a few metres more), toward a holding aircraft after it in
+// the loop, and then stands just within its reach. On the equator at multiples of 90 degrees of longitude, moving
 // north, south, east or west is moving along one axis of the earth-centred vector, where such a
 // move and the reach add up in one coordinate.
 TEST_F(TrafficHoldGridTest, AnAircraftThatMovedInItsTurnIsFoundAtTheEdgeOfReach) {
@@ -139,7 +139,8 @@ TEST_F(TrafficHoldGridTest, AnAircraftThatMovedInItsTurnIsFoundAtTheEdgeOfReach)
         const TaxiGridPass pass;
         gf_taxiingInTheWay(liveAcs[0]);
         gf_taxiingInTheWay(liveAcs[0]);  // builds the grid
-        const GeoPos moved = gf_destinationPoint(start, bearing, 7 + unit(rng) * 0.8);
+        const double moveFeet = trial / 16 % 2 == 0 ? 7 + unit(rng) * 0.8 : 10 + unit(rng) * 20;
+        const GeoPos moved = gf_destinationPoint(start, bearing, moveFeet);
         liveAcs[1].lat = moved.lat, liveAcs[1].lon = moved.lon;
         const GeoPos at = gf_destinationPoint(moved, bearing, reachFeet * (1 - 1e-6));
         liveAcs[2].lat = at.lat, liveAcs[2].lon = at.lon;
