@@ -3,9 +3,10 @@
 // the main loop's 10 ms ticks beside it. Each figure is the process's CPU time (every thread)
 // over a window of wall time, with the context switches (wake-ups) per second:
 //   - SimulatorFloor: the floor of the link's work, a client that waits for the same messages
-//     (a Frame event per frame, the once-per-second reply) and hands them to a procedure that
-//     does nothing;
-//   - Link/waits:1: the link thread as it runs, waking for each message;
+//     and hands them to a procedure that does nothing: frames:0 the once-per-second reply with
+//     its Frame event off (the link with nothing queued), frames:1 also a Frame event per frame;
+//   - Link/waits:1: the link thread as it runs, waking for each message; it has turned its Frame
+//     event off (nothing is queued) before the window starts;
 //   - Link/waits:0: the same link against a simulator that cannot wake it, polled once a
 //     millisecond;
 //   - TickFloor: the floor of the main loop, a thread that sleeps to the same 10 ms grid under
@@ -94,6 +95,8 @@ bool lf_startLink(bool signals) {
     if (!lf_waitUntil(simConnected) || !lf_waitUntil(simRunning))
         return false;
     gf_requestUserOnGround();
+    // With nothing queued the link turns its Frame event off after 30 frames.
+    std::this_thread::sleep_for(1500ms);
     return true;
 }
 
@@ -109,6 +112,8 @@ void BM_SimulatorFloor(benchmark::State& state) {
     SimHandle h = 0;
     gf_simOpen(h, "floor", 0);
     gf_simSubscribeToSystemEvent(h, EVT_FRAME, "Frame");
+    if (state.range(0) == 0)
+        gf_simSetSystemEventState(h, EVT_FRAME, SimEventState::Off);
     gf_simAddToDataDefinition(h, DEF_ON_GROUND, "SIM ON GROUND", "Bool", SimDataType::Int64);
     gf_simRequestDataOnSimObject(h, REQ_USER_ON_GROUND, DEF_ON_GROUND, SIM_OBJECT_ID_USER, SimPeriod::Second);
     std::jthread client([h](std::stop_token stop) {
@@ -123,7 +128,13 @@ void BM_SimulatorFloor(benchmark::State& state) {
     client.join();
     gf_simClose(h);
 }
-BENCHMARK(BM_SimulatorFloor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulatorFloor)
+    ->ArgName("frames")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Link(benchmark::State& state) {
     if (!lf_startLink(state.range(0) != 0)) {

@@ -104,6 +104,7 @@ void lf_removeAllAircraft() {
         removals.pop_front();
         std::lock_guard lock(simConnectMutex);
         removeQueue.push_back(id);
+        gf_wakeIdleLink();
     }
 }
 

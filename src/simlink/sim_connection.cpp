@@ -34,6 +34,14 @@ namespace {
 // Frame events since the last frame-rate sample; link thread only.
 int frameEventCount = 0;
 
+// The link's Frame event goes off after this many frames in a row at which the pump found every
+// queue empty, and comes back once something is queued; while it is off simFrameRate keeps its
+// last sample (every run of idle frames holds a 30th frame).
+constexpr int idleFramesBeforeOff = 30;
+// Link thread only.
+int emptyFrames = 0;
+bool framesOff = false;
+
 // The link thread of the current traffic run.
 std::mutex simClientThreadMutex;
 std::jthread simClientThread;
@@ -135,6 +143,7 @@ void lf_closeConnection() {
     std::lock_guard lock(simConnectMutex);
     if (simConnectHandle == 0)
         return;
+    simLinkIdle = false;
     for (const auto def : clearedDefinitions)
         gf_simClearDataDefinition(simConnectHandle, def);
     for (std::uint32_t ev = EVT_SIM; ev <= EVT_FLIGHT_LOADED; ++ev)
@@ -164,15 +173,35 @@ bool lf_keepRunning(const std::stop_token& stop) {
 // this bounds only the wake-ups of a connection that has nothing more to say (after QUIT).
 constexpr auto dispatchWaitLimit = std::chrono::milliseconds(1000);
 
+// Before each wait: the Frame event off once the pump found nothing to send for
+// idleFramesBeforeOff frames, and on again as soon as a queue holds work (a producer's wake ends
+// the wait; work queued without one is found at the next wake-up, at least once a second).
+void lf_pauseOrResumeFrames(SimHandle handle) {
+    if (framesOff) {
+        if (!gf_simQueuesHoldWork())
+            return;
+        gf_simSetSystemEventState(handle, EVT_FRAME, SimEventState::On);
+        framesOff = false;
+        emptyFrames = 0;
+    } else if (emptyFrames >= idleFramesBeforeOff && gf_markSimQueuesIdle()) {
+        gf_simSetSystemEventState(handle, EVT_FRAME, SimEventState::Off);
+        framesOff = true;
+    }
+}
+
 // Hands the simulator's messages to lf_simDispatch until a stop is requested. Where the
 // simulator can wake the link, the link sleeps until its next message (a Frame event at every
-// frame), so it runs once per frame and not once per millisecond; a simulator that cannot is
-// polled about once a millisecond under a 1 ms timer resolution.
+// frame while something is queued, else the once-a-second reply), so it runs once per frame at
+// most and not once per millisecond; a simulator that cannot is polled about once a millisecond
+// under a 1 ms timer resolution, with its frames always on.
 void lf_dispatchUntilStop(SimHandle handle, const std::stop_token& stop) {
     std::optional<os::TimerPeriod> polling;
+    emptyFrames = 0;
+    framesOff = false;
     while (!stop.stop_requested()) {
         gf_simCallDispatch(handle, lf_simDispatch, nullptr);
         if (!polling) {
+            lf_pauseOrResumeFrames(handle);
             if (gf_simWaitForMessage(handle, dispatchWaitLimit, stop) != SimWait::Unsupported)
                 continue;
             polling.emplace(1);
@@ -238,7 +267,7 @@ void lf_simDispatch(const SimRecv* message, std::uint32_t, void*) {
             lf_flightLoadRestart();
             break;
         case SimRecvId::EventFrame:
-            gf_sendSimQueues();
+            emptyFrames = gf_sendSimQueues() ? 0 : emptyFrames + 1;
             if (++frameEventCount >= 30) {
                 frameEventCount = 0;
                 simFrameRate = static_cast<const SimRecvEventFrame*>(message)->frameRate;

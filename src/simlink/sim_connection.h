@@ -27,7 +27,8 @@ extern std::atomic<bool> simConnected;
 // pump empties the outgoing queues unsent. Cleared only by gf_initSimQueues.
 extern std::atomic<bool> simErrorState;
 extern std::atomic<int> simRequestErrors;
-// Frames per second, sampled every 30th Frame event.
+// Frames per second, sampled every 30th Frame event; keeps its last sample while the link has
+// turned its Frame event off (nothing queued).
 extern std::atomic<float> simFrameRate;
 
 inline constexpr const char* simClientName = "Dorvantine";

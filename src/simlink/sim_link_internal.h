@@ -16,8 +16,14 @@ namespace zeb {
 
 void lf_simDispatch(const SimRecv* message, std::uint32_t size, void* context);
 void lf_setupSimConnect();
-// Frame pump (every Frame event).
-void gf_sendSimQueues();
+// Frame pump (every Frame event); false when every queue was empty.
+bool gf_sendSimQueues();
+// The link's frames going off: marks the queues idle (simLinkIdle) when every one is empty, so
+// that the next producer wakes the link; false when one holds work.
+bool gf_markSimQueuesIdle();
+// While the link's frames are off: true, and the idle mark cleared, when a queue holds work
+// (also work queued without a wake, which the link finds at its next wake-up).
+bool gf_simQueuesHoldWork();
 // Under simConnectMutex, from the frame pump.
 void lf_createAc(const AiCreateRequest& request);
 void lf_removeAc(std::uint32_t objectId);

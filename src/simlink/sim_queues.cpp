@@ -14,6 +14,7 @@ namespace zeb {
 
 std::mutex simConnectMutex;
 SimHandle simConnectHandle = 0;  // under simConnectMutex (simlink/sim_connection.h)
+bool simLinkIdle = false;
 PosBuffers posBuffers;
 std::vector<ClientEventCmd> clientEventQueue;
 std::vector<AiCreateRequest> createQueue;
@@ -22,6 +23,36 @@ std::vector<PendingCreation> pendingCreations;
 std::vector<std::uint32_t> addedAcIds;
 std::mutex simResultsMutex;
 std::vector<SimResult> simResults;
+
+namespace {
+
+bool lf_queuesEmpty() {
+    return posBuffers.reader->empty() && clientEventQueue.empty() && createQueue.empty() && removeQueue.empty();
+}
+
+}  // namespace
+
+void gf_wakeIdleLink() {
+    if (!simLinkIdle)
+        return;
+    simLinkIdle = false;
+    if (simConnectHandle != 0)
+        gf_simWakeWait(simConnectHandle);
+}
+
+bool gf_markSimQueuesIdle() {
+    std::lock_guard lock(simConnectMutex);
+    simLinkIdle = lf_queuesEmpty();
+    return simLinkIdle;
+}
+
+bool gf_simQueuesHoldWork() {
+    std::lock_guard lock(simConnectMutex);
+    if (lf_queuesEmpty())
+        return false;
+    simLinkIdle = false;
+    return true;
+}
 
 void gf_updateAircraft(const AiPosRecord& pos) {
     try {
@@ -35,11 +66,13 @@ void gf_updateAircraft(const AiPosRecord& pos) {
 void gf_queueCreateAc(const AiCreateRequest& request) {
     std::lock_guard lock(simConnectMutex);
     createQueue.push_back(request);
+    gf_wakeIdleLink();
 }
 
 void gf_queueRemoveAc(std::uint32_t objectId) {
     std::lock_guard lock(simConnectMutex);
     removeQueue.push_back(objectId);
+    gf_wakeIdleLink();
 }
 
 void gf_queueLights(std::uint32_t objectId, const AcLights& l) {
@@ -52,16 +85,19 @@ void gf_queueLights(std::uint32_t objectId, const AcLights& l) {
     clientEventQueue.push_back({objectId, STROBES_SET, u(l.strobes)});
     clientEventQueue.push_back({objectId, LOGO_LIGHTS_SET, u(l.logo)});
     clientEventQueue.push_back({objectId, CABIN_LIGHTS_SET, u(l.cabin)});
+    gf_wakeIdleLink();
 }
 
 void gf_queueNavLights(std::uint32_t objectId, std::int32_t state) {
     std::lock_guard lock(simConnectMutex);
     clientEventQueue.push_back({objectId, NAV_LIGHTS_SET, static_cast<std::uint32_t>(state)});
+    gf_wakeIdleLink();
 }
 
 void gf_queueCabinLights(std::uint32_t objectId, std::int32_t state) {
     std::lock_guard lock(simConnectMutex);
     clientEventQueue.push_back({objectId, CABIN_LIGHTS_SET, static_cast<std::uint32_t>(state)});
+    gf_wakeIdleLink();
 }
 
 void gf_pushSimResult(const SimResult& result) {
@@ -80,6 +116,8 @@ void gf_swapPosBuffers() {
     }
     std::swap(posBuffers.writer, posBuffers.reader);
     posBuffers.writer->clear();
+    if (!posBuffers.reader->empty())
+        gf_wakeIdleLink();
 }
 
 void gf_clearPosBuffers() {
@@ -98,6 +136,7 @@ void gf_resetSimQueues() {
         clientEventQueue.clear();
         createQueue.clear();
         removeQueue.clear();
+        simLinkIdle = false;
     }
     // The link thread has ended: its own lists are free.
     pendingCreations.clear();
@@ -106,16 +145,18 @@ void gf_resetSimQueues() {
     simResults.clear();
 }
 
-void gf_sendSimQueues() {
+bool gf_sendSimQueues() {
     std::unique_lock lock(simConnectMutex, std::try_to_lock);
     if (!lock.owns_lock())
-        return;  // busy: everything waits for the next frame
+        return true;  // busy: everything waits for the next frame
+    if (lf_queuesEmpty())
+        return false;
     if (simErrorState || simConnectHandle == 0) {
         posBuffers.reader->clear();
         clientEventQueue.clear();
         createQueue.clear();
         removeQueue.clear();
-        return;
+        return true;
     }
     const SimHandle h = simConnectHandle;
     const std::uint32_t user = userObjectId;
@@ -143,6 +184,7 @@ void gf_sendSimQueues() {
     for (const auto id : removeQueue)
         lf_removeAc(id);
     removeQueue.clear();
+    return true;
 }
 
 void lf_createAc(const AiCreateRequest& request) {
@@ -182,6 +224,7 @@ void gf_freezeNewAc(std::uint32_t objectId) {
     clientEventQueue.push_back({objectId, FREEZE_LATITUDE_LONGITUDE_SET, 1});
     clientEventQueue.push_back({objectId, FREEZE_ALTITUDE_SET, 1});
     clientEventQueue.push_back({objectId, FREEZE_ATTITUDE_SET, 1});
+    gf_wakeIdleLink();
 }
 
 }  // namespace zeb

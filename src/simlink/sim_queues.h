@@ -86,8 +86,12 @@ struct PosBuffers {
 };
 
 // Guards clientEventQueue, createQueue, removeQueue, the reader half of posBuffers and its swap,
-// the connection handle, and every simulator request made outside the link thread.
+// simLinkIdle, the connection handle, and every simulator request made outside the link thread.
 extern std::mutex simConnectMutex;
+// Set by the link thread when it turns its Frame event off because every queue stayed empty;
+// cleared by the first producer that queues work after that, which wakes the link's wait
+// (gf_wakeIdleLink). Under simConnectMutex.
+extern bool simLinkIdle;
 extern PosBuffers posBuffers;
 extern std::vector<ClientEventCmd> clientEventQueue;
 extern std::vector<AiCreateRequest> createQueue;
@@ -99,8 +103,12 @@ extern std::vector<std::uint32_t> addedAcIds;
 extern std::mutex simResultsMutex;
 extern std::vector<SimResult> simResults;
 
-// Appends a copy to the writer half of posBuffers (main loop; no lock). An allocation failure is
-// logged and passed on.
+// Wakes the link's wait when its frames are off (simLinkIdle), so that they come back and what
+// was queued goes out at the next frame; with frames on it only tests the flag. Every producer
+// calls it under simConnectMutex after queueing.
+void gf_wakeIdleLink();
+// Appends a copy to the writer half of posBuffers (main loop; no lock; gf_swapPosBuffers wakes
+// the link). An allocation failure is logged and passed on.
 void gf_updateAircraft(const AiPosRecord& pos);
 // Appends under simConnectMutex.
 void gf_queueCreateAc(const AiCreateRequest& request);
@@ -113,8 +121,9 @@ void gf_queueCabinLights(std::uint32_t objectId, std::int32_t state);
 void gf_pushSimResult(const SimResult& result);
 
 // The swap at the end of the traffic manager's tick: with simConnectMutex free at once the halves
-// swap and the new writer half is emptied; when it is busy and the simulator runs at 50 frames per
-// second or fewer, this tick's positions are dropped instead of waiting; above 50 the swap waits.
+// swap, the new writer half is emptied and a reader half with positions wakes an idle link; when
+// it is busy and the simulator runs at 50 frames per second or fewer, this tick's positions are
+// dropped instead of waiting; above 50 the swap waits.
 void gf_swapPosBuffers();
 // Empties both halves under simConnectMutex (the simulator stopped running).
 void gf_clearPosBuffers();

@@ -54,6 +54,7 @@ SimAc::SimAc(AcProfile&& profile, std::int32_t standNumber, GeoPos standPosition
 void gf_queueClientEvent(std::uint32_t objectId, ClientEventId event, std::uint32_t data) {
     std::lock_guard lock(simConnectMutex);
     clientEventQueue.push_back({objectId, static_cast<std::uint32_t>(event), data});
+    gf_wakeIdleLink();
 }
 
 void SimAc::removeFromSim() {

@@ -96,9 +96,11 @@ class SimLinkTest : public dvtn_test::FolderTest {
         ASSERT_TRUE(waitFor([this] { return sim.idle(); }));
     }
 
-    // Moves simulator time on in frame-sized steps, letting the link handle each frame's messages.
+    // Moves simulator time on in frame-sized steps, letting the link handle each frame's messages
+    // (and first what it was woken for).
     void step(int ms) {
         for (int t = 0; t < ms; t += 50) {
+            settle();
             sim.advance(std::min(50, ms - t));
             settle();
         }

@@ -240,7 +240,7 @@ void EmbeddedSim::Impl::tick(double ms) {
         }
         if (!framesPaused) {
             for (const auto& [id, s] : c.subscriptions) {
-                if (s != SysEvent::Frame)
+                if (s != SysEvent::Frame || c.eventsOff.contains(id))
                     continue;
                 SimRecvEventFrame f;
                 f.eventId = id;
@@ -306,10 +306,34 @@ void EmbeddedSim::Impl::pumpRealTime() {
     advanceTo(realBaseSimMs + static_cast<std::uint64_t>(elapsed.count()));
 }
 
+double EmbeddedSim::Impl::nextBusyTickMs() const {
+    auto due = static_cast<double>(nextSecondMs);
+    for (const auto& [h, c] : connections) {
+        if (c.dead)
+            continue;
+        if (!c.once.empty() || !c.creations.empty() || !c.removals.empty())
+            return nextTickMs;
+        if (!framesPaused)
+            for (const auto& [id, s] : c.subscriptions)
+                if (s == SysEvent::Frame && !c.eventsOff.contains(id))
+                    return nextTickMs;
+        for (const auto& [id, r] : c.periodic) {
+            if (r.period == SimPeriod::SimFrame || r.period == SimPeriod::VisualFrame)
+                return nextTickMs;
+            if (r.period == SimPeriod::Second)
+                due = std::min(due, static_cast<double>(r.nextDueMs));
+        }
+    }
+    if (due <= nextTickMs)
+        return nextTickMs;
+    const double interval = tickInterval();
+    return nextTickMs + std::ceil((due - nextTickMs) / interval) * interval;
+}
+
 std::chrono::steady_clock::time_point EmbeddedSim::Impl::nextTickDue() const {
     if (cfg.steppedTime)
         return std::chrono::steady_clock::time_point::max();
-    const double ahead = std::max(0.0, nextTickMs - static_cast<double>(realBaseSimMs));
+    const double ahead = std::max(0.0, nextBusyTickMs() - static_cast<double>(realBaseSimMs));
     return realBase + std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(ahead)));
 }
 
@@ -621,7 +645,7 @@ bool EmbeddedSim::idle() const {
     if (impl_->dispatching != 0)
         return false;
     for (const auto& [h, c] : impl_->connections)
-        if (!c.inbox.empty())
+        if (!c.inbox.empty() || c.wakePending || c.wakeInHand)
             return false;
     return true;
 }

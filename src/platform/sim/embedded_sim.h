@@ -99,6 +99,7 @@ enum class SimCall : std::uint8_t {
     Close,
     SubscribeToSystemEvent,
     UnsubscribeFromSystemEvent,
+    SetSystemEventState,
     AddToDataDefinition,
     ClearDataDefinition,
     MapClientEventToSimEvent,
@@ -130,11 +131,12 @@ struct SimCallRecord {
     SimDataType dataType = SimDataType::Invalid;  // AddToDataDefinition
     std::uint32_t requestId = 0;
     std::uint32_t objectId = 0;
-    SimPeriod period = SimPeriod::Never;  // RequestDataOnSimObject
-    std::uint32_t radiusMeters = 0;       // RequestDataOnSimObjectType
-    std::uint32_t unitSize = 0;           // SetDataOnSimObject
-    std::uint32_t data = 0;               // TransmitClientEvent
-    std::uint32_t lastSentId = 0;         // GetLastSentPacketId: the packet id it gave
+    SimPeriod period = SimPeriod::Never;           // RequestDataOnSimObject
+    std::uint32_t radiusMeters = 0;                // RequestDataOnSimObjectType
+    std::uint32_t unitSize = 0;                    // SetDataOnSimObject
+    std::uint32_t data = 0;                        // TransmitClientEvent
+    std::uint32_t lastSentId = 0;                  // GetLastSentPacketId: the packet id it gave
+    SimEventState eventState = SimEventState::On;  // SetSystemEventState
     // Open: the client's name; SubscribeToSystemEvent, MapClientEventToSimEvent: the event's
     // name; AddToDataDefinition: the variable.
     std::string name{};
@@ -198,7 +200,9 @@ class EmbeddedSim {
     std::size_t waitingMessages() const;  // over every connection
     // Calls of callDispatch since the last configure, on every connection.
     std::uint64_t dispatchCalls() const;
-    // No message waits and no dispatch procedure is running: the client has handled everything.
+    // No message waits, no dispatch procedure is running and no client has a wake of its wait
+    // to take or to act on (a client that took one is idle again once it waits again): the
+    // client has handled everything.
     bool idle() const;
     bool flightRunning() const;
     void writeStateFile(const std::filesystem::path& file) const;
@@ -208,8 +212,10 @@ class EmbeddedSim {
     SimCode close(SimHandle handle);  // the AI objects the connection created leave with it
     SimCode callDispatch(SimHandle handle, SimDispatchProc proc, void* context);
     SimWait waitForMessage(SimHandle handle, std::chrono::milliseconds timeout, std::stop_token stop);
+    SimCode wakeWait(SimHandle handle);  // not recorded: nothing goes to the simulator
     SimCode subscribeToSystemEvent(SimHandle handle, std::uint32_t eventId, const char* name);
     SimCode unsubscribeFromSystemEvent(SimHandle handle, std::uint32_t eventId);
+    SimCode setSystemEventState(SimHandle handle, std::uint32_t eventId, SimEventState state);
     SimCode addToDataDefinition(SimHandle handle, std::uint32_t defineId, const char* datumName, const char* unitsName,
                                 SimDataType type);
     SimCode clearDataDefinition(SimHandle handle, std::uint32_t defineId);

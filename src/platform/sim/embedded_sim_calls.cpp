@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include <pugixml.hpp>
 
@@ -217,21 +218,53 @@ SimWait EmbeddedSim::waitForMessage(SimHandle handle, std::chrono::milliseconds 
     if (!s.cfg.signalsMessages)
         return SimWait::Unsupported;
     const auto end = std::chrono::steady_clock::now() + timeout;
-    auto waiting = [&] {
+    // Looked up at every test: a configure or a close may drop the connection during the wait.
+    auto conn = [&]() -> Connection* {
         const auto it = s.connections.find(handle);
-        return it != s.connections.end() && !it->second.inbox.empty() && !s.cfg.silent;
+        return it != s.connections.end() ? &it->second : nullptr;
     };
+    auto waiting = [&] {
+        const Connection* c = conn();
+        return c && !c->inbox.empty() && !s.cfg.silent;
+    };
+    auto woken = [&] {
+        const Connection* c = conn();
+        return c && c->wakePending;
+    };
+    // A wake is taken by the wait that ends while it is pending, whatever ended it; a client
+    // that stops does not act on it.
+    auto done = [&](SimWait result) {
+        if (Connection* c = conn(); c && c->wakePending) {
+            c->wakePending = false;
+            c->wakeInHand = result != SimWait::Stopped;
+        }
+        return result;
+    };
+    if (Connection* c = conn())
+        c->wakeInHand = false;
     for (;;) {
-        // In real time the simulator's next tick comes while the client waits.
+        // In real time the simulator's next tick with work comes while the client waits.
         s.pumpRealTime();
         if (waiting())
-            return SimWait::Message;
+            return done(SimWait::Message);
+        if (woken())
+            return done(SimWait::Woken);
         if (stop.stop_requested())
-            return SimWait::Stopped;
+            return done(SimWait::Stopped);
         if (std::chrono::steady_clock::now() >= end)
-            return SimWait::Timeout;
-        s.posted.wait_until(lock, stop, std::min(end, s.nextTickDue()), waiting);
+            return done(SimWait::Timeout);
+        s.posted.wait_until(lock, stop, std::min(end, s.nextTickDue()), [&] { return waiting() || woken(); });
     }
+}
+
+SimCode EmbeddedSim::wakeWait(SimHandle handle) {
+    std::lock_guard lock(impl_->m);
+    const auto it = impl_->connections.find(handle);
+    if (it == impl_->connections.end())
+        return SIM_FAIL;
+    it->second.wakePending = true;
+    impl_->posted.notify_all();
+    return SIM_OK;
 }
 
 SimCode EmbeddedSim::subscribeToSystemEvent(SimHandle handle, std::uint32_t eventId, const char* name) {
@@ -242,6 +275,7 @@ SimCode EmbeddedSim::subscribeToSystemEvent(SimHandle handle, std::uint32_t even
                                  if (!ev)
                                      return s.exceptionTo(c, SimException::NameUnrecognized, rec.sendId, 2);
                                  c.subscriptions[eventId] = *ev;
+                                 c.eventsOff.erase(eventId);
                                  if (*ev == SysEvent::Sim) {
                                      SimRecvEvent e;
                                      e.eventId = eventId;
@@ -253,7 +287,22 @@ SimCode EmbeddedSim::subscribeToSystemEvent(SimHandle handle, std::uint32_t even
 
 SimCode EmbeddedSim::unsubscribeFromSystemEvent(SimHandle handle, std::uint32_t eventId) {
     return impl_->clientCall(handle, {.call = SimCall::UnsubscribeFromSystemEvent, .eventId = eventId},
-                             [&](Impl&, Connection& c, const SimCallRecord&) { c.subscriptions.erase(eventId); });
+                             [&](Impl&, Connection& c, const SimCallRecord&) {
+                                 c.subscriptions.erase(eventId);
+                                 c.eventsOff.erase(eventId);
+                             });
+}
+
+SimCode EmbeddedSim::setSystemEventState(SimHandle handle, std::uint32_t eventId, SimEventState state) {
+    return impl_->clientCall(handle, {.call = SimCall::SetSystemEventState, .eventId = eventId, .eventState = state},
+                             [&](Impl& s, Connection& c, const SimCallRecord& rec) {
+                                 if (!c.subscriptions.contains(eventId))
+                                     return s.exceptionTo(c, SimException::UnrecognizedId, rec.sendId, 1);
+                                 if (state == SimEventState::Off)
+                                     c.eventsOff.insert(eventId);
+                                 else
+                                     c.eventsOff.erase(eventId);
+                             });
 }
 
 SimCode EmbeddedSim::addToDataDefinition(SimHandle handle, std::uint32_t defineId, const char* datumName,

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -82,6 +83,9 @@ struct Connection {
     std::uint32_t packet = 0;
     std::deque<Message> inbox;
     std::map<std::uint32_t, SysEvent> subscriptions;
+    std::set<std::uint32_t> eventsOff;  // subscriptions whose notifications are turned off
+    bool wakePending = false;           // a wake of the client's wait that no wait has taken yet
+    bool wakeInHand = false;            // a wait ended with a wake; cleared when the client waits again
     std::map<std::uint32_t, std::vector<simvars::Datum>> definitions;
     std::map<std::uint32_t, const ClientEventKind*> clientEvents;
     std::map<std::uint32_t, std::vector<std::uint32_t>> groups;
@@ -103,7 +107,8 @@ struct EmbeddedSim::Impl {
     using SysEvent = embedded::SysEvent;
 
     mutable std::mutex m;
-    // Notified whenever a message goes into an inbox and when the simulator starts anew.
+    // Notified whenever a message goes into an inbox, a client's wait is woken and the simulator
+    // starts anew.
     std::condition_variable_any posted;
     bool configured = false;
     EmbeddedSimConfig cfg;
@@ -165,7 +170,7 @@ struct EmbeddedSim::Impl {
             if (c.dead)
                 continue;
             for (const auto& [id, s] : c.subscriptions)
-                if (s == ev)
+                if (s == ev && !c.eventsOff.contains(id))
                     post(c, make(id));
         }
     }
@@ -198,8 +203,15 @@ struct EmbeddedSim::Impl {
     void advanceTo(std::uint64_t target);
     // In real-time mode, brings the simulator up to the steady clock.
     void pumpRealTime();
-    // In real-time mode, the moment of the steady clock at which the next tick is due (rounded
-    // up to the millisecond that pumpRealTime reaches it in); the time point's maximum otherwise.
+    // The simulator time of the next tick that has work: the next tick while a connection has
+    // frame work (a Frame event that is on, a per-frame request, a request, creation or removal
+    // waiting for the tick); else the first tick at or after the next simulator second or the
+    // next once-a-second request, whichever comes first. The ticks between have nothing to post
+    // and run when time is brought up to date.
+    double nextBusyTickMs() const;
+    // In real-time mode, the moment of the steady clock at which the next tick with work is due
+    // (rounded up to the millisecond that pumpRealTime reaches it in); the time point's maximum
+    // otherwise.
     std::chrono::steady_clock::time_point nextTickDue() const;
     void ensureConfigured();
     void reset(const EmbeddedSimConfig& c);

@@ -23,12 +23,20 @@ SimWait gf_simWaitForMessage(SimHandle handle, std::chrono::milliseconds timeout
     return gf_embeddedSim().waitForMessage(handle, timeout, std::move(stop));
 }
 
+SimCode gf_simWakeWait(SimHandle handle) {
+    return gf_embeddedSim().wakeWait(handle);
+}
+
 SimCode gf_simSubscribeToSystemEvent(SimHandle handle, std::uint32_t eventId, const char* systemEventName) {
     return gf_embeddedSim().subscribeToSystemEvent(handle, eventId, systemEventName);
 }
 
 SimCode gf_simUnsubscribeFromSystemEvent(SimHandle handle, std::uint32_t eventId) {
     return gf_embeddedSim().unsubscribeFromSystemEvent(handle, eventId);
+}
+
+SimCode gf_simSetSystemEventState(SimHandle handle, std::uint32_t eventId, SimEventState state) {
+    return gf_embeddedSim().setSystemEventState(handle, eventId, state);
 }
 
 SimCode gf_simAddToDataDefinition(SimHandle handle, std::uint32_t defineId, const char* datumName,

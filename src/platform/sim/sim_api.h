@@ -48,6 +48,9 @@ enum class SimDataType : std::uint32_t {
 
 enum class SimPeriod : std::uint32_t { Never = 0, Once = 1, VisualFrame = 2, SimFrame = 3, Second = 4 };
 
+// Whether a subscribed system event's notifications are sent.
+enum class SimEventState : std::uint32_t { Off = 0, On = 1 };
+
 enum class SimObjectType : std::uint32_t { User = 0, All = 1, Aircraft = 2, Helicopter = 3, Boat = 4, Ground = 5 };
 
 // Message ids of the dispatch.
@@ -177,14 +180,21 @@ enum class SimWait : std::uint8_t {
     Message,      // a message waits for the connection: dispatch it
     Timeout,      // nothing came within the timeout
     Stopped,      // the stop was requested
+    Woken,        // another thread of the client woke the wait (gf_simWakeWait)
     Unsupported,  // this simulator cannot wake a waiting client: poll gf_simCallDispatch instead
 };
 // Waits until a message waits for the connection (at once when one already does), the timeout
-// passes or a stop is requested on stop. A connection that is closed or gone has no messages to
-// come: the wait ends with its timeout. Called on the thread that dispatches.
+// passes, a stop is requested on stop or the wait is woken. A connection that is closed or gone
+// has no messages to come: the wait ends with its timeout. Called on the thread that dispatches.
 SimWait gf_simWaitForMessage(SimHandle handle, std::chrono::milliseconds timeout, std::stop_token stop);
+// Wakes the connection's wait for a message as a message would, from any thread of the client:
+// the wait running now, or else the next one, ends with SimWait::Woken (unless a message waits).
+// Wakes that come before the wait ends count as one. Nothing is sent to the simulator.
+SimCode gf_simWakeWait(SimHandle handle);
 SimCode gf_simSubscribeToSystemEvent(SimHandle handle, std::uint32_t eventId, const char* systemEventName);
 SimCode gf_simUnsubscribeFromSystemEvent(SimHandle handle, std::uint32_t eventId);
+// Turns the notifications of a subscribed system event off and on again; the subscription stays.
+SimCode gf_simSetSystemEventState(SimHandle handle, std::uint32_t eventId, SimEventState state);
 SimCode gf_simAddToDataDefinition(SimHandle handle, std::uint32_t defineId, const char* datumName,
                                   const char* unitsName, SimDataType type, float epsilon = 0,
                                   std::uint32_t datumId = SIM_UNUSED);

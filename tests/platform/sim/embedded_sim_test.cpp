@@ -223,6 +223,52 @@ TEST_F(EmbeddedSimTest, FramesAndPeriods) {
     EXPECT_EQ(of(SimRecvId::EventFrame).size(), 10u);
 }
 
+TEST_F(EmbeddedSimTest, SystemEventStateTurnsNotificationsOffAndOn) {
+    sim.subscribeToSystemEvent(h, 204, "Frame");
+    sim.subscribeToSystemEvent(h, 202, "ObjectAdded");
+    sim.addToDataDefinition(h, 9, "SIM ON GROUND", "Bool", SimDataType::Int64);
+    sim.requestDataOnSimObject(h, 108, 9, SIM_OBJECT_ID_USER, SimPeriod::Second);
+    EXPECT_EQ(sim.setSystemEventState(h, 204, SimEventState::Off), SIM_OK);
+    EXPECT_EQ(sim.setSystemEventState(h, 202, SimEventState::Off), SIM_OK);
+    createAt("Airliner Blue", "OFF1", 50, 8);
+    sim.advance(1000);
+    dispatch();
+    // No frames and no added object; the one-second request goes on.
+    EXPECT_TRUE(of(SimRecvId::EventFrame).empty());
+    EXPECT_TRUE(of(SimRecvId::EventObjectAddRemove).empty());
+    EXPECT_EQ(of(SimRecvId::SimObjectData).size(), 1u);
+    EXPECT_EQ(sim.aiObjects().size(), 1u);
+
+    sim.setSystemEventState(h, 204, SimEventState::On);
+    sim.advance(1000);
+    dispatch();
+    EXPECT_EQ(of(SimRecvId::EventFrame).size(), 30u);
+    // A new subscription to an event whose notifications were off starts on.
+    sim.unsubscribeFromSystemEvent(h, 202);
+    sim.subscribeToSystemEvent(h, 202, "ObjectAdded");
+    createAt("Airliner Blue", "ON1", 50, 8);
+    sim.advance(50);
+    dispatch();
+    EXPECT_EQ(of(SimRecvId::EventObjectAddRemove).size(), 1u);
+
+    // An event the connection has not subscribed to comes back as an exception naming the call.
+    sim.setSystemEventState(h, 205, SimEventState::Off);
+    std::uint32_t sendId = 0;
+    sim.getLastSentPacketId(h, sendId);
+    dispatch();
+    ASSERT_EQ(of(SimRecvId::Exception).size(), 1u);
+    EXPECT_EQ(of(SimRecvId::Exception)[0].a, static_cast<std::uint32_t>(SimException::UnrecognizedId));
+    EXPECT_EQ(of(SimRecvId::Exception)[0].b, sendId);
+    const auto log = sim.callLog();
+    const auto states = std::count_if(log.begin(), log.end(),
+                                      [](const SimCallRecord& r) { return r.call == SimCall::SetSystemEventState; });
+    EXPECT_EQ(states, 4);
+    const auto first = std::find_if(log.begin(), log.end(),
+                                    [](const SimCallRecord& r) { return r.call == SimCall::SetSystemEventState; });
+    EXPECT_EQ(first->eventId, 204u);
+    EXPECT_EQ(first->eventState, SimEventState::Off);
+}
+
 TEST_F(EmbeddedSimTest, UserDataBlockInDefinitionOrder) {
     for (const char* v : {"Plane Latitude", "Plane Longitude"})
         sim.addToDataDefinition(h, 3, v, "degree", SimDataType::Float64);
@@ -574,6 +620,15 @@ TEST_F(EmbeddedSimTest, WaitEndsWithAMessageTheTimeoutOrTheStop) {
         {"an exception while waiting", nullptr, [&] { sim.injectException(SimException::Error, 1, 0); }, h, false,
          SimWait::Message, true},
         {"a stop while waiting", nullptr, [&] { source.request_stop(); }, h, true, SimWait::Stopped, true},
+        {"a wake while waiting", nullptr, [&] { sim.wakeWait(h); }, h, false, SimWait::Woken, true},
+        {"a wake before the wait", [&] { sim.wakeWait(h); }, nullptr, h, false, SimWait::Woken, true},
+        {"a wake and a message",
+         [&] {
+             sim.wakeWait(h);
+             sim.advance(50);
+         },
+         nullptr, h, false, SimWait::Message, true},
+        {"the wake was taken", nullptr, nullptr, h, false, SimWait::Timeout, false},
         {"nothing comes", nullptr, nullptr, h, false, SimWait::Timeout, false},
         {"an unknown connection", [&] { sim.advance(50); }, nullptr, none, false, SimWait::Timeout, false},
     };
@@ -599,6 +654,15 @@ TEST_F(EmbeddedSimTest, WaitEndsWithAMessageTheTimeoutOrTheStop) {
         other = {};
         dispatch();
     }
+
+    // A client that took a wake is idle again only once it waits again.
+    EXPECT_EQ(sim.wakeWait(h), SIM_OK);
+    EXPECT_FALSE(sim.idle());
+    EXPECT_EQ(sim.waitForMessage(h, 2000ms, {}), SimWait::Woken);
+    EXPECT_FALSE(sim.idle());
+    EXPECT_EQ(sim.waitForMessage(h, 0ms, {}), SimWait::Timeout);
+    EXPECT_TRUE(sim.idle());
+    EXPECT_EQ(sim.wakeWait(none), SIM_FAIL);
 
     // A silent simulator wakes nobody: its messages (here the OPEN) wait and the wait ends with
     // its timeout.
@@ -646,6 +710,56 @@ TEST(EmbeddedSimRealTime, WaitSleepsUntilTheNextFrame) {
     EXPECT_GE(wakes, 10);
     EXPECT_LE(wakes, frames + 1);
     EXPECT_LE(sim.dispatchCalls(), static_cast<std::uint64_t>(frames + 3));
+}
+
+TEST(EmbeddedSimRealTime, WithFramesOffTheWaitSleepsToTheNextSecond) {
+    using namespace std::chrono_literals;
+    EmbeddedSimConfig cfg;
+    cfg.steppedTime = false;
+    cfg.frameRate = 20;
+    EmbeddedSim sim;
+    sim.configure(cfg);
+    SimHandle h = 0;
+    ASSERT_EQ(sim.open(h, "Tester", 0), SIM_OK);
+    sim.subscribeToSystemEvent(h, 1, "Frame");
+    sim.setSystemEventState(h, 1, SimEventState::Off);
+    sim.addToDataDefinition(h, 9, "SIM ON GROUND", "Bool", SimDataType::Int64);
+    sim.requestDataOnSimObject(h, 108, 9, SIM_OBJECT_ID_USER, SimPeriod::Second);
+    std::vector<Got> got;
+    sim.callDispatch(h, collect, &got);  // the OPEN
+    got.clear();
+    // The first answer comes with the first frame.
+    ASSERT_EQ(sim.waitForMessage(h, 1000ms, {}), SimWait::Message);
+    sim.callDispatch(h, collect, &got);
+    ASSERT_EQ(got.size(), 1u);
+    // The frames between have nothing to post: the waiting simulator does not run them one by
+    // one (its time stands still meanwhile) but catches up at the next answer, a second later.
+    std::vector<std::uint64_t> seen;
+    std::jthread watcher([&] {
+        for (int i = 0; i < 3; ++i) {
+            std::this_thread::sleep_for(200ms);
+            seen.push_back(sim.timeMs());
+        }
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(sim.waitForMessage(h, 2000ms, {}), SimWait::Message);
+    const auto took = std::chrono::steady_clock::now() - t0;
+    watcher = {};
+    EXPECT_GE(took, 700ms);
+    EXPECT_LT(took, 1500ms);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], seen[2]);
+    EXPECT_LT(seen[2], 1000u);
+    got.clear();
+    sim.callDispatch(h, collect, &got);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].id, SimRecvId::SimObjectData);
+    EXPECT_GE(sim.timeMs(), 1000u);
+    // Frames on again: the next one wakes the client.
+    sim.setSystemEventState(h, 1, SimEventState::On);
+    const auto t1 = std::chrono::steady_clock::now();
+    EXPECT_EQ(sim.waitForMessage(h, 2000ms, {}), SimWait::Message);
+    EXPECT_LT(std::chrono::steady_clock::now() - t1, 200ms);
 }
 
 TEST_F(EmbeddedSimTest, ClosingAConnectionRemovesItsObjects) {
