@@ -179,16 +179,21 @@ void lf_playLink(std::uint32_t n, std::uint32_t cycle) {
     simResults.push_back({5000 + cycle, 20000 + ((cycle + 1) % n), 0, SimResultKind::LiveCreated, 0, 0});
 }
 
+// The tick after a fill, where every aircraft takes its first step at once (the program creates
+// one aircraft at a time), is counted apart from the worst of the others (first_tick_*).
 void BM_TrafficTick(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     MAX_LIVE.value = -1;
     lf_fill(n);
+    bool afterFill = true;
     std::uint32_t cycle = 0;
-    double worstUs = 0, worstCpuUs = 0, totalUs = 0;
+    double worstUs = 0, worstCpuUs = 0, firstUs = 0, firstCpuUs = 0, totalUs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (liveAcs.size() < n * 9 / 10)
+        if (liveAcs.size() < n * 9 / 10) {
             lf_fill(n);
+            afterFill = true;
+        }
         lf_playLink(n, cycle++);
         state.ResumeTiming();
         for (int t = 0; t < 100; ++t) {
@@ -197,8 +202,15 @@ void BM_TrafficTick(benchmark::State& state) {
             gf_updateAI();
             const double us =
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-            worstUs = std::max(worstUs, us);
-            worstCpuUs = std::max(worstCpuUs, lf_threadCpuUs() - cpuStart);
+            const double cpuUs = lf_threadCpuUs() - cpuStart;
+            if (afterFill) {
+                firstUs = us;
+                firstCpuUs = cpuUs;
+                afterFill = false;
+            } else {
+                worstUs = std::max(worstUs, us);
+                worstCpuUs = std::max(worstCpuUs, cpuUs);
+            }
             totalUs += us;
         }
     }
@@ -206,6 +218,8 @@ void BM_TrafficTick(benchmark::State& state) {
     state.counters["tick_us"] = totalUs / ticks;
     state.counters["worst_tick_us"] = worstUs;
     state.counters["worst_tick_cpu_us"] = worstCpuUs;
+    state.counters["first_tick_us"] = firstUs;
+    state.counters["first_tick_cpu_us"] = firstCpuUs;
     state.counters["per_aircraft_ns"] = totalUs * 1000 / (ticks * n);
 }
 BENCHMARK(BM_TrafficTick)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
