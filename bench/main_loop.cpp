@@ -16,6 +16,7 @@
 #include "shell/loop_clock.h"
 #include "simlink/sim_connection.h"
 #include "simlink/user_aircraft.h"
+#include "traffic/traffic_reset.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ using namespace zeb;
 using Clock = std::chrono::steady_clock;
 
 void BM_WorkTick(benchmark::State& state) {
+    gf_reserveTrafficTables();  // as at the start of a traffic run
     simRunning.store(true);
     exitingFlag.store(false);
     gf_resetMainLoopState();
@@ -32,6 +34,7 @@ void BM_WorkTick(benchmark::State& state) {
 BENCHMARK(BM_WorkTick);
 
 void BM_WorkSecond(benchmark::State& state) {
+    gf_reserveTrafficTables();
     simRunning.store(true);
     exitingFlag.store(false);
     gf_resetMainLoopState();

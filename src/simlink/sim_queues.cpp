@@ -105,6 +105,14 @@ void gf_pushSimResult(const SimResult& result) {
     simResults.push_back(result);
 }
 
+std::vector<SimResult>& gf_takeSimResults() {
+    static std::vector<SimResult> taken;  // main loop thread only
+    taken.clear();
+    std::lock_guard lock(simResultsMutex);
+    taken.swap(simResults);
+    return taken;
+}
+
 void gf_swapPosBuffers() {
     std::unique_lock lock(simConnectMutex, std::try_to_lock);
     if (!lock.owns_lock()) {

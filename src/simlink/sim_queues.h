@@ -119,6 +119,10 @@ void gf_queueNavLights(std::uint32_t objectId, std::int32_t state);
 void gf_queueCabinLights(std::uint32_t objectId, std::int32_t state);
 // Appends under simResultsMutex; any thread.
 void gf_pushSimResult(const SimResult& result);
+// Main loop: the results queued since its last call, oldest first, in a buffer that stays the
+// caller's until its next call. That call gives the buffer back to simResults emptied, so that
+// the two buffers take turns and neither side allocates while the results stay few.
+std::vector<SimResult>& gf_takeSimResults();
 
 // The swap at the end of the traffic manager's tick: with simConnectMutex free at once the halves
 // swap, the new writer half is emptied and a reader half with positions wakes an idle link; when

@@ -138,12 +138,7 @@ void lf_createFailed(std::uint32_t hexid) {
 
 void gf_SimCommands() {
     const BatchScope scope;
-    std::vector<SimResult> batch;
-    {
-        std::lock_guard lock(simResultsMutex);
-        batch.swap(simResults);
-        simResults.reserve(batch.capacity());
-    }
+    const std::vector<SimResult>& batch = gf_takeSimResults();
     std::exception_ptr runEnding;
     for (const SimResult& result : batch) {
         try {
