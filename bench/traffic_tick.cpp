@@ -573,7 +573,9 @@ void BM_TrafficRamp(benchmark::State& state) {
 BENCHMARK(BM_TrafficRamp)->Arg(130)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The floor of the paced tick's memory traffic: after the same cold pass, one read of each of
-// two cache lines of every record (its pose and its front report), nothing computed.
+// the two cache lines that the tick reads of every record (the states and the pose, the rest of
+// the pose with the front report's copy), nothing computed. A moving aircraft reads one line
+// more, and on the ground the profile's line.
 void BM_ColdFloor(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     PacedTraffic traffic(n);
@@ -584,7 +586,7 @@ void BM_ColdFloor(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         double sum = 0;
         for (const LiveAc& a : liveAcs)
-            sum += a.lat + a.reports.front().lat;
+            sum += a.lat + a.tas;
         benchmark::DoNotOptimize(sum);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
