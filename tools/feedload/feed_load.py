@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Sends a busy feed of airborne traffic to the program on this machine, for trying the traffic
-intake at high rates: AIRCRAFT aircraft spread over a circle of RADIUS nautical miles around a
-centre (Frankfurt by default), each sending one RealTraffic traffic line every EVERY seconds,
-flying straight at their speed and turning back at the circle's edge, with their time stamps
-(field 14) taken from the clock, as RealTraffic sends them.
+intake at high rates: AIRCRAFT aircraft circling inside a circle of RADIUS nautical miles around a
+centre (Frankfurt by default), each sending one RealTraffic traffic line every EVERY seconds. Each
+aircraft flies its own circle at a steady speed, altitude and turn rate (light aircraft a circle of
+2 to 5 nm radius, airliners one of 5 to 12 nm), so that its positions, tracks and time stamps (field
+14, taken from the clock, as RealTraffic sends them) agree from one line to the next.
 
 It sends to 127.0.0.1 only (the traffic port, 49005 by default), stops by itself after SECONDS or
 once it has sent the count that makes (aircraft x seconds / every), and prints what it sent.
@@ -13,9 +14,13 @@ the model database, so the program takes them for private aircraft: only the lig
 eight, Cessna 172s low and slow) find a livery and enter the simulator, the others are buffered
 and dropped when their first report comes due. With --types C172 every aircraft is a light one
 and all of them enter the simulator (the embedded simulator holds at most 1,000 AI objects).
+With --registrations FILE (lines "registration;airline;type;operator;flags", as the demo's
+data/server-sources/registrations.txt) the aircraft take those registrations in turn, with their
+types and a callsign of their operating airline: airliners the model database knows, which find
+their airline's livery (many aircraft share one registration then).
 
 Usage: feed_load.py [--aircraft 1000] [--every 2] [--seconds 180] [--radius 38] [--types A320,C172]
-                    [--centre 50.0379,8.5622] [--port 49005]
+                    [--registrations FILE] [--centre 50.0379,8.5622] [--port 49005]
 """
 import argparse
 import math
@@ -39,36 +44,50 @@ def destination(lat, lon, bearing_deg, distance_nm):
     return math.degrees(p2), math.degrees(l2)
 
 
-def distance_and_bearing(lat1, lon1, lat2, lon2):
-    p1, p2, dl = math.radians(lat1), math.radians(lat2), math.radians(lon2 - lon1)
-    a = math.sin((p2 - p1) / 2) ** 2 + math.cos(p1) * math.cos(p2) * math.sin(dl / 2) ** 2
-    d = 2 * R_NM * math.asin(math.sqrt(a))
-    b = math.degrees(math.atan2(math.sin(dl) * math.cos(p2),
-                                math.cos(p1) * math.sin(p2) - math.sin(p1) * math.cos(p2) * math.cos(dl)))
-    return d, b % 360
+def read_registrations(path):
+    """(registration, airline, type) of each line "registration;airline;type;operator;flags";
+    the operator, when given, is the airline."""
+    fleet = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            cells = [c.strip() for c in line.split(";")]
+            if line.startswith("#") or len(cells) < 3 or not all(cells[:3]):
+                continue
+            airline = cells[3] if len(cells) > 3 and cells[3] else cells[1]
+            fleet.append((cells[0], airline, cells[2]))
+    return fleet
 
 
 class Aircraft:
-    def __init__(self, n, centre, radius, rng, types):
+    def __init__(self, n, centre, radius, rng, types, registrations):
         self.hexid = 7000000 + n
-        airline = AIRLINES[n % len(AIRLINES)]
-        self.callsign = f"{airline}{n % 10000:04d}"[:8]
-        self.type = types[n % len(types)]
-        self.registration = f"D-L{n:05d}"
-        self.centre, self.radius = centre, radius
-        self.lat, self.lon = destination(centre[0], centre[1], rng.uniform(0, 360), radius * math.sqrt(rng.random()))
-        self.track = rng.uniform(0, 360)
+        if registrations:
+            self.registration, airline, self.type = registrations[n % len(registrations)]
+        else:
+            airline, self.type, self.registration = AIRLINES[n % len(AIRLINES)], types[n % len(types)], f"D-L{n:05d}"
+        self.callsign = f"{airline[:3]}{n % 10000:04d}"
         light = self.type == "C172"
         self.speed = rng.uniform(90, 120) if light else rng.uniform(140, 320)  # knots
         self.altitude = rng.choice(range(2000, 5000, 500) if light else range(3000, 36000, 1000))
+        # Its own circle: a centre, a radius, the bearing of the aircraft from that centre and the
+        # sense of the turn (+1 clockwise).
+        self.circle = min(rng.uniform(2, 5) if light else rng.uniform(5, 12), radius / 2)
+        self.middle = destination(centre[0], centre[1], rng.uniform(0, 360),
+                                  (radius - self.circle) * math.sqrt(rng.random()))
+        self.angle = rng.uniform(0, 360)
+        self.sense = rng.choice((1, -1))
         self.last = None  # time of the last move
+        self.place()
+
+    def place(self):
+        self.lat, self.lon = destination(self.middle[0], self.middle[1], self.angle, self.circle)
+        self.track = (self.angle + 90 * self.sense) % 360
 
     def move(self, now):
-        if self.last is not None:
-            self.lat, self.lon = destination(self.lat, self.lon, self.track, self.speed * (now - self.last) / 3600)
-            d, b = distance_and_bearing(self.centre[0], self.centre[1], self.lat, self.lon)
-            if d > self.radius:  # back toward the centre
-                self.track = (b + 180) % 360
+        if self.last is not None:  # the arc flown at its speed since the last move
+            arc_nm = self.speed * (now - self.last) / 3600
+            self.angle = (self.angle + self.sense * math.degrees(arc_nm / self.circle)) % 360
+            self.place()
         self.last = now
 
     def line(self, now):
@@ -87,6 +106,7 @@ def main():
     ap.add_argument("--centre", default="50.0379,8.5622", help="latitude,longitude")
     ap.add_argument("--port", type=int, default=49005)
     ap.add_argument("--types", default=",".join(TYPES), help="aircraft types, taken in turn (comma list)")
+    ap.add_argument("--registrations", help="registrations with their airline and type, taken in turn (file)")
     a = ap.parse_args()
     rate = a.aircraft / a.every if a.every > 0 else math.inf
     if a.aircraft < 1 or rate > MAX_RATE:
@@ -99,8 +119,13 @@ def main():
     types = [t for t in a.types.split(",") if t]
     if not types or any(not (t.isascii() and t.isalnum() and len(t) <= 4) for t in types):
         sys.exit("feed_load: types are type codes of up to 4 letters and digits, e.g. A320,C172")
+    registrations = read_registrations(a.registrations) if a.registrations else []
+    if a.registrations and not registrations:
+        sys.exit(f"feed_load: no registration;airline;type line in {a.registrations}")
+    if not a.radius > 4:
+        sys.exit("feed_load: a radius of more than 4 nm")
     rng = random.Random(1)
-    fleet = [Aircraft(n, centre, a.radius, rng, types) for n in range(a.aircraft)]
+    fleet = [Aircraft(n, centre, a.radius, rng, types, registrations) for n in range(a.aircraft)]
     total = int(rate * a.seconds)
     target = ("127.0.0.1", a.port)
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
