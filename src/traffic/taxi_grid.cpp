@@ -29,7 +29,7 @@ std::size_t lf_slotOf(std::uint64_t cell, std::size_t slots) {
 }
 
 // The sine and cosine of x, |x| <= 7, within kVectorError: the series of a quarter turn around
-// the nearest multiple of pi / 2, a tenth of the time the library takes.
+// the nearest multiple of pi / 2, quicker than the library for the few digits the cells need.
 void lf_sinCos(double x, double& sine, double& cosine) {
     constexpr double roundingShift = 6755399441055744.0;  // 1.5 x 2^52: adding it rounds to an integer
     const double k = (x * (2 / pi) + roundingShift) - roundingShift;
