@@ -264,7 +264,7 @@ void BM_HoldChecks(benchmark::State& state) {
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HoldChecks)
-    ->ArgsProduct({{1, 125}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{1, 2, 8, 125}, {0, 1}, {0, 1}})
     ->ArgNames({"holders", "inWay", "grid"})
     ->Unit(benchmark::kMicrosecond);
 

@@ -19,6 +19,8 @@ constexpr double kVectorError = 1e-10;
 // How far (along the unit vector) a record may move from where it was placed before it is placed
 // again: about 2.5 m, more than an aircraft flies in one tick.
 constexpr double kMoveSlack = 4e-7;
+// How many times over the walks of a pass read the list before the grid is built.
+constexpr std::size_t kWalksBeforeGrid = 4;
 
 std::uint64_t lf_cellKey(std::int64_t x, std::int64_t y, std::int64_t z) {
     return static_cast<std::uint64_t>(x) | static_cast<std::uint64_t>(y) << 21 | static_cast<std::uint64_t>(z) << 42;
@@ -241,8 +243,8 @@ struct GridPass {
     bool built = false;
     bool usable = true;
     std::int32_t tick = 0;
-    std::int32_t checks = 0;
-    std::size_t next = 0;  // the records before it are up to date in the grid
+    std::size_t walked = 0;  // records read by this pass's walks through the list
+    std::size_t next = 0;    // the records before it are up to date in the grid
 };
 
 GridPass pass;
@@ -260,6 +262,11 @@ TaxiGridPass::~TaxiGridPass() {
     pass = GridPass{};
 }
 
+void gf_noteTaxiWalk(std::size_t recordsRead) {
+    if (pass.open)
+        pass.walked += recordsRead;
+}
+
 const TaxiGrid* gf_taxiGridFor(const LiveAc& a) {
     if (!pass.open || !pass.usable || aiTick.load() != pass.tick || liveAcs.empty())
         return nullptr;
@@ -267,7 +274,10 @@ const TaxiGrid* gf_taxiGridFor(const LiveAc& a) {
     if (before(&a, liveAcs.data()) || !before(&a, liveAcs.data() + liveAcs.size()))
         return nullptr;
     const auto self = static_cast<std::size_t>(&a - liveAcs.data());
-    if (++pass.checks < 2)  // a lone check in a tick reads the list as it always did
+    // The checks walk through the list until they have read it a few times over, about what a
+    // build costs: a tick with a few checks costs what it always did, one with many at most that
+    // much more than with a grid from its first check.
+    if (!pass.built && pass.walked < kWalksBeforeGrid * liveAcs.size())
         return nullptr;
     if (!pass.built) {
         pass.built = true;

@@ -1,10 +1,10 @@
 #pragma once
 // The live aircraft near one that holds at the end of its taxi track, found without a look
 // through every record. When the feed pauses, the tracks of many taxiing aircraft end in the same
-// tick and each asks whether another taxiing aircraft stands within reach; from the second such
-// check in a tick's loop over the aircraft, a grid of the records answers instead of the whole
-// list. The answer is the same: the grid only chooses which records the check reads, and the
-// check itself reads each chosen record as it stands at that moment.
+// tick and each asks whether another taxiing aircraft stands within reach; once such checks in
+// a tick's loop over the aircraft have read the whole list a few times over, a grid of the
+// records answers instead. The answer is the same: the grid only chooses which records the
+// check reads, and the check itself reads each chosen record as it stands at that moment.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -104,10 +104,11 @@ class TaxiGrid {
 };
 
 // Opened for the tick's loop over liveAcs (ai_tick.cpp): while it is open and aiTick stays, the
-// checks at the ends of taxi tracks may use the grid, which indexes the records at the second
-// check and brings each record up to date before the next check once the loop has passed it
-// (a record changes its position in its own turn). Only the traffic manager's thread opens it
-// and runs the checks.
+// checks at the ends of taxi tracks may use the grid. It is built once the pass's walks through
+// the list have read it four times over, and before each later check it brings up to date every
+// record the loop has passed since the last check (a record changes its position in its own
+// turn) and every record added since the build. Only the traffic manager's thread opens it and
+// runs the checks.
 class TaxiGridPass {
   public:
     TaxiGridPass();
@@ -117,9 +118,12 @@ class TaxiGridPass {
 };
 
 // The grid ready for the check of a, a record of liveAcs in the present pass; nullptr when the
-// check should look through every record instead (no pass, the pass's first check, a record
-// outside the list or the loop's order, a position or half span the grid cannot take).
+// check should look through every record instead (no pass, too few records read by the pass's
+// walks yet, a record outside the list or the loop's order, a position or half span the grid
+// cannot take).
 const TaxiGrid* gf_taxiGridFor(const LiveAc& a);
+// A check of the present pass looked through the list and read that many records.
+void gf_noteTaxiWalk(std::size_t recordsRead);
 
 // Another taxiing aircraft in the simulator stands within reach of a (track_end.cpp): through the
 // grid when gf_taxiGridFor gives one, else by a look through every record as

@@ -111,19 +111,35 @@ double lf_departingSpeed(double g, PosReport& r) {
 
 }  // namespace
 
-// When the feed pauses, the tracks of many taxiing aircraft end in the same tick; from the second
-// check of a tick the grid chooses the records to read.
-bool gf_taxiingInTheWay(const LiveAc& a) {
-    const TaxiGrid* grid = gf_taxiGridFor(a);
-    if (!grid)
-        return gf_taxiingInTheWayByWalk(a);
+namespace {
+
+// The look through every record; read counts the records it read.
+bool lf_walk(const LiveAc& a, std::size_t& read) {
     const double cosLat = std::cos(a.lat * degToRad);
-    return grid->anyNear(a.pose(), a.halfSpan, [&](std::size_t i) { return lf_inTheWay(a, cosLat, liveAcs[i]); });
+    const auto it =
+        std::find_if(liveAcs.begin(), liveAcs.end(), [&](const LiveAc& o) { return lf_inTheWay(a, cosLat, o); });
+    read = static_cast<std::size_t>(it - liveAcs.begin()) + (it != liveAcs.end() ? 1 : 0);
+    return it != liveAcs.end();
+}
+
+}  // namespace
+
+// When the feed pauses, the tracks of many taxiing aircraft end in the same tick; once the checks
+// of a tick have read the list a few times over, the grid chooses the records to read.
+bool gf_taxiingInTheWay(const LiveAc& a) {
+    if (const TaxiGrid* grid = gf_taxiGridFor(a)) {
+        const double cosLat = std::cos(a.lat * degToRad);
+        return grid->anyNear(a.pose(), a.halfSpan, [&](std::size_t i) { return lf_inTheWay(a, cosLat, liveAcs[i]); });
+    }
+    std::size_t read = 0;
+    const bool found = lf_walk(a, read);
+    gf_noteTaxiWalk(read);
+    return found;
 }
 
 bool gf_taxiingInTheWayByWalk(const LiveAc& a) {
-    const double cosLat = std::cos(a.lat * degToRad);
-    return std::any_of(liveAcs.begin(), liveAcs.end(), [&](const LiveAc& o) { return lf_inTheWay(a, cosLat, o); });
+    std::size_t read = 0;
+    return lf_walk(a, read);
 }
 
 bool LiveAc::handleTrackEnd() {

@@ -113,10 +113,10 @@ TEST_F(TrafficHoldGridTest, TheGridAnswersAsTheWalkThroughEveryRecordInRandomLay
                 }
             }
         }
-        // Both answers came up, and the grid answered most checks.
+        // Both answers came up, and the grid answered most checks (the first ones of a pass walk).
         EXPECT_GE(answers[0], 50);
         EXPECT_GE(answers[1], 50);
-        EXPECT_GE(gridChecks, l.oddPositions || l.widerAdded ? checks / 10 : checks * 8 / 10);
+        EXPECT_GE(gridChecks, l.oddPositions || l.widerAdded ? checks / 10 : checks * 2 / 3);
     }
 }
 
@@ -133,29 +133,33 @@ TEST_F(TrafficHoldGridTest, AnAircraftThatMovedInItsTurnIsFoundAtTheEdgeOfReach)
         liveAcs.clear();
         const GeoPos start{unit(rng) * 1e-3, (trial % 4) * 90.0 - 180 + unit(rng) * 1e-3};
         const double bearing = (trial / 4 % 4) * pi / 2;
-        aircraft({rep(0, 0, 0, 10, 0)}, catLarge, 30001);  // for a first check, which walks
+        aircraft({rep(-60, 0, 0, 10, 0)}, catLarge, 30001);  // for the first checks, which walk
         aircraft({rep(start.lat, start.lon, 0, 10, 0)}, catLarge, 30002);
-        aircraft({rep(0, 0, 0, 10, 0)}, catLarge, 30003);
+        aircraft({rep(60, 0, 0, 10, 0)}, catLarge, 30003);
         const TaxiGridPass pass;
-        gf_taxiingInTheWay(liveAcs[0]);
-        gf_taxiingInTheWay(liveAcs[0]);  // builds the grid
+        for (int check = 0; check < 5; ++check)  // four walks, and the fifth check builds the grid
+            gf_taxiingInTheWay(liveAcs[0]);
+        ASSERT_NE(gf_taxiGridFor(liveAcs[0]), nullptr);
         const double moveFeet = trial / 16 % 2 == 0 ? 7 + unit(rng) * 0.8 : 10 + unit(rng) * 20;
         const GeoPos moved = gf_destinationPoint(start, bearing, moveFeet);
         liveAcs[1].lat = moved.lat, liveAcs[1].lon = moved.lon;
         const GeoPos at = gf_destinationPoint(moved, bearing, reachFeet * (1 - 1e-6));
         liveAcs[2].lat = at.lat, liveAcs[2].lon = at.lon;
         ASSERT_TRUE(gf_taxiingInTheWayByWalk(liveAcs[2]));
-        ASSERT_NE(gf_taxiGridFor(liveAcs[2]), nullptr);
+        ASSERT_NE(gf_taxiGridFor(liveAcs[2]), nullptr) << "trial " << trial;
         ASSERT_TRUE(gf_taxiingInTheWay(liveAcs[2])) << "trial " << trial << " at " << gf_posText(at);
     }
 }
 
 TEST_F(TrafficHoldGridTest, OutsideAPassOrOutOfTheLoopsOrderEveryRecordIsRead) {
-    for (std::uint32_t i = 0; i < 4; ++i)
-        aircraft({rep(50, 8 + i * 1e-4, 0, 10, 0)}, catLarge, 30001 + i);
+    for (std::uint32_t i = 0; i < 4; ++i)  // 700 m apart: each walk reads the whole list
+        aircraft({rep(50, 8 + i * 1e-2, 0, 10, 0)}, catLarge, 30001 + i);
     EXPECT_EQ(gf_taxiGridFor(liveAcs[2]), nullptr);  // no pass
     const TaxiGridPass pass;
-    EXPECT_EQ(gf_taxiGridFor(liveAcs[1]), nullptr);  // the pass's first check
+    for (int walk = 0; walk < 4; ++walk) {  // until the walks have read the list four times over
+        EXPECT_EQ(gf_taxiGridFor(liveAcs[1]), nullptr) << walk;
+        EXPECT_FALSE(gf_taxiingInTheWay(liveAcs[1]));
+    }
     EXPECT_NE(gf_taxiGridFor(liveAcs[2]), nullptr);
     const LiveAc copy = liveAcs[3];
     EXPECT_EQ(gf_taxiGridFor(copy), nullptr);        // not a record of the list
