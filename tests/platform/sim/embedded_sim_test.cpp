@@ -681,16 +681,25 @@ TEST_F(EmbeddedSimTest, WaitEndsWithAMessageTheTimeoutOrTheStop) {
     EXPECT_EQ(quiet.waitForMessage(q, 2000ms, {}), SimWait::Unsupported);
 }
 
-TEST(EmbeddedSimRealTime, WaitSleepsUntilTheNextFrame) {
-    using namespace std::chrono_literals;
+namespace {
+
+// A simulator in real time at 20 frames a second, open, its Frame event subscribed as event 1.
+void lf_openRealTimeWithFrames(EmbeddedSim& sim, SimHandle& h) {
     EmbeddedSimConfig cfg;
     cfg.steppedTime = false;
     cfg.frameRate = 20;
-    EmbeddedSim sim;
     sim.configure(cfg);
-    SimHandle h = 0;
     ASSERT_EQ(sim.open(h, "Tester", 0), SIM_OK);
     sim.subscribeToSystemEvent(h, 1, "Frame");
+}
+
+}  // namespace
+
+TEST(EmbeddedSimRealTime, WaitSleepsUntilTheNextFrame) {
+    using namespace std::chrono_literals;
+    EmbeddedSim sim;
+    SimHandle h = 0;
+    ASSERT_NO_FATAL_FAILURE(lf_openRealTimeWithFrames(sim, h));
     std::vector<Got> got;
     sim.callDispatch(h, collect, &got);
     got.clear();
@@ -714,14 +723,9 @@ TEST(EmbeddedSimRealTime, WaitSleepsUntilTheNextFrame) {
 
 TEST(EmbeddedSimRealTime, WithFramesOffTheWaitSleepsToTheNextSecond) {
     using namespace std::chrono_literals;
-    EmbeddedSimConfig cfg;
-    cfg.steppedTime = false;
-    cfg.frameRate = 20;
     EmbeddedSim sim;
-    sim.configure(cfg);
     SimHandle h = 0;
-    ASSERT_EQ(sim.open(h, "Tester", 0), SIM_OK);
-    sim.subscribeToSystemEvent(h, 1, "Frame");
+    ASSERT_NO_FATAL_FAILURE(lf_openRealTimeWithFrames(sim, h));
     sim.setSystemEventState(h, 1, SimEventState::Off);
     sim.addToDataDefinition(h, 9, "SIM ON GROUND", "Bool", SimDataType::Int64);
     sim.requestDataOnSimObject(h, 108, 9, SIM_OBJECT_ID_USER, SimPeriod::Second);
